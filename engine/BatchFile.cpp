@@ -1,0 +1,60 @@
+#include "BatchFile.h"
+
+#include "FileStream.h"
+#include "SliceJob.h"
+#include "SysUtils.h"
+
+namespace parvex {
+
+bool IsBatchSafeName(const std::string& name) {
+    for (unsigned char c : name) {
+        if (c < 0x20) return false;
+        switch (c) {
+        case '"': case '*': case '?': case '<': case '>': case '|': case ':': case '\\':
+            return false;
+        default: break;
+        }
+    }
+    return true;
+}
+
+std::string EscapeBatchName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        out += c;
+        if (c == '%') out += '%';
+    }
+    return out;
+}
+
+BatchFile::BatchFile(FileStream& stream, const std::string& sourceName)
+    : stream_(stream), quotedSource_("\"" + EscapeBatchName(sourceName) + "\"") {}
+
+void BatchFile::WriteHeader() {
+    stream_.Write("@echo off\nif exist " + quotedSource_ + " goto prompt\necho on\ncopy ");
+    total_ = 0;
+}
+
+void BatchFile::WriteEntry(const SliceTarget& target) {
+    std::string piece;
+    if (total_ >= kSplitTotal) {
+        // End this command and open one that appends to the file built so far.
+        piece = " " + quotedSource_ + " /b\ncopy " + quotedSource_ + " + /b ";
+        total_ = 0;
+    }
+    // The total counts the entry as written, so an escaped '%' counts twice.
+    std::string entry = "\"" + EscapeBatchName(ExtractFileName(target.fileName)) + "\" /b ";
+    total_ += static_cast<std::int32_t>(entry.size());
+    piece += entry;
+    if (target.next && total_ < kSplitTotal) piece += "+ ";
+    stream_.Write(piece);
+}
+
+void BatchFile::WriteTail() {
+    stream_.Write(quotedSource_ + " /b\ngoto end\n:prompt\necho .\n"
+                  "@echo File already exists, can't concatenate slices!\necho .\n:end\n\n"
+                  "rem Concatenation complete.\npause");
+}
+
+} // namespace parvex

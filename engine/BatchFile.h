@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace parvex {
+
+class FileStream;
+struct SliceTarget;
+
+// Characters a Windows file name cannot hold; such a name cannot be quoted safely in the
+// script, and '*' or '?' would make copy join other files.
+bool IsBatchSafeName(const std::string& name);
+// cmd drops a lone '%' (and expands %NAME%), so every '%' of a name is doubled.
+std::string EscapeBatchName(const std::string& name);
+
+// Writes the reassembly script in step with the slices: header and "copy " first, one entry
+// per slice after its data, the tail last.
+class BatchFile {
+public:
+    // A soft limit: the entry that crosses it stays on its line.
+    static constexpr std::int32_t kSplitTotal = 256;
+
+    BatchFile(FileStream& stream, const std::string& sourceName);
+    void WriteHeader();
+    void WriteEntry(const SliceTarget& target);
+    void WriteTail();
+    std::int32_t RunningTotal() const { return total_; }
+
+private:
+    FileStream& stream_;
+    std::string quotedSource_; // S, escaped, inside its double quotes
+    std::int32_t total_ = 0;
+};
+
+} // namespace parvex

@@ -1,0 +1,33 @@
+#include "ChunkCopier.h"
+
+#include "FileStream.h"
+
+#include <algorithm>
+
+namespace parvex {
+
+ChunkCopier::ChunkCopier(char* buffer, std::int64_t bufferSize, bool tryKernelCopy)
+    : buffer_(buffer), bufferSize_(bufferSize), kernelCopy_(tryKernelCopy) {}
+
+std::int64_t ChunkCopier::Copy(FileStream& source, FileStream& target, std::int64_t count) {
+    if (kernelCopy_ && count > 0) {
+        std::int64_t n = target.CopyFrom(source, count);
+        if (n == count) return n;
+        if (n >= 0) {
+            // Some file systems report 0 from the in-kernel copy before their real end;
+            // a read tells the true end of the file.
+            return n + CopyThroughBuffer(source, target, count - n);
+        }
+        kernelCopy_ = false; // refused for this pair of files: not asked again this run
+    }
+    return CopyThroughBuffer(source, target, count);
+}
+
+std::int64_t ChunkCopier::CopyThroughBuffer(FileStream& source, FileStream& target,
+                                            std::int64_t count) {
+    std::int64_t n = source.Read(buffer_, std::min(count, bufferSize_));
+    target.Write(buffer_, n);
+    return n;
+}
+
+} // namespace parvex

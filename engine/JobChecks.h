@@ -1,0 +1,17 @@
+#pragma once
+
+#include "SliceJob.h"
+
+namespace parvex {
+
+class Host;
+
+// Refuses values that cannot be planned; for a single slice first corrects bounds that
+// lie outside the file, telling the user and showing the corrected value.
+bool CheckJob(SliceJob& job, Host& host);
+
+// Asks once before existing slice files (or the batch file the job will write) are
+// replaced. Only an explicit Yes goes on; anything else is job error 515.
+bool CheckOverwrite(const SliceJob& job, Host& host);
+
+} // namespace parvex

@@ -1,0 +1,86 @@
+#include "JobInput.h"
+
+#include "Host.h"
+#include "PathInfo.h"
+#include "StringTable.h"
+#include "SysUtils.h"
+
+namespace parvex {
+
+namespace {
+
+// PathInfo describes at most this many bytes; a longer path would be looked up cut,
+// which names another file, so it is refused instead.
+void RefuseOverlongPath(const std::string& path) {
+    if (path.size() > PathInfo::kMaxPath)
+        RaiseComposed("The path is too long (more than " + std::to_string(PathInfo::kMaxPath) +
+                      " characters):\n" + path.substr(0, 60) + "...");
+}
+
+template <typename Convert>
+auto ConvertOr(const std::string& text, std::int32_t id, Convert convert) {
+    try {
+        return convert(text);
+    } catch (const EConvertError&) {
+        RaiseJobError(id);
+    }
+}
+
+void ReadNumbers(SliceJob& job, const JobInputTexts& texts) {
+    auto toInt64 = [](const std::string& t) { return StrToInt64(t); };
+    switch (job.mode) {
+    case jmSingle:
+        // 64-bit offsets: a byte range beyond 2 GiB in a large file is valid input.
+        job.firstByte = ConvertOr(texts.startOffset, idBadStartOffset, toInt64);
+        job.lastByte = ConvertOr(texts.endOffset, idBadEndOffset, toInt64);
+        job.sliceSize = job.lastByte - job.firstByte + 1;
+        break;
+    case jmMaxSize: job.sliceSize = ConvertOr(texts.maxSize, idBadMaxSize, toInt64); break;
+    case jmCount:
+        job.sliceCount = ConvertOr(texts.count, idBadCount, [](const std::string& t) { return StrToInt(t); });
+        break;
+    default: break;
+    }
+}
+
+void EnsureTargetFolder(const std::string& sliceName, Host& host) {
+    std::string folder = ExtractFilePath(sliceName);
+    if (DirectoryExists(folder)) return;
+    jobError.message = CutUtf8(LoadStr(idAskCreateFolder), 255);
+    if (host.MessageBox(jobError.message, "Warning", MsgButtons::YesNo, MsgIcon::Question) != mrYes)
+        RaiseJobError(idNoTargetFolder);
+    bool created = false;
+    try {
+        created = ForceDirectories(folder);
+    } catch (const EInOutError&) {
+        created = false;
+    }
+    if (!created) RaiseJobError(idCreateFolderFailed);
+}
+
+} // namespace
+
+void ReadJobInput(SliceJob& job, const JobInputTexts& texts, MessageTarget* notifyWindow,
+                  Host& host) {
+    job.mode = texts.mode;
+    job.notifyWindow = notifyWindow;
+    if (texts.source.empty()) RaiseJobError(idNoSource);
+    RefuseOverlongPath(texts.source);
+    job.sourcePath = texts.source;
+    PathInfo source(job.sourcePath);
+    job.sourceName = source.nameExt;
+    if (!source.exists) RaiseJobError(idSourceNotFound);
+    job.sourceSize = source.RefreshSize();
+    ReadNumbers(job, texts);
+    if (texts.sliceName.empty()) RaiseJobError(idNoSliceName);
+    RefuseOverlongPath(texts.sliceName);
+    EnsureTargetFolder(texts.sliceName, host);
+    job.sliceName = texts.sliceName;
+    PathInfo slice(job.sliceName);
+    slice.ChangeExtension(".bat");
+    job.batchPath = slice.fullPath;
+    FreeTargets(job.targets);
+    job.batchCreated = false;
+}
+
+} // namespace parvex

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "SliceJob.h"
+
+#include <string>
+#include <vector>
+
+namespace parvex {
+
+// The report's header for the job's mode; job error 510 for a mode outside JobMode.
+// The window and the headless tool print the same lines.
+std::vector<std::string> ReportHeaderLines(const SliceJob& job);
+// "%16s%14s": the slice's file name (no folder) and its grouped size.
+std::string SliceReportLine(const SliceTarget& target);
+
+constexpr const char* kCompletedLine = "File splitting completed successfully.";
+constexpr const char* kCanceledLine = "*** File slicing was canceled. ***";
+
+} // namespace parvex

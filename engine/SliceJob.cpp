@@ -1,0 +1,78 @@
+#include "SliceJob.h"
+
+#include "StringTable.h"
+#include "SysUtils.h"
+
+#include <new>
+
+namespace parvex {
+
+t_Error jobError;
+
+SliceJob::~SliceJob() { FreeTargets(targets); }
+
+void ResetJob(SliceJob& job) {
+    FreeTargets(job.targets);
+    job.mode = jmSingle;
+    job.sourceSize = job.firstByte = job.lastByte = job.sliceSize = 0;
+    job.sliceCount = 0;
+    job.sourcePath.clear();
+    job.sourceName.clear();
+    job.sliceName.clear();
+    job.batchPath.clear();
+    job.notifyWindow = nullptr;
+    job.batchCreated = false;
+}
+
+void RaiseJobError(std::int32_t id) {
+    jobError.id = id;
+    throw t_Error(jobError);
+}
+
+void RaiseComposed(const std::string& message) {
+    jobError.message = message;
+    jobError.id = 0;
+    throw t_Error(jobError);
+}
+
+std::string JobErrorText(const t_Error& error) {
+    return error.id > 0 ? CutUtf8(LoadStr(error.id), 255) : error.message;
+}
+
+SliceTarget* AppendTarget(SliceTarget*& head, const std::string& fileName, std::int64_t start,
+                          std::int64_t size) {
+    SliceTarget** link = &head;
+    while (*link) link = &(*link)->next;
+    SliceTarget* node = new (std::nothrow) SliceTarget;
+    if (!node) {
+        RaiseComposed("Error Allocating Memory, " + ExtractFileName(__FILE__) + ", line " +
+                      std::to_string(__LINE__));
+    }
+    try {
+        node->fileName = fileName;
+    } catch (const std::bad_alloc&) {
+        delete node;
+        RaiseComposed("Error Allocating Memory, " + ExtractFileName(__FILE__) + ", line " +
+                      std::to_string(__LINE__));
+    }
+    node->start = start;
+    node->size = size;
+    *link = node;
+    return node;
+}
+
+void FreeTargets(SliceTarget*& head) {
+    while (head) {
+        SliceTarget* node = head;
+        head = node->next;
+        delete node;
+    }
+}
+
+int CountTargets(const SliceTarget* head) {
+    int n = 0;
+    for (; head; head = head->next) ++n;
+    return n;
+}
+
+} // namespace parvex

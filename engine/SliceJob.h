@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace parvex {
+
+class MessageTarget;
+
+enum JobMode : std::uint8_t { jmSingle = 0, jmMaxSize = 1, jmCount = 2 };
+
+// One slice file of the plan; nodes form a singly linked list in slice order.
+struct SliceTarget {
+    std::string fileName;
+    std::int64_t start = 0;
+    std::int64_t size = 0;
+    std::int32_t lastChunk = 0;
+    SliceTarget* next = nullptr;
+    // Set by the writer once this run created or truncated the file, so that a clean-up
+    // never deletes a file the run did not write.
+    bool created = false;
+};
+
+// The one job of a run. Paths are kept whole: a cut path can name another file.
+struct SliceJob {
+    std::uint8_t mode = jmSingle;
+    std::int64_t sourceSize = 0;
+    std::int64_t firstByte = 0;
+    std::int64_t lastByte = 0;
+    std::int64_t sliceSize = 0;
+    std::int32_t sliceCount = 0;
+    std::string sourcePath;
+    std::string sourceName;
+    std::string sliceName;
+    std::string batchPath;
+    SliceTarget* targets = nullptr;
+    MessageTarget* notifyWindow = nullptr;
+    // Set by the writer while the batch file it created is on disk.
+    bool batchCreated = false;
+
+    SliceJob() = default;
+    SliceJob(const SliceJob&) = delete;
+    SliceJob& operator=(const SliceJob&) = delete;
+    ~SliceJob();
+};
+
+// Frees the target list and sets every field back to zero.
+void ResetJob(SliceJob& job);
+
+// The exception of every job error; derived from nothing, caught as itself.
+struct t_Error {
+    std::string message;
+    std::int32_t id = 0;
+};
+
+// The program's one error object; every raise fills it and throws a copy.
+extern t_Error jobError;
+
+enum JobErrorId : std::int32_t {
+    idNoSource = 500,
+    idSourceNotFound = 501,
+    idBadStartOffset = 502,
+    idBadEndOffset = 503,
+    idBadMaxSize = 504,
+    idBadCount = 505,
+    idNoSliceName = 506,
+    idAskCreateFolder = 507,
+    idCreateFolderFailed = 508,
+    idNoTargetFolder = 509,
+    idBadMode = 510,
+    idFirstAfterLast = 511,
+    idSliceSizeZero = 512,
+    idSliceSizeTooBig = 513,
+    idTooManySlices = 514,
+    idUserCanceled = 515,
+    idOpenSourceFailed = 516,
+    idCreateBatchFailed = 517,
+    idCreateSliceFailed = 518,
+};
+
+[[noreturn]] void RaiseJobError(std::int32_t id);
+[[noreturn]] void RaiseComposed(const std::string& message);
+
+// The text shown for a caught error: the string-table text of a positive id (at most
+// 255 characters), else the composed message.
+std::string JobErrorText(const t_Error& error);
+
+SliceTarget* AppendTarget(SliceTarget*& head, const std::string& fileName, std::int64_t start,
+                          std::int64_t size);
+void FreeTargets(SliceTarget*& head);
+int CountTargets(const SliceTarget* head);
+
+} // namespace parvex

@@ -1,0 +1,150 @@
+#include "SliceWriter.h"
+
+#include "BatchFile.h"
+#include "ChunkCopier.h"
+#include "FileStream.h"
+#include "Host.h"
+#include "SysUtils.h"
+
+#include <csignal>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sys/stat.h>
+
+namespace parvex {
+
+namespace {
+
+CopyPath gCopyPath = CopyPath::Auto;
+
+[[noreturn]] void RaiseFileError(const FileError& e) {
+    const char* what = "Error using";
+    switch (e.op) {
+    case FileError::Op::Read: what = "Error reading"; break;
+    case FileError::Op::Write: what = "Error writing"; break;
+    case FileError::Op::Close: what = "Error closing"; break;
+    case FileError::Op::Seek: what = "Error seeking in"; break;
+    default: break;
+    }
+    RaiseComposed(std::string(what) + " \"" + e.path + "\":\n" + SysErrorMessage(e.code));
+}
+
+// Everything that can be known before a file is touched is checked first, so that a
+// refused job leaves every file as it was.
+void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
+    const bool hasBatch = job.targets->next != nullptr;
+    if (hasBatch) {
+        for (const SliceTarget* t = job.targets; t; t = t->next)
+            if (!IsBatchSafeName(ExtractFileName(t->fileName)))
+                RaiseComposed("The slice name \"" + ExtractFileName(t->fileName) +
+                              "\" can't be used in the batch file to reassemble slices:\n"
+                              "it holds a character that Windows file names can't hold.");
+        if (!IsBatchSafeName(job.sourceName))
+            RaiseComposed("The source file name \"" + job.sourceName +
+                          "\" can't be used in the batch file to reassemble slices:\n"
+                          "it holds a character that Windows file names can't hold.");
+    }
+    auto refused = [&](const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return false;
+        return SameFile(st, source) || !S_ISREG(st.st_mode);
+    };
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        if (refused(t->fileName)) RaiseJobError(idCreateSliceFailed);
+    if (hasBatch && refused(job.batchPath)) RaiseJobError(idCreateBatchFailed);
+}
+
+FileStream CreateOrRaise(const std::string& path, const FileStream& source, std::int32_t id) {
+    try {
+        return FileStream::Create(path, &source.Stat());
+    } catch (const FileError&) {
+        RaiseJobError(id);
+    }
+}
+
+void Notify(SliceJob& job, SliceTarget& target, std::int64_t wParam, Host& host) {
+    SendMessage(job.notifyWindow, WM_SLICE_PROGRESS, static_cast<std::intptr_t>(wParam),
+                reinterpret_cast<std::intptr_t>(&target));
+    host.ProcessMessages();
+}
+
+void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, ChunkCopier& copier,
+               const volatile bool* cancelFlag, Host& host) {
+    FileStream slice = CreateOrRaise(target.fileName, source, idCreateSliceFailed);
+    target.created = true;
+    source.Seek(target.start);
+    std::int64_t written = 0;
+    std::int64_t chunk = std::min(target.size, kCopyBufferSize);
+    Notify(job, target, chunk, host);
+    do {
+        std::int64_t n = copier.Copy(source, slice, chunk);
+        written += n;
+        target.lastChunk = static_cast<std::int32_t>(n);
+        chunk = n;
+        if (target.size - written < chunk) chunk = target.size - written;
+        Notify(job, target, 0, host);
+    } while (chunk > 0 && !*cancelFlag);
+    slice.Close();
+}
+
+void IgnoreFileSizeSignal() {
+    // Past a file-size limit the kernel would kill the program; ignored, the write fails
+    // with EFBIG and the job ends with an error instead.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag, Host& host,
+              ChunkCopier& copier) {
+    std::optional<FileStream> batchStream;
+    std::optional<BatchFile> batch;
+    if (job.targets->next) {
+        batchStream.emplace(CreateOrRaise(job.batchPath, source, idCreateBatchFailed));
+        job.batchCreated = true;
+        batch.emplace(*batchStream, job.sourceName);
+        batch->WriteHeader();
+    }
+    for (SliceTarget* t = job.targets; t && !*cancelFlag; t = t->next) {
+        CopySlice(job, *t, source, copier, cancelFlag, host);
+        if (batch) batch->WriteEntry(*t);
+    }
+    if (batch) {
+        batch->WriteTail();
+        batchStream->Close();
+    }
+}
+
+} // namespace
+
+void SetCopyPath(CopyPath path) { gCopyPath = path; }
+
+void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
+    if (!buffer)
+        RaiseComposed("Error Allocating Memory, " + ExtractFileName(__FILE__) + ", line " +
+                      std::to_string(__LINE__));
+    if (!job.targets) RaiseJobError(idNoSliceName);
+    IgnoreFileSizeSignal();
+    std::optional<FileStream> source;
+    try {
+        source.emplace(FileStream::OpenRead(job.sourcePath));
+    } catch (const FileError&) {
+        RaiseJobError(idOpenSourceFailed);
+    }
+    CheckTargetsBeforeWriting(job, source->Stat());
+    ChunkCopier copier(buffer.get(), kCopyBufferSize, gCopyPath == CopyPath::Auto);
+    try {
+        WriteAll(job, *source, cancelFlag, host, copier);
+        source->Close();
+    } catch (...) {
+        // A script without its tail would append into the first slice when run.
+        if (job.batchCreated && DeleteFile(job.batchPath)) job.batchCreated = false;
+        try {
+            throw;
+        } catch (const FileError& e) {
+            RaiseFileError(e);
+        }
+    }
+}
+
+} // namespace parvex

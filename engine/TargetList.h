@@ -1,0 +1,12 @@
+#pragma once
+
+// The slicing engine as one include: job record and target list, planning, checks,
+// the slice writer with its batch file, job input, the report lines and GroupDigits.
+#include "BatchFile.h"
+#include "GroupDigits.h"
+#include "JobChecks.h"
+#include "JobInput.h"
+#include "Planning.h"
+#include "Report.h"
+#include "SliceJob.h"
+#include "SliceWriter.h"

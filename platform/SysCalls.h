@@ -1,0 +1,21 @@
+#pragma once
+
+#include <sys/types.h>
+
+namespace parvex::sys {
+
+// The few system calls of the copy path, reached through pointers so that tests can
+// make them fail, return short counts or be interrupted.
+struct SysCalls {
+    ssize_t (*read)(int fd, void* buf, size_t count);
+    ssize_t (*write)(int fd, const void* buf, size_t count);
+    int (*close)(int fd);
+    ssize_t (*copyFileRange)(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t len,
+                             unsigned flags);
+};
+
+SysCalls& Calls();
+// Puts the real system calls back.
+void ResetCalls();
+
+} // namespace parvex::sys

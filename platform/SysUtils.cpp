@@ -1,0 +1,84 @@
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace parvex {
+
+namespace {
+
+template <typename Int> Int StrictConvert(const std::string& text) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    // from_chars takes no '+', but a typed '+5' is a number to the user.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
+    Int value{};
+    auto [ptr, ec] = std::from_chars(first, last, value, 10);
+    if (first == last || ec != std::errc{} || ptr != last)
+        throw EConvertError("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+} // namespace
+
+std::int32_t StrToInt(const std::string& text) { return StrictConvert<std::int32_t>(text); }
+std::int64_t StrToInt64(const std::string& text) { return StrictConvert<std::int64_t>(text); }
+
+std::string ExtractFilePath(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& extension) {
+    auto slash = path.rfind('/');
+    auto dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return path.substr(0, dot) + extension;
+    return path + extension;
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+    if (path.empty()) throw EInOutError("Unable to create directory");
+    std::string dir = path;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (DirectoryExists(dir)) return true;
+    std::string parent = ExtractFilePath(dir);
+    if (!parent.empty() && parent != dir && !ForceDirectories(parent)) return false;
+    return ::mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(dir));
+}
+
+bool DeleteFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::string SysErrorMessage(int code) {
+    char buffer[512];
+    // The GNU variant may return a static text instead of filling the buffer.
+    const char* text = ::strerror_r(code, buffer, sizeof buffer);
+    return text ? std::string(text) : std::string{};
+}
+
+std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t cut = maxBytes;
+    // Step back over continuation bytes so the cut lands on a sequence start.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+} // namespace parvex

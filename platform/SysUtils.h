@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace parvex {
+
+// Raised by the strict integer conversions for text that is not an integer of the range.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raised by ForceDirectories for an empty path.
+class EInOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Optional sign followed by decimal digits, nothing else; out of range raises.
+std::int32_t StrToInt(const std::string& text);
+std::int64_t StrToInt64(const std::string& text);
+
+// Everything up to and including the last '/', or the empty text.
+std::string ExtractFilePath(const std::string& path);
+// Everything after the last '/'.
+std::string ExtractFileName(const std::string& path);
+// Replaces the part of the last component from its last dot on, or appends.
+std::string ChangeFileExt(const std::string& path, const std::string& extension);
+
+bool DirectoryExists(const std::string& path);
+// Creates the folder and its missing parents; false when one cannot be created.
+bool ForceDirectories(const std::string& path);
+// Removes one file (never a folder); false when it is not removed.
+bool DeleteFile(const std::string& path);
+
+// The system's text for an errno value.
+std::string SysErrorMessage(int code);
+
+// Cuts to at most maxBytes without splitting a UTF-8 sequence.
+std::string CutUtf8(const std::string& text, std::size_t maxBytes);
+
+} // namespace parvex

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace parvex {
+
+// The description of one typed path: its parts, whether it exists, whether it is a folder,
+// and its size. One look-up per parse; holds no handle.
+struct PathInfo {
+    // fullPath keeps at most this many bytes (never splitting a UTF-8 sequence).
+    static constexpr std::size_t kMaxPath = 518;
+
+    // What the look-up found; all zero when nothing was found.
+    struct FindData {
+        std::uint32_t fileAttributes = 0; // 0x10 for a folder
+        std::uint32_t fileSizeHigh = 0;
+        std::uint32_t fileSizeLow = 0;
+        std::string fileName; // the entry's own name
+    };
+    static constexpr std::uint32_t kAttrDirectory = 0x10;
+
+    std::string drive; // always empty on Linux
+    std::string folder;
+    std::string name;
+    std::string extension;
+    std::string fullPath;
+    std::string nameExt;
+    std::string driveFolder;
+    bool isFolder = false;
+    bool exists = false;
+    std::int32_t length = 0;
+    std::uint32_t driveType = 0;
+    FindData findData;
+
+    PathInfo();
+    explicit PathInfo(const char* path);
+    explicit PathInfo(const std::string& path) : PathInfo(path.c_str()) {}
+
+    void Parse(const char* path);
+    void Parse(const std::string& path) { Parse(path.c_str()); }
+    void TestExistence();
+    void ChangeExtension(const char* extension);
+    std::int64_t RefreshSize();
+};
+
+} // namespace parvex
