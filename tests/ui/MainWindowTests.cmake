@@ -1,0 +1,1 @@
+# parvex_qtest(name sources...) for the main window

@@ -1,0 +1,1 @@
+# parvex_qtest(name sources...) for Help, About and the settings

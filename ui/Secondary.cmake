@@ -1,0 +1,1 @@
+# target_sources(parvex_ui PRIVATE ...) for Help, About and the settings
