@@ -1,0 +1,86 @@
+#include "Report.h"
+
+#include "EngineTestUtil.h"
+#include "Planning.h"
+
+#include <gtest/gtest.h>
+
+namespace parvex {
+namespace {
+
+TEST(Report, MaximumSizeHeaderLinesUpItsColumns) {
+    SliceJob job;
+    job.mode = jmMaxSize;
+    job.sourcePath = "/data/big.iso";
+    job.sourceSize = 2500000000LL;
+    job.sliceSize = 1000000000LL;
+    job.sliceName = "/out/part";
+    job.batchPath = "/out/part.bat";
+    PlanBySize(job);
+    std::vector<std::string> want = {
+        "File sliced by maximum size:",
+        "",
+        " Source file: /data/big.iso",
+        " Source size:     2,500,000,000",
+        " Slice count:                 3",
+        " Slice size:     1,000,000,000",
+        " Concatenation file: part.bat",
+        " Slice Files:",
+        "            Name          Size",
+    };
+    EXPECT_EQ(ReportHeaderLines(job), want);
+    EXPECT_EQ(SliceReportLine(*job.targets), "        part.001 1,000,000,000");
+}
+
+TEST(Report, SingleSliceHeaderEndsAllNumbersInColumn30) {
+    SliceJob job;
+    job.mode = jmSingle;
+    job.sourcePath = "/d/s";
+    job.sourceSize = 5000;
+    job.firstByte = 1000;
+    job.lastByte = 1999;
+    job.sliceSize = 1000;
+    job.sliceName = "/d/cut";
+    PlanTargets(job);
+    std::vector<std::string> want = {
+        "File sliced by start and end byte values:",
+        "",
+        "Source file: /d/s",
+        "Source size:             5,000",
+        " First byte:             1,000",
+        "  Last byte:             1,999",
+        " Slice size:             1,000",
+        " Slice File:",
+        "            Name          Size",
+    };
+    EXPECT_EQ(ReportHeaderLines(job), want);
+}
+
+TEST(Report, CountHeaderNamesItsMode) {
+    SliceJob job;
+    job.mode = jmCount;
+    job.sliceCount = 1;
+    job.sourceSize = 10;
+    job.sliceName = "/o/p";
+    job.batchPath = "/o/p.bat";
+    PlanByCount(job);
+    auto lines = ReportHeaderLines(job);
+    EXPECT_EQ(lines.front(), "File sliced by count:");
+    EXPECT_EQ(lines[7], " Slice File:");
+}
+
+TEST(Report, LongNamePushesTheSizeRight) {
+    SliceTarget t;
+    t.fileName = "/x/a-very-long-slice-name.001";
+    t.size = 12;
+    EXPECT_EQ(SliceReportLine(t), "a-very-long-slice-name.001            12");
+}
+
+TEST(Report, UnknownModeIs510) {
+    SliceJob job;
+    job.mode = 9;
+    EXPECT_EQ(test::CaughtText([&] { ReportHeaderLines(job); }), "Invalid job mode.");
+}
+
+} // namespace
+} // namespace parvex
