@@ -1,13 +1,193 @@
 #include "Getsysmsg.h"
 
+#include "Host.h"
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <spawn.h>
+#include <string_view>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace parvex {
 
-std::string GetShellFolder(const char*) { return {}; }
-std::string GetPersonalFolder() { return GetShellFolder("Personal"); }
-char* GetSystemMessage(int, char* buffer, std::size_t size) {
-    if (size) buffer[0] = 0;
+namespace {
+
+// The stored folder had to fit a 256-byte buffer with its terminating zero.
+constexpr std::size_t kMaxFolder = 255;
+
+struct ShellFolderKey {
+    std::string_view shellName;
+    std::string_view userDirsKey;
+};
+
+constexpr ShellFolderKey kShellFolders[] = {
+    {"Desktop", "XDG_DESKTOP_DIR"}, {"Personal", "XDG_DOCUMENTS_DIR"},
+    {"My Music", "XDG_MUSIC_DIR"},  {"My Pictures", "XDG_PICTURES_DIR"},
+    {"My Video", "XDG_VIDEOS_DIR"}, {"Templates", "XDG_TEMPLATES_DIR"},
+};
+
+std::string EnvText(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value ? value : "";
+}
+
+std::string UserDirsFile(const std::string& home) {
+    std::string config = EnvText("XDG_CONFIG_HOME");
+    // A relative configuration folder is invalid and falls back to the default.
+    if (config.empty() || config.front() != '/') {
+        if (home.empty()) return {};
+        config = home + "/.config";
+    }
+    return config + "/user-dirs.dirs";
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    return text;
+}
+
+// The quoted text after the '"', with backslash escapes resolved; it runs to the line's end
+// when the closing quote is missing, as the user-dirs tools read it.
+std::string Unquote(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// The folder of one line such as XDG_DOCUMENTS_DIR="$HOME/Documents", or the empty text
+// when the line assigns another key or no absolute folder.
+std::string FolderOfLine(std::string_view line, std::string_view key, const std::string& home) {
+    line = SkipBlanks(line);
+    if (line.substr(0, key.size()) != key) return {};
+    line = SkipBlanks(line.substr(key.size()));
+    if (line.empty() || line.front() != '=') return {};
+    line = SkipBlanks(line.substr(1));
+    if (line.empty() || line.front() != '"') return {};
+    std::string value = Unquote(line.substr(1));
+    std::string_view homeVar = "$HOME";
+    if (value.compare(0, homeVar.size(), homeVar) == 0 &&
+        (value.size() == homeVar.size() || value[homeVar.size()] == '/')) {
+        if (home.empty()) return {};
+        return home + value.substr(homeVar.size());
+    }
+    return !value.empty() && value.front() == '/' ? value : std::string{};
+}
+
+std::string ReadUserDir(std::string_view key) {
+    std::string home = EnvText("HOME");
+    std::string file = UserDirsFile(home);
+    if (file.empty()) return {};
+    std::ifstream in(file);
+    std::string line, result;
+    while (std::getline(in, line)) {
+        std::string folder = FolderOfLine(line, key, home);
+        if (!folder.empty()) result = folder; // the last assignment wins
+    }
+    return result.size() > kMaxFolder ? std::string{} : result;
+}
+
+std::string ErrorText(int code) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    // strerror_r invents "Unknown error N" for a code the system has no text for.
+    if (!::strerrorname_np(code)) return {};
+#endif
+    return SysErrorMessage(code);
+}
+
+// Reaps the started program whenever it ends, so that it never lingers as a zombie and the
+// caller never waits for it. Signal dispositions stay untouched: the window's own child
+// processes keep working.
+void ReapInBackground(pid_t pid) {
+    try {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the child stays a zombie until we exit; making the window wait
+        // for the user's program would be worse.
+    }
+}
+
+// Starts program with one argument, never through a shell; the error number of a failed
+// start, or 0.
+int StartDetached(const char* program, const char* argument) {
+    std::string arg0 = program, arg1 = argument;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    posix_spawnattr_t attr;
+    if (int rc = ::posix_spawnattr_init(&attr)) return rc;
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    // Its own session: a Ctrl+C in our terminal must not close the user's program.
+    flags |= POSIX_SPAWN_SETSID;
+#endif
+    ::posix_spawnattr_setflags(&attr, flags);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr, &defaults);
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
+    ::posix_spawnattr_destroy(&attr);
+    if (rc == 0) ReapInBackground(pid);
+    return rc;
+}
+
+} // namespace
+
+std::string GetShellFolder(const char* name) {
+    if (!name) return {};
+    try {
+        for (const auto& folder : kShellFolders)
+            if (folder.shellName == name) return ReadUserDir(folder.userDirsKey);
+    } catch (...) {
+    }
+    return {};
+}
+
+std::string GetPersonalFolder() {
+    return GetShellFolder("Personal");
+}
+
+char* GetSystemMessage(int code, char* buffer, std::size_t size) {
+    int lastError = errno;
+    if (!buffer || size == 0) return buffer;
+    if (code == 0) code = lastError;
+    buffer[0] = '\0';
+    try {
+        std::string text = CutUtf8(ErrorText(code), size - 1);
+        std::memcpy(buffer, text.data(), text.size());
+        buffer[text.size()] = '\0';
+    } catch (...) {
+    }
+    errno = lastError;
     return buffer;
 }
-void ShellOpen(const char*, Host&) {}
+
+void ShellOpen(const char* target, Host& host) {
+    try {
+        int error = StartDetached("xdg-open", target ? target : "");
+        if (error == 0) return;
+        char text[512];
+        GetSystemMessage(error, text, sizeof text);
+        host.MessageBox(text, "System Error", MsgButtons::Ok, MsgIcon::Error);
+    } catch (...) {
+    }
+}
 
 } // namespace parvex

@@ -8,8 +8,13 @@ namespace parvex {
 // The description of one typed path: its parts, whether it exists, whether it is a folder,
 // and its size. One look-up per parse; holds no handle.
 struct PathInfo {
-    // fullPath keeps at most this many bytes (never splitting a UTF-8 sequence).
+    // fullPath keeps at most this many bytes of the typed path (never splitting a UTF-8
+    // sequence); an existing folder may then get one '/' more.
     static constexpr std::size_t kMaxPath = 518;
+    // The split into parts looks at no more than this many bytes of fullPath.
+    static constexpr std::size_t kMaxSplit = 260;
+    // The entry's own name keeps at most this many bytes.
+    static constexpr std::size_t kMaxFileName = 259;
 
     // What the look-up found; all zero when nothing was found.
     struct FindData {
@@ -19,6 +24,9 @@ struct PathInfo {
         std::string fileName; // the entry's own name
     };
     static constexpr std::uint32_t kAttrDirectory = 0x10;
+    static constexpr std::uint32_t kAttrNormal = 0x80;
+    // There are no drive roots on Linux, so every drive text is one without a root.
+    static constexpr std::uint32_t kDriveNoRootDir = 1;
 
     std::string drive; // always empty on Linux
     std::string folder;
@@ -42,6 +50,9 @@ struct PathInfo {
     void TestExistence();
     void ChangeExtension(const char* extension);
     std::int64_t RefreshSize();
+
+  private:
+    void Split();
 };
 
 } // namespace parvex
