@@ -11,8 +11,9 @@ struct PathInfo {
     // fullPath keeps at most this many bytes of the typed path (never splitting a UTF-8
     // sequence); an existing folder may then get one '/' more.
     static constexpr std::size_t kMaxPath = 518;
-    // The split into parts looks at no more than this many bytes of fullPath.
-    static constexpr std::size_t kMaxSplit = 260;
+    // The split into parts sees the whole of fullPath: Linux finds paths longer than the
+    // old 260-byte split, and a split of their first bytes would name another file.
+    static constexpr std::size_t kMaxSplit = kMaxPath + 1;
     // The entry's own name keeps at most this many bytes.
     static constexpr std::size_t kMaxFileName = 259;
 

@@ -2,6 +2,7 @@
 
 #include "EngineTestUtil.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -174,6 +175,28 @@ TEST_F(JobInputTest, FolderThatCannotBeCreatedIs508) {
     t.sliceName = dir / "file/sub/part";
     host.answers = {mrYes};
     EXPECT_EQ(Read(t), "Unable to create the target folder.");
+}
+
+} // namespace
+} // namespace parvex
+
+namespace parvex {
+namespace {
+
+// Paths beyond the old 255/260-byte limits are kept whole and split whole.
+TEST_F(JobInputTest, LongPathsKeepTheirRealNames) {
+    std::string deep = dir / (std::string(200, 'a') + "/" + std::string(150, 'b'));
+    std::filesystem::create_directories(deep);
+    test::WriteFile(deep + "/src.bin", "0123456789");
+    JobInputTexts t = Texts(jmCount);
+    t.count = "2";
+    t.source = deep + "/src.bin";
+    t.sliceName = deep + "/part.x";
+    ASSERT_EQ(Read(t), "");
+    EXPECT_EQ(job.sourceName, "src.bin");
+    EXPECT_EQ(job.sourcePath, deep + "/src.bin");
+    EXPECT_EQ(job.sourceSize, 10);
+    EXPECT_EQ(job.batchPath, deep + "/part.bat");
 }
 
 } // namespace

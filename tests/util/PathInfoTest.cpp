@@ -76,12 +76,12 @@ std::vector<PathCase> PathCases() {
          false, 0, kNone, ""},
         {"BatRelativeWithoutDot", "slices", "bat", "slices.bat", "", "slices", ".bat", false, false,
          0, kNone, ""},
-        {"Cut600To518", "/" + Xs(599), nullptr, "/" + Xs(517), "", Xs(259), "", false, false, 0,
+        {"Cut600To518", "/" + Xs(599), nullptr, "/" + Xs(517), "", Xs(517), "", false, false, 0,
          kNone, ""},
-        {"CutNeverSplitsUtf8", "/" + Xs(516) + e + "tail", nullptr, "/" + Xs(516), "", Xs(259), "",
+        {"CutNeverSplitsUtf8", "/" + Xs(516) + e + "tail", nullptr, "/" + Xs(516), "", Xs(516), "",
          false, false, 0, kNone, ""},
-        {"SplitNeverSplitsUtf8", "/" + Xs(258) + e + ".txt", nullptr, "/" + Xs(258) + e + ".txt",
-         "", Xs(258), "", false, false, 0, kNone, ""},
+        {"LongPathSplitsWhole", "/" + Xs(258) + e + ".txt", nullptr, "/" + Xs(258) + e + ".txt",
+         "", Xs(258) + e, ".txt", false, false, 0, kNone, ""},
     };
 }
 
