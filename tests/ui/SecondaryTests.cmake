@@ -1,1 +1,4 @@
-# parvex_qtest(name sources...) for Help, About and the settings
+# Help, About and the settings record, each in its own executable.
+parvex_qtest(settings_tests ${CMAKE_CURRENT_LIST_DIR}/SettingsTest.cpp)
+parvex_qtest(help_tests ${CMAKE_CURRENT_LIST_DIR}/HelpTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ModalDriver.h)
+parvex_qtest(about_tests ${CMAKE_CURRENT_LIST_DIR}/AboutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ModalDriver.h)

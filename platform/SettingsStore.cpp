@@ -1,0 +1,177 @@
+#include "SettingsStore.h"
+
+#include "SysCalls.h"
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace parvex {
+
+namespace {
+
+// Key and value names become single path components, so nothing may climb out of the root.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+ESettingsError InvalidDataType(const std::string& name) {
+    return ESettingsError("Invalid data type for '" + name + "'", 0);
+}
+ESettingsError GetDataFailed(const std::string& name, int code) {
+    return ESettingsError("Failed to get data for '" + name + "'", code);
+}
+ESettingsError SetDataFailed(const std::string& name, int code) {
+    return ESettingsError("Failed to set data for '" + name + "'", code);
+}
+
+class FdGuard {
+  public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    ~FdGuard() { sys::Calls().close(fd_); }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+
+  private:
+    int fd_;
+};
+
+// Reads until the end of the file or until count bytes; -1 with errno on failure.
+ssize_t ReadUpTo(int fd, char* out, std::size_t count) {
+    std::size_t total = 0;
+    while (total < count) {
+        ssize_t n = sys::Calls().read(fd, out + total, count - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        total += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(total);
+}
+
+// 0 when every byte was written, else the errno of the failure.
+int WriteAll(int fd, const char* in, std::size_t count) {
+    std::size_t total = 0;
+    while (total < count) {
+        ssize_t n = sys::Calls().write(fd, in + total, count - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        total += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// The rename is only durable once the folder entry is on disk; a failure here leaves the
+// new value in place, so it is not reported.
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+SettingsStore::SettingsStore() : root_(DefaultRoot()) {}
+
+SettingsStore::SettingsStore(std::string root) : root_(std::move(root)) {}
+
+std::string SettingsStore::DefaultRoot() {
+    // Relative values are to be ignored, so a stray setting cannot move the store to
+    // wherever the program happens to be started.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return config;
+    std::string home = HomeFolder();
+    return home.empty() ? std::string{} : home + "/.config";
+}
+
+bool SettingsStore::KeyExists(const std::string& key) const {
+    return !root_.empty() && IsPlainName(key) && DirectoryExists(root_ + "/" + key);
+}
+
+bool SettingsStore::OpenKeyReadOnly(const std::string& key) {
+    CloseKey();
+    if (!KeyExists(key)) return false;
+    keyPath_ = root_ + "/" + key;
+    return true;
+}
+
+bool SettingsStore::OpenKey(const std::string& key, bool canCreate) {
+    CloseKey();
+    if (root_.empty() || !IsPlainName(key)) return false;
+    std::string path = root_ + "/" + key;
+    if (canCreate && !ForceDirectories(path)) return false;
+    if (!DirectoryExists(path)) return false;
+    keyPath_ = path;
+    return true;
+}
+
+std::string SettingsStore::ValuePath(const std::string& name) const {
+    if (keyPath_.empty() || !IsPlainName(name)) return {};
+    return keyPath_ + "/" + name;
+}
+
+std::size_t SettingsStore::ReadBinaryData(const std::string& name, void* buffer, std::size_t size) {
+    std::string path = ValuePath(name);
+    if (path.empty()) return 0;
+    // Non-blocking, so that a FIFO in the value's place is refused instead of waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return 0;
+        throw GetDataFailed(name, errno);
+    }
+    FdGuard guard(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw GetDataFailed(name, errno);
+    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > size)
+        throw InvalidDataType(name);
+    // One byte more than fits tells a value that grew since the size check.
+    std::vector<char> bytes(size + 1);
+    ssize_t got = ReadUpTo(fd, bytes.data(), bytes.size());
+    if (got < 0) throw GetDataFailed(name, errno);
+    if (static_cast<std::size_t>(got) > size) throw InvalidDataType(name);
+    if (got > 0) std::memcpy(buffer, bytes.data(), static_cast<std::size_t>(got));
+    return static_cast<std::size_t>(got);
+}
+
+void SettingsStore::WriteBinaryData(const std::string& name, const void* buffer, std::size_t size) {
+    std::string path = ValuePath(name);
+    if (path.empty()) throw SetDataFailed(name, EINVAL);
+    // The new value goes into a file beside the old one and replaces it by rename, so a
+    // crash or a full disk leaves either the old value or the new one, never a torn one.
+    std::string temp = keyPath_ + "/." + name + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) throw SetDataFailed(name, errno);
+    int err = WriteAll(fd, static_cast<const char*>(buffer), size);
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (sys::Calls().close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(temp.c_str());
+        throw SetDataFailed(name, err);
+    }
+    SyncFolder(keyPath_);
+}
+
+} // namespace parvex

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace parvex {
+
+// A failed read or write of a stored value; the text names the value as the registry
+// class of the original platform did, code keeps the system's reason (0 when none).
+class ESettingsError : public std::runtime_error {
+  public:
+    ESettingsError(const std::string& text, int code) : std::runtime_error(text), code(code) {}
+    int code;
+};
+
+// The per-user settings store: a key is a folder under the configuration root named by the
+// key's literal name, a value is a file in it. Nothing here interprets the bytes stored.
+class SettingsStore {
+  public:
+    // Uses the user's configuration folder.
+    SettingsStore();
+    // Uses the given root instead, so that tests and tools can point it anywhere.
+    explicit SettingsStore(std::string root);
+
+    // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
+    static std::string DefaultRoot();
+
+    const std::string& Root() const { return root_; }
+    bool KeyExists(const std::string& key) const;
+    // Opens an existing key; false when its folder does not exist.
+    bool OpenKeyReadOnly(const std::string& key);
+    // Opens a key for writing, creating it (and a missing root) when canCreate is set.
+    bool OpenKey(const std::string& key, bool canCreate);
+    void CloseKey() { keyPath_.clear(); }
+    bool HasCurrentKey() const { return !keyPath_.empty(); }
+
+    // Copies the value over the start of buffer and returns the bytes copied; a missing
+    // value copies nothing. A value that is not a plain file or is longer than size raises
+    // "Invalid data type for '<name>'", and the buffer is left untouched then.
+    std::size_t ReadBinaryData(const std::string& name, void* buffer, std::size_t size);
+    // Replaces the value as a whole or not at all; a failure raises
+    // "Failed to set data for '<name>'".
+    void WriteBinaryData(const std::string& name, const void* buffer, std::size_t size);
+
+  private:
+    std::string ValuePath(const std::string& name) const;
+    std::string root_;
+    std::string keyPath_;
+};
+
+} // namespace parvex
