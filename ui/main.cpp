@@ -1,1 +1,24 @@
-int main() { return 0; }
+#include "frmParvex.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Parvex");
+    QApplication::setApplicationDisplayName("Parvex");
+    std::unique_ptr<parvex::TfrmSlc> frmSlc;
+    try {
+        frmSlc = std::make_unique<parvex::TfrmSlc>();
+        frmSlc->show();
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, "Parvex", QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, "Parvex", "Unknown error.");
+    }
+    return 0;
+}

@@ -1,0 +1,410 @@
+// The main window's controls: names, texts and hints, layout, the mode buttons, the number
+// fields, the browse dialogs, the size label and the elapsed-time text.
+#include "MainWindowSession.h"
+
+#include "SelectDialog.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <climits>
+#include <filesystem>
+#include <optional>
+
+using namespace parvex;
+using namespace parvex::test;
+
+namespace {
+
+const QStringList kNumberFields{"txtMaxSize", "txtCount", "txtStartOffset", "txtEndOffset"};
+
+// Types each character as a key; '\b' is Backspace.
+void TypeKeys(QWidget* target, const QString& keys) {
+    for (QChar c : keys) {
+        if (c == '\b')
+            QTest::keyClick(target, Qt::Key_Backspace);
+        else if (c.unicode() < 128)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+class MainWindowControlsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void controlsCarryTheirTextsAndHints_data();
+    void controlsCarryTheirTextsAndHints();
+    void windowStartsIdle();
+    void tabOrderFollowsTheDesign();
+    void controlsFitTheirPlaces();
+    void resizeKeepsPathEndsAndCentresLabel();
+    void modeButtonsEnableTheirFields_data();
+    void modeButtonsEnableTheirFields();
+    void modeChangeEmptiesLeftFields();
+    void clickingChosenModeChangesNothing();
+    void numberFieldsTakeDigitsOnly_data();
+    void numberFieldsTakeDigitsOnly();
+    void pasteIsNotFiltered();
+    void browsesForSourceAndSliceName();
+    void cancelledBrowseChangesNothing();
+    void sizeLabelFollowsTheSourceBox_data();
+    void sizeLabelFollowsTheSourceBox();
+    void formatsElapsedTime_data();
+    void formatsElapsedTime();
+    void progressBarStaysWithinRange();
+};
+
+void MainWindowControlsTest::controlsCarryTheirTextsAndHints_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("tooltip");
+    auto row = [](const char* name, const char* text, const char* hint, bool tooltip = true) {
+        QTest::newRow(name) << name << text << hint << tooltip;
+    };
+    row("gbxSourceFile", "File selected for slicing", "");
+    row("txtSelect", "", "Enter the file to slice (or use the browse button to the right).");
+    row("btnSelect", "", "Browse for the file to slice.");
+    row("lblFileSize", "File Size = ", "");
+    row("gbxType", "Slice mode", "");
+    row("rdoMaxSize", "Slice size", "The number of slices is determined by slice size.");
+    row("txtMaxSize", "",
+        "Enter the size in bytes for each slice (last slice will probably be smaller).", false);
+    row("rdoCount", "Number of slices",
+        "The size of each slice is determined by the number of slices.");
+    row("txtCount", "", "Enter the number of slices.");
+    row("rdoSingle",
+        "Single slice.   First byte:", "Cut out a single slice from the selected file.");
+    row("txtStartOffset", "", "Starting with and including this byte.");
+    row("lblTo", "Last byte:", "");
+    row("txtEndOffset", "", "Up to and including this byte.");
+    row("gbxSliceName", "File name for slice(s)", "");
+    row("txtSliceName", "",
+        "Enter the file name for slices (or use the browse button to the right).");
+    row("btnTarget", "", "Browse for (or create) a file name for the slices. ");
+    row("btnSlice", "GO", "Start slicing the file.");
+    row("lblPercentComplete", "0%  -  lapsed time = 00:00", "");
+    row("btnExit", "Exit", "Exit Parvex.");
+    row("gbxReport", "Slice report:", "");
+    row("File1", "&File", "");
+    row("Select1", "&Select", "");
+    row("Exit1", "&Exit", "");
+    row("mnuHelpx", "&Help", "");
+    row("mnuHelp", "H&elp", "");
+    row("mnuAbout", "&About", "");
+}
+
+void MainWindowControlsTest::controlsCarryTheirTextsAndHints() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    QFETCH(bool, tooltip);
+    Session s;
+    QObject* control = s.w.findChild<QObject*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QString shown;
+    if (auto* box = qobject_cast<QGroupBox*>(control))
+        shown = box->title();
+    else if (auto* menu = qobject_cast<QMenu*>(control))
+        shown = menu->title();
+    else
+        shown =
+            control->property(control->property("text").isValid() ? "text" : "title").toString();
+    QCOMPARE(shown, text);
+    if (auto* widget = qobject_cast<QWidget*>(control)) {
+        QCOMPARE(widget->statusTip(), hint);
+        QCOMPARE(widget->toolTip(), tooltip ? hint : QString());
+    }
+}
+
+void MainWindowControlsTest::windowStartsIdle() {
+    Session s;
+    QCOMPARE(s.w.windowTitle(), QString("Parvex"));
+    QCOMPARE(s.w.objectName(), QString("frmSlc"));
+    for (const char* name : {"pnlBtns", "ProgBar", "txtStats", "StatusBar", "timer", "dlgSelect"})
+        QVERIFY2(s.w.findChild<QObject*>(name), name);
+    QVERIFY(s.w.statusBar() == s.w.StatusBar);
+    QVERIFY(!s.w.timer->isActive());
+    QCOMPARE(s.w.timer->interval(), 1000);
+    QCOMPARE(s.w.ProgBar->value(), 0);
+    QVERIFY(s.w.txtStats->isReadOnly());
+    QCOMPARE(s.w.txtStats->lineWrapMode(), QPlainTextEdit::NoWrap);
+    const QFontMetrics report(s.w.txtStats->font());
+    QCOMPARE(report.horizontalAdvance('i'), report.horizontalAdvance('W'));
+    QCOMPARE(s.w.txtStats->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(s.w.txtStats->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(s.w.txtCount->maxLength(), 5);
+    QVERIFY(!(s.w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    // First activation: "Slice size" chosen, its field focused, the other fields off.
+    QVERIFY(s.w.isActiveWindow());
+    QVERIFY(s.w.rdoMaxSize->isChecked());
+    QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.w.txtMaxSize));
+    QVERIFY(!s.w.txtCount->isEnabled() && !s.w.txtStartOffset->isEnabled());
+    QCOMPARE(s.w.dlgSelect->filter, QString("All Files (*)"));
+}
+
+void MainWindowControlsTest::tabOrderFollowsTheDesign() {
+    Session s;
+    const QStringList design{"txtSelect",    "btnSelect",    "rdoMaxSize", "txtMaxSize",
+                             "rdoCount",     "txtCount",     "rdoSingle",  "txtStartOffset",
+                             "txtEndOffset", "txtSliceName", "btnTarget",  "btnSlice",
+                             "btnExit"};
+    QStringList chain;
+    QWidget* w = s.w.txtSelect;
+    do {
+        if (design.contains(w->objectName())) chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != s.w.txtSelect);
+    QCOMPARE(chain, design);
+}
+
+void MainWindowControlsTest::controlsFitTheirPlaces() {
+    Session s;
+    QList<QWidget*> stack{s.w.findChild<QWidget*>("gbxSourceFile"),
+                          s.w.findChild<QWidget*>("gbxType"),
+                          s.w.findChild<QWidget*>("gbxSliceName"),
+                          s.w.pnlBtns,
+                          s.w.ProgBar,
+                          s.w.findChild<QWidget*>("gbxReport")};
+    for (int i = 1; i < stack.size(); ++i) {
+        QCOMPARE(stack[i]->y(), stack[i - 1]->geometry().bottom() + 1);
+        QCOMPARE(stack[i]->width(), stack[0]->width());
+    }
+    QVERIFY(s.w.txtStats->height() > 50);
+    // Nothing overlaps its neighbour in the mode box, nothing runs past its box, and no
+    // text is cut.
+    QVERIFY(s.w.rdoSingle->geometry().right() < s.w.txtStartOffset->x());
+    QVERIFY(s.w.rdoCount->geometry().right() < s.w.txtCount->x());
+    QVERIFY(s.w.lblTo->geometry().right() < s.w.txtEndOffset->x());
+    QVERIFY(s.w.txtStartOffset->geometry().right() < s.w.lblTo->x());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             s.w.txtSelect, s.w.btnSelect, s.w.txtEndOffset, s.w.txtSliceName, s.w.btnTarget,
+             s.w.btnExit, s.w.rdoSingle, s.w.lblPercentComplete}) {
+        QWidget* parent = control->parentWidget();
+        QVERIFY2(control->geometry().right() < parent->width(), qPrintable(control->objectName()));
+        QVERIFY2(control->geometry().bottom() < parent->height(),
+                 qPrintable(control->objectName()));
+        QVERIFY2(control->height() >= control->minimumSizeHint().height(),
+                 qPrintable(control->objectName()));
+    }
+    QVERIFY(s.w.txtSelect->geometry().right() < s.w.btnSelect->x());
+}
+
+void MainWindowControlsTest::resizeKeepsPathEndsAndCentresLabel() {
+    Session s;
+    const QString longPath = "/" + QString("folder/").repeated(30) + "file.bin";
+    s.Set("txtSelect", longPath);
+    s.Set("txtSliceName", longPath);
+    s.w.txtSelect->setCursorPosition(0);
+    s.w.txtSliceName->setCursorPosition(0);
+    const int rightGap = s.w.pnlBtns->width() - s.w.btnExit->geometry().right();
+    s.w.resize(s.w.minimumSize());
+    QTRY_COMPARE(s.w.size(), s.w.minimumSize());
+    QCOMPARE(s.w.txtSelect->cursorPosition(), longPath.size());
+    QCOMPARE(s.w.txtSliceName->cursorPosition(), longPath.size());
+    QCOMPARE(s.w.lblPercentComplete->x(),
+             (s.w.pnlBtns->width() - s.w.lblPercentComplete->width()) / 2);
+    QCOMPARE(s.w.pnlBtns->width() - s.w.btnExit->geometry().right(), rightGap);
+    s.w.resize(s.w.width() + 100, s.w.height() + 50);
+    QTRY_COMPARE(s.w.pnlBtns->width() - s.w.btnExit->geometry().right(), rightGap);
+}
+
+void MainWindowControlsTest::modeButtonsEnableTheirFields_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::newRow("slice size") << "rdoSingle"
+                                << "rdoMaxSize" << QStringList{"txtMaxSize"};
+    QTest::newRow("number of slices") << "rdoMaxSize"
+                                      << "rdoCount" << QStringList{"txtCount"};
+    QTest::newRow("single slice") << "rdoCount"
+                                  << "rdoSingle" << QStringList{"txtStartOffset", "txtEndOffset"};
+}
+
+void MainWindowControlsTest::modeButtonsEnableTheirFields() {
+    QFETCH(QString, before);
+    QFETCH(QString, radio);
+    QFETCH(QStringList, enabled);
+    Session s;
+    s.Choose(before.toUtf8());
+    for (const QString& name : kNumberFields)
+        if (s.Find<QLineEdit>(name.toUtf8())->isEnabled()) s.Set(name.toUtf8(), "12");
+    s.Choose(radio.toUtf8());
+    for (const QString& name : kNumberFields) {
+        auto* field = s.Find<QLineEdit>(name.toUtf8());
+        QCOMPARE(field->isEnabled(), enabled.contains(name));
+        QCOMPARE(field->text(), QString());
+    }
+    QCOMPARE(s.w.focusWidget()->objectName(), enabled.first());
+}
+
+void MainWindowControlsTest::modeChangeEmptiesLeftFields() {
+    Session s;
+    s.Choose("rdoCount");
+    TypeKeys(s.w.txtCount, "12");
+    s.Choose("rdoMaxSize");
+    s.Choose("rdoCount");
+    QCOMPARE(s.w.txtCount->text(), QString());
+}
+
+void MainWindowControlsTest::clickingChosenModeChangesNothing() {
+    Session s;
+    s.Choose("rdoSingle");
+    s.Set("txtStartOffset", "7");
+    s.Set("txtEndOffset", "8");
+    s.w.txtEndOffset->setFocus();
+    s.Choose("rdoSingle");
+    QCOMPARE(s.w.txtStartOffset->text(), QString("7"));
+    QCOMPARE(s.w.txtEndOffset->text(), QString("8"));
+    QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.w.txtEndOffset));
+}
+
+void MainWindowControlsTest::numberFieldsTakeDigitsOnly_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters, minus, blank") << "txtMaxSize"
+                                           << "1a-2 3"
+                                           << "123";
+    QTest::newRow("accented letter") << "txtMaxSize" << QString::fromUtf8("4\u00e95") << "45";
+    QTest::newRow("backspace") << "txtMaxSize"
+                               << "123\b"
+                               << "12";
+    QTest::newRow("five digits at most") << "txtCount"
+                                         << "1234567"
+                                         << "12345";
+    QTest::newRow("first byte") << "txtStartOffset"
+                                << "9+8.7"
+                                << "987";
+    QTest::newRow("last byte, no limit") << "txtEndOffset"
+                                         << "12345678901"
+                                         << "12345678901";
+}
+
+void MainWindowControlsTest::numberFieldsTakeDigitsOnly() {
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    Session s;
+    for (const char* radio : {"rdoCount", "rdoSingle", "rdoMaxSize"}) {
+        s.Choose(radio);
+        if (s.Find<QLineEdit>(field.toUtf8())->isEnabled()) break;
+    }
+    auto* edit = s.Find<QLineEdit>(field.toUtf8());
+    TypeKeys(edit, keys);
+    QCOMPARE(edit->text(), text);
+}
+
+void MainWindowControlsTest::pasteIsNotFiltered() {
+    Session s;
+    QApplication::clipboard()->setText("-1x");
+    QTest::keyClick(s.w.txtMaxSize, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(s.w.txtMaxSize->text(), QString("-1x"));
+}
+
+void MainWindowControlsTest::browsesForSourceAndSliceName() {
+    Session s;
+    const std::string source = s.dir / "movie.avi";
+    WriteFile(source, std::string(1234567, 'x'));
+    const QString folder = QString::fromStdString(s.dir.path()) + "/";
+    QList<QStringList> requests;
+    QList<QString> accept{QString::fromStdString(source), folder + "out/part.bin", {}};
+    s.w.dlgSelect->runner = [&](const SelectDialog& d) -> std::optional<QString> {
+        requests << QStringList{d.title, d.initialDir, d.fileName};
+        return accept.takeFirst();
+    };
+    s.w.Select1->trigger();
+    QCOMPARE(s.w.txtSelect->text(), QString::fromStdString(source));
+    QCOMPARE(s.w.lblFileSize->text(), QString("File Size  =  1,234,567 bytes"));
+    QCOMPARE(s.w.lastSourceDir, folder);
+    QTest::mouseClick(s.w.btnTarget, Qt::LeftButton);
+    QCOMPARE(s.w.txtSliceName->text(), folder + "out/part.bin");
+    QCOMPARE(s.w.txtSliceName->cursorPosition(), s.w.txtSliceName->text().size());
+    QCOMPARE(s.w.lastTargetDir, folder + "out/");
+    s.Set("txtSelect", "/elsewhere/typed.bin");
+    QTest::mouseClick(s.w.btnSelect, Qt::LeftButton);
+    QCOMPARE(requests,
+             (QList<QStringList>{{"Select file to slice", "", ""},
+                                 {"Enter file name for slice(s)", "", ""},
+                                 {"Select file to slice", folder, folder + "out/part.bin"}}));
+}
+
+void MainWindowControlsTest::cancelledBrowseChangesNothing() {
+    Session s;
+    s.w.lastTargetDir = "/kept/";
+    s.Set("txtSliceName", "/kept/name");
+    s.w.dlgSelect->runner = [](const SelectDialog&) { return std::optional<QString>(); };
+    QTest::mouseClick(s.w.btnTarget, Qt::LeftButton);
+    QCOMPARE(s.w.txtSliceName->text(), QString("/kept/name"));
+    QCOMPARE(s.w.lastTargetDir, QString("/kept/"));
+}
+
+void MainWindowControlsTest::sizeLabelFollowsTheSourceBox_data() {
+    QTest::addColumn<QString>("typed"); // FOLDER stands for the session's folder
+    QTest::addColumn<QString>("label");
+    QTest::newRow("file") << "FOLDER/f.bin"
+                          << "File Size  =  1,000 bytes";
+    QTest::newRow("folder") << "FOLDER"
+                            << "File Size  =  ";
+    QTest::newRow("missing") << "FOLDER/f.bi"
+                             << "File Size  =  ";
+    QTest::newRow("empty file") << "FOLDER/empty"
+                                << "File Size  =  0 bytes";
+}
+
+void MainWindowControlsTest::sizeLabelFollowsTheSourceBox() {
+    QFETCH(QString, typed);
+    QFETCH(QString, label);
+    Session s;
+    WriteFile(s.dir / "f.bin", std::string(1000, 'x'));
+    WriteFile(s.dir / "empty", "");
+    s.Set("txtSelect", typed.replace("FOLDER", QString::fromStdString(s.dir.path())));
+    QCOMPARE(s.w.lblFileSize->text(), label);
+    QCOMPARE(s.w.lastSourceDir, QString());
+}
+
+void MainWindowControlsTest::formatsElapsedTime_data() {
+    QTest::addColumn<uint>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0u << "00:00";
+    QTest::newRow("59") << 59u << "00:59";
+    QTest::newRow("65") << 65u << "01:05";
+    QTest::newRow("3599") << 3599u << "59:59";
+    QTest::newRow("3600") << 3600u << "01:00:00";
+    QTest::newRow("360000") << 360000u << "100:00:00";
+    QTest::newRow("largest") << 4294967295u << "1193046:28:15";
+}
+
+void MainWindowControlsTest::formatsElapsedTime() {
+    QFETCH(uint, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(TfrmSlc::FormatElapsed(seconds), text);
+}
+
+void MainWindowControlsTest::progressBarStaysWithinRange() {
+    Session s;
+    s.w.job.sourceSize = 3000;
+    SliceTarget target;
+    target.lastChunk = 1000;
+    s.w.ResetProgress();
+    s.w.OnSliceProgress(2000, reinterpret_cast<std::intptr_t>(&target));
+    QCOMPARE(s.w.ProgBar->maximum(), 1);
+    for (int i = 0; i < 3; ++i)
+        s.w.OnSliceProgress(0, reinterpret_cast<std::intptr_t>(&target));
+    QCOMPARE(s.w.ProgBar->value(), 1);
+    QCOMPARE(s.w.lblPercentComplete->text(), QString("100%  -  lapsed time = 00:00"));
+}
+
+QTEST_MAIN(MainWindowControlsTest)
+#include "MainWindowControlsTest.moc"

@@ -1,0 +1,60 @@
+#include "QtHost.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
+namespace parvex {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int QtHost::MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                       MsgIcon icon) {
+    HostBox box{text, caption, buttons, icon};
+    return answerBox ? answerBox(box) : ShowModalBox(box);
+}
+
+int QtHost::ShowModalBox(const HostBox& box) {
+    // The texts keep their CR LF pairs; a CR on its own would show as a stray glyph here.
+    QString text = QString::fromStdString(box.text).replace("\r\n", "\n");
+    const bool yesNo = box.buttons == MsgButtons::YesNo;
+    QMessageBox dialog(ToQtIcon(box.icon), QString::fromStdString(box.caption), text,
+                       yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, window_);
+    if (yesNo) dialog.setEscapeButton(QMessageBox::No);
+    dialog.exec();
+    QAbstractButton* pressed = dialog.clickedButton();
+    if (!yesNo) return mrOk;
+    // A box closed without a button counts as No.
+    return pressed == dialog.button(QMessageBox::Yes) ? mrYes : mrNo;
+}
+
+void QtHost::SetEditText(const std::string& controlName, const std::string& text) {
+    if (!window_) return;
+    if (auto* edit = window_->findChild<QLineEdit*>(QString::fromStdString(controlName)))
+        edit->setText(QString::fromStdString(text));
+}
+
+void QtHost::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+} // namespace parvex

@@ -1,0 +1,31 @@
+#include "SelectDialog.h"
+
+#include <QFileDialog>
+#include <QWidget>
+
+namespace parvex {
+
+SelectDialog::SelectDialog(QWidget* owner) : QObject(owner), owner_(owner) {
+    setObjectName("dlgSelect");
+}
+
+bool SelectDialog::Execute() {
+    std::optional<QString> accepted = runner ? runner(*this) : RunModal();
+    if (!accepted) return false;
+    fileName = *accepted;
+    if (onCanClose) onCanClose(fileName);
+    return true;
+}
+
+std::optional<QString> SelectDialog::RunModal() const {
+    QFileDialog dialog(owner_, title, initialDir, filter);
+    // Neither the file nor its folder has to exist, so a new slice name can be typed.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setSizeGripEnabled(true);
+    if (!fileName.isEmpty()) dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace parvex

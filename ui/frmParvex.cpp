@@ -1,0 +1,155 @@
+#include "frmParvex.h"
+
+#include "SelectDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace parvex {
+
+TfrmSlc::TfrmSlc(QWidget* parent) : QMainWindow(parent), host_(this) {
+    quitApplication = [] { QCoreApplication::exit(0); };
+    BuildWindow();
+    SetPercentCaption(idleProgressText);
+    // The window previews every typed key before the focused control sees it.
+    qApp->installEventFilter(this);
+}
+
+TfrmSlc::~TfrmSlc() {
+    qApp->removeEventFilter(this);
+}
+
+std::intptr_t TfrmSlc::HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                     std::intptr_t lParam) {
+    if (msg == WM_SLICE_PROGRESS) OnSliceProgress(wParam, lParam);
+    return 0;
+}
+
+void TfrmSlc::ConnectHandlers() {
+    connect(Select1, &QAction::triggered, this, [this] { OnBtnSelectClick(); });
+    connect(Exit1, &QAction::triggered, this, [this] { OnOnFileExit(); });
+    connect(mnuHelp, &QAction::triggered, this, [this] { OnHelp(); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { OnAbout(); });
+    connect(btnSelect, &QPushButton::clicked, this, [this] { OnBtnSelectClick(); });
+    connect(btnTarget, &QPushButton::clicked, this, [this] { OnBtnTargetClick(); });
+    connect(btnSlice, &QPushButton::clicked, this, [this] { OnBtnSliceClick(); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
+    connect(txtSelect, &QLineEdit::textChanged, this, [this] { OnTxtSelectChange(); });
+    connect(timer, &QTimer::timeout, this, [this] { timerTimer(); });
+    // Like the form library, a radio button's click handler runs when it becomes checked,
+    // whether by the user or by the program.
+    auto onChecked = [this](QRadioButton* radio, void (TfrmSlc::*handler)()) {
+        connect(radio, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked) (this->*handler)();
+        });
+    };
+    onChecked(rdoMaxSize, &TfrmSlc::OnRdoMaxSizeClick);
+    onChecked(rdoCount, &TfrmSlc::OnRdoCountClick);
+    onChecked(rdoSingle, &TfrmSlc::OnRdoSingleClick);
+    dlgSelect->onCanClose = [this](const QString& path) { OnDlgSelectCanClose(path); };
+}
+
+void TfrmSlc::setVisible(bool visible) {
+    if (visible && !shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+    QMainWindow::setVisible(visible);
+}
+
+// Reads the stored settings before the window first shows.
+void TfrmSlc::FormShow() {}
+
+// Saves the settings when the window closes in the ordinary way.
+void TfrmSlc::FormClose() {}
+
+// Opens the Help window.
+void TfrmSlc::OnHelp() {}
+
+// Opens the About box.
+void TfrmSlc::OnAbout() {}
+
+// Opens the Help window modally on the given page.
+void TfrmSlc::ShowHelpWindow(int) {}
+
+bool TfrmSlc::event(QEvent* e) {
+    // The platform activates the window again whenever the user comes back from another
+    // program; the design's activation happens only when it first takes the focus.
+    if (e->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        OnActivate();
+    }
+    return QMainWindow::event(e);
+}
+
+void TfrmSlc::OnActivate() {
+    rdoMaxSize->setChecked(true);
+    // The design's "All Files (*.*)" pattern matches every name on Windows; here a name
+    // without a dot would be hidden, so the pattern is "*".
+    dlgSelect->filter = "All Files (*)";
+}
+
+bool TfrmSlc::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::InputMethod) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    if (e->type() == QEvent::KeyPress) {
+        // A key the focused control ignores travels on to its parents and passes here again;
+        // setting the flag twice does no harm.
+        auto* keyEvent = static_cast<QKeyEvent*>(e);
+        QChar key = keyEvent->text().size() == 1 ? keyEvent->text().at(0) : QChar();
+        if (keyEvent->key() == Qt::Key_Escape) key = QChar(27);
+        FormKeyPress(key);
+    }
+    return IsNumberField(watched) && FilterNumberKey(watched, e);
+}
+
+void TfrmSlc::FormKeyPress(QChar& key) {
+    if (key == QChar(27)) cancelRequested = true;
+}
+
+void TfrmSlc::btnExitClick() {
+    if (btnExit->property("tag").toInt() != 0)
+        cancelRequested = true;
+    else
+        close();
+}
+
+void TfrmSlc::OnOnFileExit() {
+    // A running job finishes first: the run controller ends the program when it returns.
+    if (busy) {
+        exitAfterRun_ = true;
+        return;
+    }
+    exiting_ = true;
+    quitApplication();
+}
+
+void TfrmSlc::closeEvent(QCloseEvent* e) {
+    // File, Exit ends the program without the close question and without saving.
+    if (exiting_) {
+        e->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+void TfrmSlc::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+} // namespace parvex

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "Host.h"
+#include "QtHost.h"
+#include "SliceJob.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTimer;
+
+namespace parvex {
+
+class SelectDialog;
+
+// The program's one working window: the controls of a slicing job, the job itself and the
+// two flags through which a running job is cancelled and closing is refused.
+class TfrmSlc : public QMainWindow, public MessageTarget {
+    Q_OBJECT
+  public:
+    explicit TfrmSlc(QWidget* parent = nullptr);
+    ~TfrmSlc() override;
+
+    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                std::intptr_t lParam) override;
+
+    QtHost& host() { return host_; }
+
+    // Lifecycle and menu.
+    virtual void FormShow();
+    virtual void FormClose();
+    bool FormCloseQuery() const { return !busy; }
+    void OnActivate();
+    void FormKeyPress(QChar& key);
+    void FormResize();
+    void btnExitClick();
+    void OnOnFileExit();
+    virtual void OnHelp();
+    virtual void OnAbout();
+    virtual void ShowHelpWindow(int page);
+
+    // Source and target selection.
+    void OnBtnSelectClick();
+    void OnBtnTargetClick();
+    void OnDlgSelectCanClose(const QString& path);
+    void OnTxtSelectChange();
+
+    // Modes and number fields.
+    void OnRdoMaxSizeClick();
+    void OnRdoCountClick();
+    void OnRdoSingleClick();
+    void OnNumTxtKeyPress(QObject* sender, QChar& key);
+
+    // A run, its progress and its report.
+    void OnBtnSliceClick();
+    void ReadJobInput();
+    void ResetProgress();
+    void WriteReportHeader();
+    void AddSliceLine(const SliceTarget* target);
+    void CancelCleanup();
+    void OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam);
+    void timerTimer();
+    static QString FormatElapsed(std::uint32_t seconds);
+
+    // Fields of the design.
+    SliceJob job;
+    bool browseForSource = false;
+    bool cancelRequested = false;
+    std::int64_t bytesDone = 0;
+    std::uint32_t elapsedSeconds = 0;
+    QString lastSourceDir;
+    QString lastTargetDir;
+    const QString idleProgressText = QStringLiteral("0%  -  lapsed time = 00:00");
+    bool busy = false;
+
+    // Ends the application; replaceable so that a session can watch File, Exit.
+    std::function<void()> quitApplication;
+
+    // Controls, named as in the design.
+    QGroupBox* gbxSourceFile = nullptr;
+    QLineEdit* txtSelect = nullptr;
+    QPushButton* btnSelect = nullptr;
+    QLabel* lblFileSize = nullptr;
+    QGroupBox* gbxType = nullptr;
+    QRadioButton* rdoMaxSize = nullptr;
+    QLineEdit* txtMaxSize = nullptr;
+    QRadioButton* rdoCount = nullptr;
+    QLineEdit* txtCount = nullptr;
+    QRadioButton* rdoSingle = nullptr;
+    QLineEdit* txtStartOffset = nullptr;
+    QLabel* lblTo = nullptr;
+    QLineEdit* txtEndOffset = nullptr;
+    QGroupBox* gbxSliceName = nullptr;
+    QLineEdit* txtSliceName = nullptr;
+    QPushButton* btnTarget = nullptr;
+    QWidget* pnlBtns = nullptr;
+    QPushButton* btnSlice = nullptr;
+    QLabel* lblPercentComplete = nullptr;
+    QPushButton* btnExit = nullptr;
+    QProgressBar* ProgBar = nullptr;
+    QGroupBox* gbxReport = nullptr;
+    QPlainTextEdit* txtStats = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    SelectDialog* dlgSelect = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Select1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* mnuHelpx = nullptr;
+    QAction* mnuHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+    QTimer* timer = nullptr;
+
+  protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  public:
+    void setVisible(bool visible) override;
+
+  private:
+    // Construction (frmParvexBuild.cpp).
+    void BuildWindow();
+    void BuildMenu();
+    void BuildSourceBox();
+    void BuildTypeBox();
+    void BuildSliceNameBox();
+    void BuildButtonPanel();
+    void BuildReport();
+    void SetTabOrder();
+    void ConnectHandlers();
+    int S(int designPixels) const;
+    QPushButton* MakeBrowseButton(QWidget* parent, const char* name, const QString& hint);
+    void SetHint(QWidget* control, const QString& hint, bool showTooltip = true);
+    void LayOutControls();
+    // Design position inside a group box or the button panel; a width of 0 sizes the
+    // control to its text.
+    void Place(QWidget* w, int x, int y, int width = 0, int height = 0, int anchors = 0);
+
+    // Running (frmParvexRun.cpp).
+    void RunJob();
+    void FailJob(const QString& text);
+    void SetExitButtonRunning(bool running);
+    void SetPercentCaption(const QString& text);
+    void AdvanceProgressBar();
+    void ClearReport();
+    void AddReportLine(const QString& line);
+    void ShowReportTop();
+    bool WroteAnyFile() const;
+    bool IsNumberField(QObject* object) const;
+    bool FilterNumberKey(QObject* sender, QEvent* e);
+
+    struct Placement {
+        QWidget* control;
+        int x, y, width, height;
+        int anchors;
+    };
+
+    QtHost host_;
+    std::vector<Placement> placements_;
+    double scale_ = 1.0;
+    int reportLineCount_ = 1;
+    bool activated_ = false;
+    bool shownOnce_ = false;
+    bool exitAfterRun_ = false;
+    bool exiting_ = false;
+};
+
+} // namespace parvex

@@ -1,0 +1,205 @@
+// One run behind the GO button: input, checks, planning, the copy with its progress and
+// report, the closing lines, and the clean-up after a cancel or an error.
+#include "frmParvex.h"
+
+#include "JobChecks.h"
+#include "Planning.h"
+#include "Report.h"
+#include "SliceWriter.h"
+#include "SysUtils.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <filesystem>
+
+namespace parvex {
+
+void TfrmSlc::OnBtnSliceClick() {
+    // The message pump runs inside a job; a second job would take the first one's record.
+    if (busy) return;
+    try {
+        RunJob();
+    } catch (const t_Error& error) {
+        FailJob(QString::fromStdString(JobErrorText(error)));
+    } catch (const std::exception& error) {
+        // Anything else must not leave a Qt slot either; it ends the run like a job error.
+        FailJob(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        FailJob("Unknown error.");
+    }
+    busy = false;
+    btnSlice->setEnabled(true);
+    if (exitAfterRun_) {
+        exitAfterRun_ = false;
+        exiting_ = true;
+        quitApplication();
+    }
+}
+
+void TfrmSlc::RunJob() {
+    ReadJobInput();
+    CheckJob(job, host_);
+    PlanTargets(job);
+    CheckOverwrite(job, host_);
+    busy = true;
+    cancelRequested = false;
+    btnSlice->setEnabled(false);
+    SetExitButtonRunning(true);
+    ResetProgress();
+    WriteReportHeader();
+    timer->start();
+    WriteSlices(job, &cancelRequested, host_);
+    timer->stop();
+    SetExitButtonRunning(false);
+    if (cancelRequested) {
+        ClearReport();
+        AddReportLine("");
+        AddReportLine(kCanceledLine);
+        CancelCleanup();
+    } else {
+        AddReportLine("");
+        AddReportLine(kCompletedLine);
+    }
+    FreeTargets(job.targets);
+    ResetJob(job);
+    ShowReportTop();
+}
+
+void TfrmSlc::FailJob(const QString& text) {
+    timer->stop();
+    SetExitButtonRunning(false);
+    try {
+        host_.MessageBox(text.toStdString(), "Error", MsgButtons::Ok, MsgIcon::Error);
+        ClearReport();
+        CancelCleanup();
+    } catch (...) {
+        // Nothing is left to report to; the target list is still released.
+        FreeTargets(job.targets);
+    }
+}
+
+void TfrmSlc::SetExitButtonRunning(bool running) {
+    btnExit->setText(running ? "Cancel" : "Exit");
+    SetHint(btnExit, running ? "Stop file slicing." : "Exit Parvex.");
+    btnExit->setProperty("tag", running ? 1 : 0);
+}
+
+void TfrmSlc::ResetProgress() {
+    SetPercentCaption(idleProgressText);
+    elapsedSeconds = 0;
+    bytesDone = 0;
+    ClearReport();
+    ProgBar->setValue(0);
+}
+
+void TfrmSlc::WriteReportHeader() {
+    ClearReport();
+    for (const std::string& line : ReportHeaderLines(job))
+        AddReportLine(QString::fromStdString(line));
+}
+
+void TfrmSlc::AddSliceLine(const SliceTarget* target) {
+    if (target) AddReportLine(QString::fromStdString(SliceReportLine(*target)));
+}
+
+void TfrmSlc::ClearReport() {
+    txtStats->clear();
+    reportLineCount_ = 0;
+}
+
+// The report is a list of lines, an empty first line included, which the editor's own
+// append would fold into its empty document.
+void TfrmSlc::AddReportLine(const QString& line) {
+    QTextCursor cursor(txtStats->document());
+    cursor.movePosition(QTextCursor::End);
+    if (reportLineCount_ > 0) cursor.insertBlock();
+    cursor.insertText(line);
+    ++reportLineCount_;
+}
+
+void TfrmSlc::ShowReportTop() {
+    txtStats->setFocus();
+    txtStats->moveCursor(QTextCursor::Start);
+    txtStats->ensureCursorVisible();
+}
+
+bool TfrmSlc::WroteAnyFile() const {
+    if (job.batchCreated) return true;
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        if (t->created) return true;
+    return false;
+}
+
+void TfrmSlc::CancelCleanup() {
+    // Only files this run created or truncated are offered for deletion: the names of
+    // slices not begun, or of a declined overwrite, may belong to someone else's files.
+    if (job.targets && WroteAnyFile()) {
+        int answer = host_.MessageBox("File slicing was canceled.\nDelete any slice files?",
+                                      "Canceled", MsgButtons::YesNo, MsgIcon::Question);
+        if (answer == mrYes) {
+            std::error_code ec;
+            auto isSource = [&](const std::string& path) {
+                return std::filesystem::equivalent(path, job.sourcePath, ec);
+            };
+            if (job.batchCreated && job.targets->next && !isSource(job.batchPath))
+                DeleteFile(job.batchPath);
+            for (const SliceTarget* t = job.targets; t; t = t->next)
+                if (t->created && !isSource(t->fileName)) DeleteFile(t->fileName);
+        }
+    }
+    FreeTargets(job.targets);
+}
+
+void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
+    auto* target = reinterpret_cast<SliceTarget*>(lParam);
+    if (target && ProgBar->value() == 0 && wParam > 0) {
+        // The quotient of a small slice of a file beyond 2 GiB exceeds the bar's range.
+        std::int64_t steps = job.sourceSize / static_cast<std::int64_t>(wParam);
+        ProgBar->setMaximum(static_cast<int>(std::clamp<std::int64_t>(steps, 1, INT_MAX)));
+    }
+    if (wParam > 0) {
+        AddSliceLine(target);
+        return;
+    }
+    AdvanceProgressBar();
+    if (job.sourceSize <= 0) return;
+    QString elapsed = FormatElapsed(elapsedSeconds);
+    if (target) bytesDone += target->lastChunk;
+    QString percent = QString::number(bytesDone * 100 / job.sourceSize);
+    SetPercentCaption(QString("%1%  -  lapsed time = %2").arg(percent, elapsed));
+}
+
+void TfrmSlc::AdvanceProgressBar() {
+    ProgBar->setValue(std::min(ProgBar->value() + 1, ProgBar->maximum()));
+}
+
+// The label sizes itself to its text and keeps its right edge where it was.
+void TfrmSlc::SetPercentCaption(const QString& text) {
+    const int right = lblPercentComplete->x() + lblPercentComplete->width();
+    lblPercentComplete->setText(text);
+    const QSize size = lblPercentComplete->sizeHint();
+    lblPercentComplete->setGeometry(right - size.width(), lblPercentComplete->y(), size.width(),
+                                    size.height());
+}
+
+void TfrmSlc::timerTimer() {
+    ++elapsedSeconds;
+}
+
+QString TfrmSlc::FormatElapsed(std::uint32_t seconds) {
+    const std::uint32_t hours = seconds / 3600;
+    const std::uint32_t minutes = seconds % 3600 / 60;
+    const std::uint32_t secs = seconds % 60;
+    if (hours != 0) return QString::asprintf("%.2u:%.2u:%.2u", hours, minutes, secs);
+    return QString::asprintf("%.2u:%.2u", minutes, secs);
+}
+
+} // namespace parvex
