@@ -1,1 +1,57 @@
-int main() { return 0; }
+#include "CancelSignal.h"
+#include "CliArgs.h"
+#include "SliceRun.h"
+#include "TerminalOutput.h"
+
+#include <cerrno>
+#include <csignal>
+#include <exception>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace parvex::cli;
+
+namespace {
+
+// A standard descriptor that the caller closed would be handed out by the first file the
+// job opens, and the report would be written into a slice.
+bool EnsureStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF && ::open("/dev/null", O_RDWR) != fd)
+            return false;
+    return true;
+}
+
+int UsageFailure(const std::string& reason) {
+    WriteAll(STDERR_FILENO, "parvex-slice: " + reason + "\n" + kUsage);
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!EnsureStandardDescriptors()) return kExitFailed;
+    try {
+        CliOptions options = ParseArgs(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            WriteAll(STDOUT_FILENO, kUsage);
+            return kExitCompleted;
+        }
+        // A reader of the report that goes away must not kill a half-written job.
+        std::signal(SIGPIPE, SIG_IGN);
+        InstallCancelHandlers();
+        TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
+                                !options.quiet && ::isatty(STDERR_FILENO) == 1);
+        return RunSliceJob(options, terminal);
+    } catch (const UsageError& e) {
+        return UsageFailure(e.what());
+    } catch (const std::exception& e) {
+        WriteAll(STDERR_FILENO, std::string("Error: ") + e.what() + "\n");
+        return kExitFailed;
+    } catch (...) {
+        WriteAll(STDERR_FILENO, "Error: An unexpected failure ended the program.\n");
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,250 @@
+#include "CliArgs.h"
+#include "CliHost.h"
+#include "SliceProgress.h"
+#include "TempDir.h"
+#include "TerminalOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace parvex::cli {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+
+struct ParseCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::uint8_t mode;
+    std::string first, last, size, count, source, slice;
+    bool yes, quiet;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ParseArgsTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseArgsTest, FillsTheTextsAsTyped) {
+    const ParseCase& c = GetParam();
+    CliOptions o = ParseArgs(c.args);
+    EXPECT_EQ(o.texts.mode, c.mode);
+    EXPECT_EQ(o.texts.startOffset, c.first);
+    EXPECT_EQ(o.texts.endOffset, c.last);
+    EXPECT_EQ(o.texts.maxSize, c.size);
+    EXPECT_EQ(o.texts.count, c.count);
+    EXPECT_EQ(o.texts.source, c.source);
+    EXPECT_EQ(o.texts.sliceName, c.slice);
+    EXPECT_EQ(o.answerYes, c.yes);
+    EXPECT_EQ(o.quiet, c.quiet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ParseArgsTest,
+                         ::testing::Values(ParseCase{"Size",
+                                                     {"--yes", "--size", "10", "a", "b"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "10",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     true,
+                                                     false},
+                                           ParseCase{"CountAfterOperands",
+                                                     {"a", "b", "--count", "3", "--quiet"},
+                                                     jmCount,
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "3",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     true},
+                                           ParseCase{"RangeValuesRaw",
+                                                     {"--range", "-5", "x", "a", "b"},
+                                                     jmSingle,
+                                                     "-5",
+                                                     "x",
+                                                     "",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"DashNamesAfterDoubleDash",
+                                                     {"--size", "1", "--", "-a", "--yes"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "1",
+                                                     "",
+                                                     "-a",
+                                                     "--yes",
+                                                     false,
+                                                     false},
+                                           ParseCase{"LoneDashIsAName",
+                                                     {"--size", "1", "-", "b"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "1",
+                                                     "",
+                                                     "-",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"EmptyTextsPass",
+                                                     {"--size", "", "", ""},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     false,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ParseArgsTest, HelpNeedsNothingElse) {
+    EXPECT_TRUE(ParseArgs({"--help"}).help);
+}
+
+TEST(ParseArgsTest, UsageErrorNamesTheFault) {
+    try {
+        ParseArgs({"--size", "1", "--count", "2", "a", "b"});
+        FAIL() << "no usage error";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("--count is one too many"), std::string::npos);
+    }
+}
+
+TEST(ProgressTextTest, FormatsShareRateAndTime) {
+    EXPECT_EQ(ProgressLineText(0, 100, 0), "  0%      0.0 MiB/s  00:00");
+    EXPECT_EQ(ProgressLineText(5 << 20, 10 << 20, 2.0), " 50%      2.5 MiB/s  00:02");
+    EXPECT_EQ(ProgressLineText(0, 0, 1.0), "100%      0.0 MiB/s  00:01");
+    EXPECT_EQ(ProgressLineText(1, 3, 3725.9), " 33%      0.0 MiB/s  01:02:05");
+}
+
+TEST(ProgressTextTest, ElapsedTimeHasTwoDigitFields) {
+    EXPECT_EQ(FormatElapsed(59), "00:59");
+    EXPECT_EQ(FormatElapsed(3599), "59:59");
+    EXPECT_EQ(FormatElapsed(3600), "01:00:00");
+    EXPECT_EQ(FormatElapsed(360000), "100:00:00");
+}
+
+TEST(TerminalLinesTest, CarriageReturnsBecomeLineFeeds) {
+    EXPECT_EQ(TerminalLines("a\r\nb"), "a\nb");
+    EXPECT_EQ(TerminalLines("a\rb\n"), "a\nb\n");
+    EXPECT_EQ(TerminalLines("plain"), "plain");
+}
+
+// Standard output and error of a TerminalOutput, as files.
+class TerminalFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        outFd = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        errFd = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(outFd, 0);
+        ASSERT_GE(errFd, 0);
+    }
+    void TearDown() override {
+        ::close(outFd);
+        ::close(errFd);
+    }
+    std::string Out() const { return ReadFile(dir / "out"); }
+    std::string Err() const { return ReadFile(dir / "err"); }
+
+    TempDir dir;
+    int outFd = -1;
+    int errFd = -1;
+};
+
+using TerminalOutputTest = TerminalFixture;
+
+TEST_F(TerminalOutputTest, ProgressIsWipedBeforeAnyOtherLine) {
+    TerminalOutput terminal(outFd, errFd, true);
+    terminal.Progress("abcdef");
+    terminal.Progress("ab");
+    terminal.ReportLine("report");
+    terminal.Progress("xy");
+    terminal.Notice("note");
+    EXPECT_EQ(Out(), "report\n");
+    EXPECT_EQ(Err(), "\rabcdef\rab    \r      \r\rxy\r  \rnote\n");
+}
+
+TEST_F(TerminalOutputTest, NoProgressWhenNotShown) {
+    TerminalOutput terminal(outFd, errFd, false);
+    terminal.Progress("abc");
+    terminal.ClearProgress();
+    terminal.ReportLine("x");
+    EXPECT_EQ(Out(), "x\n");
+    EXPECT_EQ(Err(), "");
+}
+
+TEST_F(TerminalOutputTest, RemembersAFailedReportWrite) {
+    TerminalOutput terminal(-1, errFd, false);
+    terminal.ReportLine("lost");
+    EXPECT_EQ(terminal.ReportWriteError(), EBADF);
+}
+
+using CliHostTest = TerminalFixture;
+
+TEST_F(CliHostTest, AnswersFromTheCommandLineAndShowsTheAnswer) {
+    TerminalOutput terminal(outFd, errFd, false);
+    volatile bool cancel = false;
+    CliHost no(terminal, false, cancel);
+    CliHost yes(terminal, true, cancel);
+    EXPECT_EQ(no.MessageBox("Overwrite?", "Warning", MsgButtons::YesNo), mrNo);
+    EXPECT_EQ(yes.MessageBox("Overwrite?", "Warning", MsgButtons::YesNo), mrYes);
+    EXPECT_EQ(yes.MessageBox("Bad.\r\nFixed.", "Warning", MsgButtons::Ok), mrOk);
+    yes.SetEditText("txtEndOffset", "999");
+    yes.ProcessMessages();
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(Out(), "");
+    EXPECT_EQ(Err(), "Warning: Overwrite? No (--yes answers Yes)\nWarning: Overwrite? Yes\n"
+                     "Warning: Bad.\nFixed.\n");
+}
+
+using SliceProgressTest = TerminalFixture;
+
+TEST_F(SliceProgressTest, ListsBegunSlicesAndFindsAShortOne) {
+    SliceJob job;
+    AppendTarget(job.targets, "/x/part.001", 0, 10);
+    AppendTarget(job.targets, "/x/part.002", 10, 0);
+    AppendTarget(job.targets, "/x/part.003", 10, 5);
+    SliceTarget* t1 = job.targets;
+    SliceTarget* t2 = t1->next;
+    SliceTarget* t3 = t2->next;
+    TerminalOutput terminal(outFd, errFd, false);
+    SliceProgress progress(terminal);
+    progress.Start(job);
+    auto send = [&](std::intptr_t wParam, SliceTarget* t, std::int32_t chunk) {
+        t->lastChunk = chunk;
+        SendMessage(&progress, WM_SLICE_PROGRESS, wParam, reinterpret_cast<std::intptr_t>(t));
+    };
+    send(10, t1, 0);
+    send(0, t1, 10);
+    send(0, t2, 0); // an empty slice begins with 0: no line
+    send(0, t2, 0);
+    send(5, t3, 0);
+    send(0, t3, 3);
+    send(0, t3, 0); // the source ended two bytes early
+    EXPECT_EQ(Out(), "        part.001            10\n        part.003             5\n");
+    EXPECT_EQ(progress.BytesDone(), 13);
+    EXPECT_EQ(progress.FirstShortTarget(job.targets), t3);
+    send(0, t3, 2);
+    EXPECT_EQ(progress.FirstShortTarget(job.targets), nullptr);
+}
+
+} // namespace
+} // namespace parvex::cli

@@ -1,0 +1,99 @@
+#include "TempDir.h"
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+namespace parvex::test {
+namespace {
+
+constexpr std::size_t kSourceSize = 8u << 20;
+constexpr std::size_t kSliceSize = 2048;
+constexpr std::size_t kPlannedSlices = kSourceSize / kSliceSize;
+
+std::string SliceName(std::size_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "part.%03zu", index);
+    return name;
+}
+
+struct CancelCase {
+    const char* label;
+    int signalNumber;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SliceToolCancelTest : public ::testing::TestWithParam<CancelCase> {
+  protected:
+    TempDir dir;
+};
+
+// The test stops reading the report once the first slice is listed, so the tool stalls on
+// a full pipe long before its last slice: the signal always lands in the middle of the run.
+TEST_P(SliceToolCancelTest, StopsAfterTheCurrentChunkAndKeepsWhatWasWritten) {
+    const std::string source = PatternBytes(kSourceSize, 11);
+    WriteFile(dir / "src.bin", source);
+    RunningTool tool({"--size", std::to_string(kSliceSize), dir / "src.bin", dir / "part"});
+    std::string out;
+    for (std::string line = tool.ReadLine(); !line.empty(); line = tool.ReadLine()) {
+        out += line;
+        if (line.find(" part.001 ") != std::string::npos) break;
+    }
+    ASSERT_NE(out.find(" part.001 "), std::string::npos) << out;
+    tool.Signal(GetParam().signalNumber);
+    ToolResult r = tool.Wait();
+    out += r.out;
+
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(out.ends_with("\n\n*** File slicing was canceled. ***\n")) << out;
+    std::size_t listed = 0;
+    while (out.find(" " + SliceName(listed + 1) + " ") != std::string::npos)
+        ++listed;
+    ASSERT_GE(listed, 1u);
+    ASSERT_LT(listed, kPlannedSlices);
+    for (std::size_t i = 1; i <= listed; ++i)
+        ASSERT_EQ(ReadFile(dir / SliceName(i)), source.substr((i - 1) * kSliceSize, kSliceSize))
+            << SliceName(i);
+    EXPECT_FALSE(Exists(dir / SliceName(listed + 1)));
+    EXPECT_FALSE(Exists(dir / SliceName(kPlannedSlices)));
+    // The script names exactly the slices on disk and still has its tail.
+    std::string batch = ReadFile(dir / "part.bat");
+    EXPECT_NE(batch.find("\"" + SliceName(listed) + "\" /b"), std::string::npos);
+    EXPECT_EQ(batch.find("\"" + SliceName(listed + 1) + "\""), std::string::npos);
+    EXPECT_TRUE(batch.ends_with("rem Concatenation complete.\npause"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SliceToolCancelTest,
+                         ::testing::Values(CancelCase{"Terminate", SIGTERM},
+                                           CancelCase{"Interrupt", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A signal that comes while the job is being prepared stops it before any file is touched:
+// the tool waits on its first report line, which a full pipe holds back.
+TEST(SliceToolEarlyCancelTest, SignalBeforeTheCopyWritesNoFile) {
+    TempDir dir;
+    WriteFile(dir / "src.bin", PatternBytes(10000));
+    RunningTool tool({"--size", "1000", dir / "src.bin", dir / "part"}, true);
+    ASSERT_TRUE(tool.WaitUntilCatching(SIGTERM));
+    tool.Signal(SIGTERM);
+    ToolResult r = tool.Wait();
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    std::string out = r.out.substr(r.out.find_first_not_of('#'));
+    EXPECT_TRUE(out.starts_with("File sliced by maximum size:\n")) << out;
+    EXPECT_TRUE(
+        out.ends_with("            Name          Size\n\n*** File slicing was canceled. ***\n"))
+        << out;
+    EXPECT_FALSE(Exists(dir / "part.001"));
+    EXPECT_FALSE(Exists(dir / "part.bat"));
+}
+
+} // namespace
+} // namespace parvex::test

@@ -1,0 +1,162 @@
+#include "TempDir.h"
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace parvex::test {
+namespace {
+
+// Arguments name the source as SRC, a missing file as NONE and the slices as OUT; all
+// become paths in the test's folder, so that the case itself is the only fault.
+std::vector<std::string> Expand(const std::vector<std::string>& args, const TempDir& dir) {
+    std::vector<std::string> out;
+    for (const std::string& a : args) {
+        if (a == "SRC" || a == "NONE" || a == "OUT")
+            out.push_back(dir / (a == "SRC" ? "src.bin" : a == "NONE" ? "none.bin" : "part"));
+        else
+            out.push_back(a);
+    }
+    return out;
+}
+
+int EntriesIn(const TempDir& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++n;
+    return n;
+}
+
+struct UsageCase {
+    const char* label;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SliceToolUsageTest : public ::testing::TestWithParam<UsageCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(SliceToolUsageTest, PrintsUsageAndExitsWithTwo) {
+    WriteFile(dir / "src.bin", PatternBytes(100));
+    ToolResult r = RunTool(Expand(GetParam().args, dir));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("parvex-slice: ")) << r.err;
+    EXPECT_NE(r.err.find("\nusage: parvex-slice [--yes] [--quiet] --size N"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(EntriesIn(dir), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WrongUsage, SliceToolUsageTest,
+    ::testing::Values(UsageCase{"NoArguments", {}},
+                      UsageCase{"UnknownOption", {"--frobnicate", "--size", "10", "SRC", "OUT"}},
+                      UsageCase{"NoMode", {"SRC", "OUT"}},
+                      UsageCase{"TwoModes", {"--size", "10", "--count", "2", "SRC", "OUT"}},
+                      UsageCase{"SameModeTwice", {"--size", "10", "--size", "20", "SRC", "OUT"}},
+                      UsageCase{"MissingSliceName", {"--size", "10", "SRC"}},
+                      UsageCase{"ExtraArgument", {"--count", "2", "SRC", "OUT", "more"}},
+                      UsageCase{"MissingValue", {"SRC", "OUT", "--size"}},
+                      UsageCase{"RangeTakesTwoValues", {"--range", "5", "SRC", "OUT"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct JobErrorCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+void PrintTo(const JobErrorCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SliceToolJobErrorTest : public ::testing::TestWithParam<JobErrorCase> {
+  protected:
+    TempDir dir;
+};
+
+// The numbers reach the engine as typed, so the tool refuses them with the window's texts.
+TEST_P(SliceToolJobErrorTest, PrintsTheJobErrorAndExitsWithOne) {
+    WriteFile(dir / "src.bin", PatternBytes(100));
+    ToolResult r = RunTool(Expand(GetParam().args, dir));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, GetParam().err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(EntriesIn(dir), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JobErrors, SliceToolJobErrorTest,
+    ::testing::Values(JobErrorCase{"SizeNotANumber",
+                                   {"--size", "abc", "SRC", "OUT"},
+                                   "Error: Invalid maximum size value.\n"},
+                      JobErrorCase{"CountNotANumber",
+                                   {"--count", "", "SRC", "OUT"},
+                                   "Error: Invalid number of slices value.\n"},
+                      JobErrorCase{"SizeZero",
+                                   {"--size", "0", "SRC", "OUT"},
+                                   "Error: The slice size must greater than zero.\n"},
+                      JobErrorCase{"TooManySlices",
+                                   {"--count", "10000", "SRC", "OUT"},
+                                   "Error: Number of slices can't exceed 9,999.\n"},
+                      JobErrorCase{"FirstAfterLast",
+                                   {"--range", "50", "40", "SRC", "OUT"},
+                                   "Error: The first byte can't be greater than the last byte.\n"},
+                      JobErrorCase{"MissingSource",
+                                   {"--size", "10", "NONE", "OUT"},
+                                   "Error: Unable to find file selected for slicing.\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class SliceToolQuestionTest : public ::testing::Test {
+  protected:
+    void SetUp() override { WriteFile(dir / "src.bin", source); }
+    TempDir dir;
+    const std::string source = PatternBytes(3000, 5);
+};
+
+TEST_F(SliceToolQuestionTest, ExistingSliceWithoutYesIsLeftAlone) {
+    WriteFile(dir / "part.002", "keep me");
+    ToolResult r = RunTool({"--count", "3", dir / "src.bin", dir / "part"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Warning: One or more slice files already exist. Overwrite? No (--yes "
+                     "answers Yes)\nError: Slicing canceled by user.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(dir / "part.002"), "keep me");
+    EXPECT_FALSE(Exists(dir / "part.001"));
+    EXPECT_FALSE(Exists(dir / "part.bat"));
+}
+
+TEST_F(SliceToolQuestionTest, ExistingSliceWithYesIsOverwritten) {
+    WriteFile(dir / "part.002", "replace me");
+    ToolResult r = RunTool({"--yes", "--count", "3", dir / "src.bin", dir / "part"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Warning: One or more slice files already exist. Overwrite? Yes\n");
+    EXPECT_EQ(ReadFile(dir / "part.002"), source.substr(1000, 1000));
+}
+
+TEST_F(SliceToolQuestionTest, MissingFolderWithoutYesIsNotCreated) {
+    ToolResult r = RunTool({"--size", "1000", dir / "src.bin", dir / "new/deeper/part"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Warning: The target folder does not exist, do you want to creat it? No "
+                     "(--yes answers Yes)\nError: The target folder does not exist.\n");
+    EXPECT_FALSE(Exists(dir / "new"));
+}
+
+TEST_F(SliceToolQuestionTest, MissingFolderWithYesIsCreated) {
+    ToolResult r = RunTool({"--yes", "--size", "1000", dir / "src.bin", dir / "new/deeper/part"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Warning: The target folder does not exist, do you want to creat it? Yes\n");
+    EXPECT_EQ(ReadFile(dir / "new/deeper/part.003"), source.substr(2000));
+}
+
+} // namespace
+} // namespace parvex::test

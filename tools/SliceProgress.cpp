@@ -1,0 +1,86 @@
+#include "SliceProgress.h"
+
+#include "Report.h"
+
+#include <cstdio>
+
+namespace parvex::cli {
+
+namespace {
+
+// A few redraws a second are enough to look alive and cost nothing next to the copy.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+
+} // namespace
+
+std::string FormatElapsed(std::uint32_t seconds) {
+    unsigned hours = seconds / 3600;
+    unsigned minutes = (seconds % 3600) / 60;
+    unsigned secs = seconds % 60;
+    char text[32];
+    if (hours != 0)
+        std::snprintf(text, sizeof text, "%.2u:%.2u:%.2u", hours, minutes, secs);
+    else
+        std::snprintf(text, sizeof text, "%.2u:%.2u", minutes, secs);
+    return text;
+}
+
+std::string ProgressLineText(std::int64_t bytesDone, std::int64_t totalBytes, double seconds) {
+    long long percent = totalBytes > 0 ? bytesDone * 100 / totalBytes : 100;
+    double rate = seconds > 0 ? static_cast<double>(bytesDone) / 1048576.0 / seconds : 0.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%3lld%%  %7.1f MiB/s  %s", percent, rate,
+                  FormatElapsed(static_cast<std::uint32_t>(seconds)).c_str());
+    return text;
+}
+
+SliceProgress::SliceProgress(TerminalOutput& terminal) : terminal_(terminal) {}
+
+void SliceProgress::Start(const SliceJob& job) {
+    totalBytes_ = 0;
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        totalBytes_ += t->size;
+    bytesDone_ = 0;
+    copied_.clear();
+    started_ = Clock::now();
+    lastDrawn_ = started_;
+}
+
+std::intptr_t SliceProgress::HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                           std::intptr_t lParam) {
+    if (msg != WM_SLICE_PROGRESS || lParam == 0) return 0;
+    const auto& target = *reinterpret_cast<const SliceTarget*>(lParam);
+    // As in the window: an empty slice announces itself with 0 and so gets no report line.
+    if (wParam > 0)
+        terminal_.ReportLine(SliceReportLine(target));
+    else
+        OnChunk(target);
+    return 0;
+}
+
+void SliceProgress::OnChunk(const SliceTarget& target) {
+    bytesDone_ += target.lastChunk;
+    copied_[&target] += target.lastChunk;
+    if (terminal_.ShowsProgress()) DrawProgress();
+}
+
+void SliceProgress::DrawProgress() {
+    Clock::time_point now = Clock::now();
+    if (now - lastDrawn_ < kRedrawInterval) return;
+    lastDrawn_ = now;
+    std::chrono::duration<double> elapsed = now - started_;
+    terminal_.Progress(ProgressLineText(bytesDone_, totalBytes_, elapsed.count()));
+}
+
+std::int64_t SliceProgress::BytesCopiedInto(const SliceTarget& target) const {
+    auto found = copied_.find(&target);
+    return found == copied_.end() ? 0 : found->second;
+}
+
+const SliceTarget* SliceProgress::FirstShortTarget(const SliceTarget* head) const {
+    for (const SliceTarget* t = head; t; t = t->next)
+        if (BytesCopiedInto(*t) < t->size) return t;
+    return nullptr;
+}
+
+} // namespace parvex::cli

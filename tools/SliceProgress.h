@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Host.h"
+#include "SliceJob.h"
+#include "TerminalOutput.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace parvex::cli {
+
+// The receiver of the writer's progress messages, in the window's place: a slice's report
+// line when it begins, the copied bytes of every chunk, and on a terminal the progress line.
+class SliceProgress : public MessageTarget {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit SliceProgress(TerminalOutput& terminal);
+
+    // Called once the plan is known, right before the writer starts.
+    void Start(const SliceJob& job);
+    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                std::intptr_t lParam) override;
+
+    std::int64_t BytesDone() const { return bytesDone_; }
+    std::int64_t BytesCopiedInto(const SliceTarget& target) const;
+    // The first target that holds fewer bytes than planned (its source ended early), or none.
+    const SliceTarget* FirstShortTarget(const SliceTarget* head) const;
+
+  private:
+    void OnChunk(const SliceTarget& target);
+    void DrawProgress();
+
+    TerminalOutput& terminal_;
+    std::int64_t totalBytes_ = 0;
+    std::int64_t bytesDone_ = 0;
+    std::unordered_map<const SliceTarget*, std::int64_t> copied_;
+    Clock::time_point started_;
+    Clock::time_point lastDrawn_;
+};
+
+// "%3d%%  %7.1f MiB/s  elapsed": the share of the planned bytes copied, the mean rate and
+// the elapsed time as mm:ss (hh:mm:ss from one hour on).
+std::string ProgressLineText(std::int64_t bytesDone, std::int64_t totalBytes, double seconds);
+std::string FormatElapsed(std::uint32_t seconds);
+
+} // namespace parvex::cli

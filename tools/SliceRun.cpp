@@ -1,0 +1,79 @@
+#include "SliceRun.h"
+
+#include "CancelSignal.h"
+#include "CliHost.h"
+#include "GroupDigits.h"
+#include "SliceProgress.h"
+#include "SysUtils.h"
+#include "TargetList.h"
+
+#include <exception>
+
+namespace parvex::cli {
+
+namespace {
+
+// The writer raises nothing for a source that ends before the plan does; its slices are
+// then short, and the run must not be reported as a success.
+void RefuseShortSlices(const SliceJob& job, const SliceProgress& progress) {
+    const SliceTarget* shortTarget = progress.FirstShortTarget(job.targets);
+    if (!shortTarget) return;
+    RaiseComposed("The source file ended early: slice \"" + shortTarget->fileName + "\" holds " +
+                  GroupedNumber(progress.BytesCopiedInto(*shortTarget)) + " of " +
+                  GroupedNumber(shortTarget->size) + " bytes.");
+}
+
+int Finish(TerminalOutput& terminal, const char* closingLine, int status) {
+    terminal.ReportLine("");
+    terminal.ReportLine(closingLine);
+    return status;
+}
+
+int RunJob(const CliOptions& options, TerminalOutput& terminal) {
+    SliceJob job;
+    volatile bool cancelRequested = false;
+    CliHost host(terminal, options.answerYes, cancelRequested);
+    SliceProgress progress(terminal);
+
+    ReadJobInput(job, options.texts, &progress, host);
+    CheckJob(job, host);
+    PlanTargets(job);
+    CheckOverwrite(job, host);
+    for (const std::string& line : ReportHeaderLines(job))
+        terminal.ReportLine(line);
+    // Unlike the window's ESC before a run, a signal that came while the job was prepared
+    // is meant for this run: it stops before any file is touched.
+    cancelRequested = CancelSignalled();
+    progress.Start(job);
+    if (!cancelRequested) WriteSlices(job, &cancelRequested, host);
+    terminal.ClearProgress();
+    if (cancelRequested) return Finish(terminal, kCanceledLine, kExitCanceled);
+    RefuseShortSlices(job, progress);
+    return Finish(terminal, kCompletedLine, kExitCompleted);
+}
+
+int Fail(TerminalOutput& terminal, const std::string& text) {
+    terminal.Notice("Error: " + text);
+    return kExitFailed;
+}
+
+} // namespace
+
+int RunSliceJob(const CliOptions& options, TerminalOutput& terminal) {
+    int status = kExitFailed;
+    try {
+        status = RunJob(options, terminal);
+    } catch (const t_Error& error) {
+        return Fail(terminal, JobErrorText(error));
+    } catch (const std::exception& e) {
+        return Fail(terminal, e.what());
+    } catch (...) {
+        return Fail(terminal, "An unexpected failure ended the job.");
+    }
+    if (status == kExitCompleted && terminal.ReportWriteError() != 0)
+        return Fail(terminal,
+                    "Unable to write the report: " + SysErrorMessage(terminal.ReportWriteError()));
+    return status;
+}
+
+} // namespace parvex::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace parvex::cli {
+
+// Standard output carries the report and nothing else; standard error carries questions,
+// warnings, errors and, on a terminal, the one-line progress, which is wiped before any
+// other line is written so that the two never mix on a shared screen.
+class TerminalOutput {
+  public:
+    TerminalOutput(int outFd, int errFd, bool showProgress);
+
+    void ReportLine(const std::string& line);
+    // One or more lines to standard error; CR LF pairs become LF.
+    void Notice(const std::string& text);
+    void Progress(const std::string& line);
+    void ClearProgress();
+
+    bool ShowsProgress() const { return showProgress_; }
+    // errno of the first report write that failed, or 0.
+    int ReportWriteError() const { return reportErrno_; }
+
+  private:
+    int outFd_;
+    int errFd_;
+    bool showProgress_;
+    std::size_t progressWidth_ = 0;
+    int reportErrno_ = 0;
+};
+
+// Writes all of text, going on after a signal interrupted the call; errno when it fails,
+// else 0.
+int WriteAll(int fd, const std::string& text);
+
+// Message box texts use CR LF; a terminal shows a lone CR as a jump back to column 0.
+std::string TerminalLines(const std::string& text);
+
+} // namespace parvex::cli
