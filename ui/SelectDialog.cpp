@@ -1,6 +1,8 @@
 #include "SelectDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace parvex {
@@ -23,7 +25,11 @@ std::optional<QString> SelectDialog::RunModal() const {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
-    if (!fileName.isEmpty()) dialog.selectFile(fileName);
+    if (!fileName.isEmpty()) {
+        // The widget dialog misreads a full path whose folder does not exist (yet).
+        QFileInfo info(fileName);
+        dialog.selectFile(info.dir().exists() ? fileName : info.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }

@@ -106,8 +106,10 @@ bool TfrmSlc::FilterNumberKey(QObject* sender, QEvent* e) {
     QString typed;
     if (e->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(e);
-        // Shortcuts (copy, cut, paste, undo) type control characters, which pass.
-        if (keyEvent->modifiers() & Qt::ControlModifier) return false;
+        // Shortcuts (copy, cut, paste, undo) type control characters, which pass. The
+        // Delete key types no character on Windows but DEL here; it edits like Backspace.
+        if (keyEvent->modifiers() & Qt::ControlModifier || keyEvent->key() == Qt::Key_Delete)
+            return false;
         typed = keyEvent->text();
     } else {
         typed = static_cast<QInputMethodEvent*>(e)->commitString();

@@ -1,5 +1,5 @@
 // The main window's controls: names, texts and hints, layout, the mode buttons, the number
-// fields, the browse dialogs, the size label and the elapsed-time text.
+// fields and the elapsed-time text.
 #include "MainWindowSession.h"
 
 #include "SelectDialog.h"
@@ -13,11 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
-
-#include <climits>
-#include <filesystem>
-#include <optional>
 
 using namespace parvex;
 using namespace parvex::test;
@@ -26,11 +21,16 @@ namespace {
 
 const QStringList kNumberFields{"txtMaxSize", "txtCount", "txtStartOffset", "txtEndOffset"};
 
-// Types each character as a key; '\b' is Backspace.
+// Types each character as a key; '\b' is Backspace, '\x01' Home, and '\x7f' the Delete key
+// with the DEL character it types here.
 void TypeKeys(QWidget* target, const QString& keys) {
     for (QChar c : keys) {
         if (c == '\b')
             QTest::keyClick(target, Qt::Key_Backspace);
+        else if (c == '\x01')
+            QTest::keyClick(target, Qt::Key_Home);
+        else if (c == '\x7f')
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_Delete, QString(c), Qt::NoModifier);
         else if (c.unicode() < 128)
             QTest::keyClick(target, c.toLatin1());
         else
@@ -56,13 +56,8 @@ class MainWindowControlsTest : public QObject {
     void numberFieldsTakeDigitsOnly_data();
     void numberFieldsTakeDigitsOnly();
     void pasteIsNotFiltered();
-    void browsesForSourceAndSliceName();
-    void cancelledBrowseChangesNothing();
-    void sizeLabelFollowsTheSourceBox_data();
-    void sizeLabelFollowsTheSourceBox();
     void formatsElapsedTime_data();
     void formatsElapsedTime();
-    void progressBarStaysWithinRange();
 };
 
 void MainWindowControlsTest::controlsCarryTheirTextsAndHints_data() {
@@ -313,67 +308,6 @@ void MainWindowControlsTest::pasteIsNotFiltered() {
     QCOMPARE(s.w.txtMaxSize->text(), QString("-1x"));
 }
 
-void MainWindowControlsTest::browsesForSourceAndSliceName() {
-    Session s;
-    const std::string source = s.dir / "movie.avi";
-    WriteFile(source, std::string(1234567, 'x'));
-    const QString folder = QString::fromStdString(s.dir.path()) + "/";
-    QList<QStringList> requests;
-    QList<QString> accept{QString::fromStdString(source), folder + "out/part.bin", {}};
-    s.w.dlgSelect->runner = [&](const SelectDialog& d) -> std::optional<QString> {
-        requests << QStringList{d.title, d.initialDir, d.fileName};
-        return accept.takeFirst();
-    };
-    s.w.Select1->trigger();
-    QCOMPARE(s.w.txtSelect->text(), QString::fromStdString(source));
-    QCOMPARE(s.w.lblFileSize->text(), QString("File Size  =  1,234,567 bytes"));
-    QCOMPARE(s.w.lastSourceDir, folder);
-    QTest::mouseClick(s.w.btnTarget, Qt::LeftButton);
-    QCOMPARE(s.w.txtSliceName->text(), folder + "out/part.bin");
-    QCOMPARE(s.w.txtSliceName->cursorPosition(), s.w.txtSliceName->text().size());
-    QCOMPARE(s.w.lastTargetDir, folder + "out/");
-    s.Set("txtSelect", "/elsewhere/typed.bin");
-    QTest::mouseClick(s.w.btnSelect, Qt::LeftButton);
-    QCOMPARE(requests,
-             (QList<QStringList>{{"Select file to slice", "", ""},
-                                 {"Enter file name for slice(s)", "", ""},
-                                 {"Select file to slice", folder, folder + "out/part.bin"}}));
-}
-
-void MainWindowControlsTest::cancelledBrowseChangesNothing() {
-    Session s;
-    s.w.lastTargetDir = "/kept/";
-    s.Set("txtSliceName", "/kept/name");
-    s.w.dlgSelect->runner = [](const SelectDialog&) { return std::optional<QString>(); };
-    QTest::mouseClick(s.w.btnTarget, Qt::LeftButton);
-    QCOMPARE(s.w.txtSliceName->text(), QString("/kept/name"));
-    QCOMPARE(s.w.lastTargetDir, QString("/kept/"));
-}
-
-void MainWindowControlsTest::sizeLabelFollowsTheSourceBox_data() {
-    QTest::addColumn<QString>("typed"); // FOLDER stands for the session's folder
-    QTest::addColumn<QString>("label");
-    QTest::newRow("file") << "FOLDER/f.bin"
-                          << "File Size  =  1,000 bytes";
-    QTest::newRow("folder") << "FOLDER"
-                            << "File Size  =  ";
-    QTest::newRow("missing") << "FOLDER/f.bi"
-                             << "File Size  =  ";
-    QTest::newRow("empty file") << "FOLDER/empty"
-                                << "File Size  =  0 bytes";
-}
-
-void MainWindowControlsTest::sizeLabelFollowsTheSourceBox() {
-    QFETCH(QString, typed);
-    QFETCH(QString, label);
-    Session s;
-    WriteFile(s.dir / "f.bin", std::string(1000, 'x'));
-    WriteFile(s.dir / "empty", "");
-    s.Set("txtSelect", typed.replace("FOLDER", QString::fromStdString(s.dir.path())));
-    QCOMPARE(s.w.lblFileSize->text(), label);
-    QCOMPARE(s.w.lastSourceDir, QString());
-}
-
 void MainWindowControlsTest::formatsElapsedTime_data() {
     QTest::addColumn<uint>("seconds");
     QTest::addColumn<QString>("text");
@@ -390,20 +324,6 @@ void MainWindowControlsTest::formatsElapsedTime() {
     QFETCH(uint, seconds);
     QFETCH(QString, text);
     QCOMPARE(TfrmSlc::FormatElapsed(seconds), text);
-}
-
-void MainWindowControlsTest::progressBarStaysWithinRange() {
-    Session s;
-    s.w.job.sourceSize = 3000;
-    SliceTarget target;
-    target.lastChunk = 1000;
-    s.w.ResetProgress();
-    s.w.OnSliceProgress(2000, reinterpret_cast<std::intptr_t>(&target));
-    QCOMPARE(s.w.ProgBar->maximum(), 1);
-    for (int i = 0; i < 3; ++i)
-        s.w.OnSliceProgress(0, reinterpret_cast<std::intptr_t>(&target));
-    QCOMPARE(s.w.ProgBar->value(), 1);
-    QCOMPARE(s.w.lblPercentComplete->text(), QString("100%  -  lapsed time = 00:00"));
 }
 
 QTEST_MAIN(MainWindowControlsTest)

@@ -6,12 +6,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
+#include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -75,6 +79,38 @@ class Session {
 
 inline QString Pad(int blanks) {
     return QString(blanks, ' ');
+}
+
+inline QString Grouped(qint64 n) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
+}
+
+inline QStringList FilesIn(const std::string& folder) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names << QString::fromStdString(entry.path().filename().string());
+    names.sort();
+    return names;
+}
+
+inline void ExpectIdle(Session& s) {
+    QVERIFY(!s.w.busy);
+    QVERIFY(!s.w.timer->isActive());
+    QCOMPARE(s.w.btnExit->text(), QString("Exit"));
+    QCOMPARE(s.w.btnExit->property("tag").toInt(), 0);
+    QCOMPARE(s.w.btnExit->toolTip(), QString("Exit Parvex."));
+    QVERIFY(s.w.btnSlice->isEnabled());
+}
+
+// Five slices of 1.5 MiB, so that a cancel stops the third in the middle.
+constexpr std::int64_t kFifthOfSource = 1572864;
+
+inline void StartFiveSliceJob(Session& s, const std::string& source) {
+    WriteFile(source, PatternBytes(5 * kFifthOfSource));
+    s.Set("txtSelect", QString::fromStdString(source));
+    s.Choose("rdoCount");
+    s.Set("txtCount", "5");
+    s.Set("txtSliceName", s.Path("part.dat"));
 }
 
 } // namespace parvex::test

@@ -1,7 +1,8 @@
-# The main window: whole runs on real files, and its controls.
-parvex_qtest(main_window_run_tests
-  ${CMAKE_CURRENT_LIST_DIR}/MainWindowRunTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainWindowSession.h)
-parvex_qtest(main_window_controls_tests
-  ${CMAKE_CURRENT_LIST_DIR}/MainWindowControlsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainWindowSession.h)
+# The main window: whole runs on real files, refused runs and the states around a run, the
+# source and slice-name selection, and its controls.
+foreach(area Run State Select Controls)
+  string(TOLOWER ${area} lower)
+  parvex_qtest(main_window_${lower}_tests
+    ${CMAKE_CURRENT_LIST_DIR}/MainWindow${area}Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MainWindowSession.h)
+endforeach()
