@@ -69,7 +69,9 @@ void TfrmSlc::setVisible(bool visible) {
 void TfrmSlc::FormShow() {}
 
 // Saves the settings when the window closes in the ordinary way.
-void TfrmSlc::FormClose() {}
+bool TfrmSlc::FormClose() {
+    return true;
+}
 
 // Opens the Help window.
 void TfrmSlc::OnHelp() {}
@@ -143,8 +145,10 @@ void TfrmSlc::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    FormClose();
-    e->accept();
+    if (FormClose())
+        e->accept();
+    else
+        e->ignore();
 }
 
 void TfrmSlc::resizeEvent(QResizeEvent* e) {

@@ -42,7 +42,8 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
 
     // Lifecycle and menu.
     virtual void FormShow();
-    virtual void FormClose();
+    // False keeps the window open (the settings could not be written).
+    virtual bool FormClose();
     bool FormCloseQuery() const { return !busy; }
     void OnActivate();
     void FormKeyPress(QChar& key);

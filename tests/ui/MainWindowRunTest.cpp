@@ -222,10 +222,14 @@ void MainWindowRunTest::progressBarStaysWithinRange() {
     s.w.ResetProgress();
     s.w.OnSliceProgress(2000, reinterpret_cast<std::intptr_t>(&target));
     QCOMPARE(s.w.ProgBar->maximum(), 1);
-    for (int i = 0; i < 3; ++i)
+    for (int tick = 0; tick < 65; ++tick)
+        s.w.timerTimer();
+    s.w.OnSliceProgress(0, reinterpret_cast<std::intptr_t>(&target));
+    QCOMPARE(s.w.lblPercentComplete->text(), QString("33%  -  lapsed time = 01:05"));
+    for (int i = 0; i < 2; ++i)
         s.w.OnSliceProgress(0, reinterpret_cast<std::intptr_t>(&target));
     QCOMPARE(s.w.ProgBar->value(), 1);
-    QCOMPARE(s.w.lblPercentComplete->text(), QString("100%  -  lapsed time = 00:00"));
+    QCOMPARE(s.w.lblPercentComplete->text(), QString("100%  -  lapsed time = 01:05"));
 }
 
 void MainWindowRunTest::cleanupNeverDeletesTheSource() {

@@ -27,12 +27,16 @@ class SessionWindow : public TfrmSlc {
   public:
     int formCloseCalls = 0;
     int quitCalls = 0;
+    bool closeCompletes = true;
 
     SessionWindow() {
         quitApplication = [this] { ++quitCalls; };
     }
     void FormShow() override {}
-    void FormClose() override { ++formCloseCalls; }
+    bool FormClose() override {
+        ++formCloseCalls;
+        return closeCompletes;
+    }
 };
 
 // A shown and activated main window whose message boxes are answered from a script and

@@ -19,6 +19,7 @@ class MainWindowStateTest : public QObject {
     void busyRunRefusesCloseAndSecondGo();
     void fileExitDuringRunEndsAfterTheRun();
     void fileExitWhileIdleEndsWithoutSaving();
+    void unsavedSettingsKeepWindowOpen();
     void escapeWhileIdleDoesNotCancelNextRun();
 };
 
@@ -227,6 +228,16 @@ void MainWindowStateTest::escapeWhileIdleDoesNotCancelNextRun() {
     QCOMPARE(s.Report().constLast(), QString("File splitting completed successfully."));
     QCOMPARE(FilesIn(s.dir.path()),
              (QStringList{"p.001", "p.002", "p.003", "p.bat", "source.bin"}));
+}
+
+void MainWindowStateTest::unsavedSettingsKeepWindowOpen() {
+    Session s;
+    s.w.closeCompletes = false;
+    QTest::mouseClick(s.w.btnExit, Qt::LeftButton);
+    QVERIFY(s.w.isVisible());
+    QCOMPARE(s.w.formCloseCalls, 1);
+    s.w.Exit1->trigger();
+    QCOMPARE(s.w.quitCalls, 1);
 }
 
 QTEST_MAIN(MainWindowStateTest)
