@@ -24,7 +24,7 @@ TfrmSlc::TfrmSlc(QWidget* parent) : QMainWindow(parent), host_(this) {
 }
 
 TfrmSlc::~TfrmSlc() {
-    qApp->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 std::intptr_t TfrmSlc::HandleMessage(std::uint32_t msg, std::intptr_t wParam,

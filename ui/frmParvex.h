@@ -39,6 +39,8 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
                                 std::intptr_t lParam) override;
 
     QtHost& host() { return host_; }
+    // Runs FormShow once, before the window first becomes visible.
+    void setVisible(bool visible) override;
 
     // Lifecycle and menu.
     virtual void FormShow();
@@ -130,9 +132,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-
-  public:
-    void setVisible(bool visible) override;
 
   private:
     // Construction (frmParvexBuild.cpp).
