@@ -65,23 +65,6 @@ void TfrmSlc::setVisible(bool visible) {
     QMainWindow::setVisible(visible);
 }
 
-// Reads the stored settings before the window first shows.
-void TfrmSlc::FormShow() {}
-
-// Saves the settings when the window closes in the ordinary way.
-bool TfrmSlc::FormClose() {
-    return true;
-}
-
-// Opens the Help window.
-void TfrmSlc::OnHelp() {}
-
-// Opens the About box.
-void TfrmSlc::OnAbout() {}
-
-// Opens the Help window modally on the given page.
-void TfrmSlc::ShowHelpWindow(int) {}
-
 bool TfrmSlc::event(QEvent* e) {
     // The platform activates the window again whenever the user comes back from another
     // program; the design's activation happens only when it first takes the focus.

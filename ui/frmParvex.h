@@ -5,10 +5,13 @@
 #include "SliceJob.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -55,6 +58,8 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     virtual void OnHelp();
     virtual void OnAbout();
     virtual void ShowHelpWindow(int page);
+    // Where the settings key lives; empty for the user's configuration folder.
+    std::string settingsRoot;
 
     // Source and target selection.
     void OnBtnSelectClick();
@@ -132,6 +137,7 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
   private:
     // Construction (frmParvexBuild.cpp).
@@ -165,6 +171,9 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     bool IsNumberField(QObject* object) const;
     bool FilterNumberKey(QObject* sender, QEvent* e);
 
+    // Settings (frmParvexSettings.cpp).
+    void ApplyStoredSize();
+
     struct Placement {
         QWidget* control;
         int x, y, width, height;
@@ -179,6 +188,8 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     bool shownOnce_ = false;
     bool exitAfterRun_ = false;
     bool exiting_ = false;
+    // The stored outer size, applied again once the window manager's frame is known.
+    std::optional<QSize> storedOuterSize_;
 };
 
 } // namespace parvex

@@ -6,3 +6,6 @@ foreach(area Run State Select Controls)
     ${CMAKE_CURRENT_LIST_DIR}/MainWindow${area}Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainWindowSession.h)
 endforeach()
+# The main window's stored settings, with the Help window of the first start.
+parvex_qtest(main_window_settings_tests ${CMAKE_CURRENT_LIST_DIR}/MainWindowSettingsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModalDriver.h)

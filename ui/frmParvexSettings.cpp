@@ -1,0 +1,77 @@
+#include "frmParvex.h"
+
+#include "About.h"
+#include "Help.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+
+#include <QShowEvent>
+#include <QTimer>
+
+namespace parvex {
+
+namespace {
+
+SettingsStore StoreAt(const std::string& root) {
+    return root.empty() ? SettingsStore() : SettingsStore(root);
+}
+
+} // namespace
+
+// Reads the stored settings before the window first shows; with no key at all this is the
+// first start, which shows the licence instead.
+void TfrmSlc::FormShow() {
+    SettingsStore store = StoreAt(settingsRoot);
+    SettingsReadResult stored = ReadSettings(store);
+    if (stored.firstStart) {
+        ShowHelpWindow(1);
+        return;
+    }
+    if (!stored.error.empty()) {
+        host_.MessageBox(stored.error, "Parvex", MsgButtons::Ok, MsgIcon::Error);
+        return;
+    }
+    lastSourceDir = QString::fromStdString(stored.lastSourceDir);
+    lastTargetDir = QString::fromStdString(stored.lastTargetDir);
+    const WindowPlacement& p = *stored.placement;
+    move(p.left, p.top);
+    storedOuterSize_ = QSize(p.width, p.height);
+    ApplyStoredSize();
+}
+
+// The record holds the outer size, frame included; the frame is known only once the window
+// manager has decorated the window, so the size is applied again then.
+void TfrmSlc::ApplyStoredSize() {
+    if (!storedOuterSize_) return;
+    QSize frame = frameGeometry().size() - size();
+    resize(storedOuterSize_->expandedTo(minimumSize() + frame) - frame);
+}
+
+void TfrmSlc::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (storedOuterSize_) {
+        QTimer::singleShot(100, this, [this] {
+            ApplyStoredSize();
+            storedOuterSize_.reset();
+        });
+    }
+}
+
+// Saves the settings when the window closes in the ordinary way; false keeps it open.
+bool TfrmSlc::FormClose() {
+    SettingsStore store = StoreAt(settingsRoot);
+    QRect outer = frameGeometry();
+    std::string error = WriteSettings(store, lastSourceDir.toStdString(), lastTargetDir.toStdString(),
+                                      {outer.x(), outer.y(), outer.width(), outer.height()});
+    if (error.empty()) return true;
+    host_.MessageBox(error, "Parvex", MsgButtons::Ok, MsgIcon::Error);
+    return false;
+}
+
+void TfrmSlc::OnHelp() { ShowHelpWindow(0); }
+
+void TfrmSlc::OnAbout() { ShowAboutBox(this, host_); }
+
+void TfrmSlc::ShowHelpWindow(int page) { parvex::ShowHelpWindow(this, page); }
+
+} // namespace parvex
