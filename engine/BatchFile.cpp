@@ -10,9 +10,17 @@ bool IsBatchSafeName(const std::string& name) {
     for (unsigned char c : name) {
         if (c < 0x20) return false;
         switch (c) {
-        case '"': case '*': case '?': case '<': case '>': case '|': case ':': case '\\':
+        case '"':
+        case '*':
+        case '?':
+        case '<':
+        case '>':
+        case '|':
+        case ':':
+        case '\\':
             return false;
-        default: break;
+        default:
+            break;
         }
     }
     return true;
@@ -36,7 +44,7 @@ void BatchFile::WriteHeader() {
     total_ = 0;
 }
 
-void BatchFile::WriteEntry(const SliceTarget& target) {
+void BatchFile::WriteEntry(const SliceTarget& target, bool moreFollow) {
     std::string piece;
     if (total_ >= kSplitTotal) {
         // End this command and open one that appends to the file built so far.
@@ -47,12 +55,13 @@ void BatchFile::WriteEntry(const SliceTarget& target) {
     std::string entry = "\"" + EscapeBatchName(ExtractFileName(target.fileName)) + "\" /b ";
     total_ += static_cast<std::int32_t>(entry.size());
     piece += entry;
-    if (target.next && total_ < kSplitTotal) piece += "+ ";
+    if (moreFollow && total_ < kSplitTotal) piece += "+ ";
     stream_.Write(piece);
 }
 
 void BatchFile::WriteTail() {
-    stream_.Write(quotedSource_ + " /b\ngoto end\n:prompt\necho .\n"
+    stream_.Write(quotedSource_ +
+                  " /b\ngoto end\n:prompt\necho .\n"
                   "@echo File already exists, can't concatenate slices!\necho .\n:end\n\n"
                   "rem Concatenation complete.\npause");
 }

@@ -17,17 +17,18 @@ std::string EscapeBatchName(const std::string& name);
 // Writes the reassembly script in step with the slices: header and "copy " first, one entry
 // per slice after its data, the tail last.
 class BatchFile {
-public:
+  public:
     // A soft limit: the entry that crosses it stays on its line.
     static constexpr std::int32_t kSplitTotal = 256;
 
     BatchFile(FileStream& stream, const std::string& sourceName);
     void WriteHeader();
-    void WriteEntry(const SliceTarget& target);
+    // moreFollow: another entry will be written after this one.
+    void WriteEntry(const SliceTarget& target, bool moreFollow);
     void WriteTail();
     std::int32_t RunningTotal() const { return total_; }
 
-private:
+  private:
     FileStream& stream_;
     std::string quotedSource_; // S, escaped, inside its double quotes
     std::int32_t total_ = 0;

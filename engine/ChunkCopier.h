@@ -10,13 +10,13 @@ class FileStream;
 // (no trip through our buffer, and a clone on file systems that share blocks), else
 // through the buffer with read and write.
 class ChunkCopier {
-public:
+  public:
     ChunkCopier(char* buffer, std::int64_t bufferSize, bool tryKernelCopy);
     // Bytes copied; fewer than count only where the source ends.
     std::int64_t Copy(FileStream& source, FileStream& target, std::int64_t count);
     bool UsingKernelCopy() const { return kernelCopy_; }
 
-private:
+  private:
     std::int64_t CopyThroughBuffer(FileStream& source, FileStream& target, std::int64_t count);
     char* buffer_;
     std::int64_t bufferSize_;

@@ -16,16 +16,17 @@ void CheckSingle(SliceJob& job, Host& host) {
                         "Setting first byte to 0.",
                         kWarning, MsgButtons::Ok, MsgIcon::Warning);
         job.firstByte = 0;
-        job.sliceSize = job.lastByte - job.firstByte + 1;
+        job.sliceSize = RangeSize(job.firstByte, job.lastByte);
         host.SetEditText("txtStartOffset", "0");
     }
     if (job.lastByte >= job.sourceSize) {
         std::string last = std::to_string(job.sourceSize - 1);
         host.MessageBox("The last byte must be at least one byte less than source file size.\r\n"
-                        "Setting last byte to " + last,
+                        "Setting last byte to " +
+                            last,
                         kWarning, MsgButtons::Ok, MsgIcon::Warning);
         job.lastByte = job.sourceSize - 1;
-        job.sliceSize = job.lastByte - job.firstByte + 1;
+        job.sliceSize = RangeSize(job.firstByte, job.lastByte);
         host.SetEditText("txtEndOffset", last);
     }
     if (job.firstByte > job.lastByte) RaiseJobError(idFirstAfterLast);
@@ -42,7 +43,9 @@ bool EntryExists(const std::string& path) {
 
 bool CheckJob(SliceJob& job, Host& host) {
     switch (job.mode) {
-    case jmSingle: CheckSingle(job, host); break;
+    case jmSingle:
+        CheckSingle(job, host);
+        break;
     case jmMaxSize:
         if (job.sliceSize < 1) RaiseJobError(idSliceSizeZero);
         if (job.sliceSize > job.sourceSize) RaiseJobError(idSliceSizeTooBig);
@@ -50,7 +53,8 @@ bool CheckJob(SliceJob& job, Host& host) {
     case jmCount:
         if (job.sliceCount > 9999) RaiseJobError(idTooManySlices);
         break;
-    default: break;
+    default:
+        break;
     }
     return true;
 }

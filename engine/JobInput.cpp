@@ -33,13 +33,17 @@ void ReadNumbers(SliceJob& job, const JobInputTexts& texts) {
         // 64-bit offsets: a byte range beyond 2 GiB in a large file is valid input.
         job.firstByte = ConvertOr(texts.startOffset, idBadStartOffset, toInt64);
         job.lastByte = ConvertOr(texts.endOffset, idBadEndOffset, toInt64);
-        job.sliceSize = job.lastByte - job.firstByte + 1;
+        job.sliceSize = RangeSize(job.firstByte, job.lastByte);
         break;
-    case jmMaxSize: job.sliceSize = ConvertOr(texts.maxSize, idBadMaxSize, toInt64); break;
+    case jmMaxSize:
+        job.sliceSize = ConvertOr(texts.maxSize, idBadMaxSize, toInt64);
+        break;
     case jmCount:
-        job.sliceCount = ConvertOr(texts.count, idBadCount, [](const std::string& t) { return StrToInt(t); });
+        job.sliceCount =
+            ConvertOr(texts.count, idBadCount, [](const std::string& t) { return StrToInt(t); });
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

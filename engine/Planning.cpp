@@ -75,11 +75,17 @@ bool PlanByCount(SliceJob& job) {
 void PlanTargets(SliceJob& job) {
     switch (job.mode) {
     case jmSingle:
-        AppendTarget(job.targets, job.sliceName, job.firstByte, job.lastByte - job.firstByte + 1);
+        AppendTarget(job.targets, job.sliceName, job.firstByte,
+                     RangeSize(job.firstByte, job.lastByte));
         break;
-    case jmMaxSize: PlanBySize(job); break;
-    case jmCount: PlanByCount(job); break;
-    default: RaiseJobError(idBadMode);
+    case jmMaxSize:
+        PlanBySize(job);
+        break;
+    case jmCount:
+        PlanByCount(job);
+        break;
+    default:
+        RaiseJobError(idBadMode);
     }
 }
 

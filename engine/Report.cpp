@@ -18,7 +18,8 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 }
 
 void AddMultiSliceHeader(const SliceJob& job, std::vector<std::string>& lines) {
-    lines.push_back(job.mode == jmMaxSize ? "File sliced by maximum size:" : "File sliced by count:");
+    lines.push_back(job.mode == jmMaxSize ? "File sliced by maximum size:"
+                                          : "File sliced by count:");
     lines.push_back("");
     lines.push_back(Format(" Source file: %s", job.sourcePath));
     lines.push_back(Format(" Source size:%18s", GroupedNumber(job.sourceSize)));
@@ -43,9 +44,14 @@ std::vector<std::string> ReportHeaderLines(const SliceJob& job) {
     std::vector<std::string> lines;
     switch (job.mode) {
     case jmMaxSize:
-    case jmCount: AddMultiSliceHeader(job, lines); break;
-    case jmSingle: AddSingleSliceHeader(job, lines); break;
-    default: RaiseJobError(idBadMode);
+    case jmCount:
+        AddMultiSliceHeader(job, lines);
+        break;
+    case jmSingle:
+        AddSingleSliceHeader(job, lines);
+        break;
+    default:
+        RaiseJobError(idBadMode);
     }
     bool plural = job.targets && job.targets->next;
     lines.push_back(Format(" Slice File%s:", plural ? "s" : ""));

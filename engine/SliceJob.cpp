@@ -9,7 +9,14 @@ namespace parvex {
 
 t_Error jobError;
 
-SliceJob::~SliceJob() { FreeTargets(targets); }
+SliceJob::~SliceJob() {
+    FreeTargets(targets);
+}
+
+std::int64_t RangeSize(std::int64_t firstByte, std::int64_t lastByte) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(lastByte) -
+                                     static_cast<std::uint64_t>(firstByte) + 1u);
+}
 
 void ResetJob(SliceJob& job) {
     FreeTargets(job.targets);
@@ -42,7 +49,8 @@ std::string JobErrorText(const t_Error& error) {
 SliceTarget* AppendTarget(SliceTarget*& head, const std::string& fileName, std::int64_t start,
                           std::int64_t size) {
     SliceTarget** link = &head;
-    while (*link) link = &(*link)->next;
+    while (*link)
+        link = &(*link)->next;
     SliceTarget* node = new (std::nothrow) SliceTarget;
     if (!node) {
         RaiseComposed("Error Allocating Memory, " + ExtractFileName(__FILE__) + ", line " +
@@ -71,7 +79,8 @@ void FreeTargets(SliceTarget*& head) {
 
 int CountTargets(const SliceTarget* head) {
     int n = 0;
-    for (; head; head = head->next) ++n;
+    for (; head; head = head->next)
+        ++n;
     return n;
 }
 

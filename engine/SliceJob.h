@@ -44,6 +44,10 @@ struct SliceJob {
     ~SliceJob();
 };
 
+// lastByte - firstByte + 1 without signed overflow for any typed offsets; a range that
+// does not fit wraps, and the checks refuse it afterwards.
+std::int64_t RangeSize(std::int64_t firstByte, std::int64_t lastByte);
+
 // Frees the target list and sets every field back to zero.
 void ResetJob(SliceJob& job);
 

@@ -6,11 +6,13 @@
 #include "Host.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace parvex {
 
@@ -21,11 +23,20 @@ CopyPath gCopyPath = CopyPath::Auto;
 [[noreturn]] void RaiseFileError(const FileError& e) {
     const char* what = "Error using";
     switch (e.op) {
-    case FileError::Op::Read: what = "Error reading"; break;
-    case FileError::Op::Write: what = "Error writing"; break;
-    case FileError::Op::Close: what = "Error closing"; break;
-    case FileError::Op::Seek: what = "Error seeking in"; break;
-    default: break;
+    case FileError::Op::Read:
+        what = "Error reading";
+        break;
+    case FileError::Op::Write:
+        what = "Error writing";
+        break;
+    case FileError::Op::Close:
+        what = "Error closing";
+        break;
+    case FileError::Op::Seek:
+        what = "Error seeking in";
+        break;
+    default:
+        break;
     }
     RaiseComposed(std::string(what) + " \"" + e.path + "\":\n" + SysErrorMessage(e.code));
 }
@@ -45,19 +56,31 @@ void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
                           "\" can't be used in the batch file to reassemble slices:\n"
                           "it holds a character that Windows file names can't hold.");
     }
+    // Existing names that lead to the source or to one another (links) would make one
+    // file's data overwrite another's.
+    std::vector<struct stat> seen{source};
     auto refused = [&](const std::string& path) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return false;
-        return SameFile(st, source) || !S_ISREG(st.st_mode);
+        bool clash = std::any_of(seen.begin(), seen.end(),
+                                 [&](const struct stat& other) { return SameFile(st, other); });
+        seen.push_back(st);
+        return clash || !S_ISREG(st.st_mode);
     };
     for (const SliceTarget* t = job.targets; t; t = t->next)
         if (refused(t->fileName)) RaiseJobError(idCreateSliceFailed);
     if (hasBatch && refused(job.batchPath)) RaiseJobError(idCreateBatchFailed);
 }
 
-FileStream CreateOrRaise(const std::string& path, const FileStream& source, std::int32_t id) {
+// The source and every file this run has created so far: a new name that leads to one of
+// them (a link made before or during the run) must not truncate it.
+using WrittenFiles = std::vector<struct stat>;
+
+FileStream CreateOrRaise(const std::string& path, WrittenFiles& files, std::int32_t id) {
     try {
-        return FileStream::Create(path, &source.Stat());
+        FileStream stream = FileStream::Create(path, files);
+        files.push_back(stream.Stat());
+        return stream;
     } catch (const FileError&) {
         RaiseJobError(id);
     }
@@ -69,9 +92,9 @@ void Notify(SliceJob& job, SliceTarget& target, std::int64_t wParam, Host& host)
     host.ProcessMessages();
 }
 
-void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, ChunkCopier& copier,
-               const volatile bool* cancelFlag, Host& host) {
-    FileStream slice = CreateOrRaise(target.fileName, source, idCreateSliceFailed);
+void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFiles& files,
+               ChunkCopier& copier, const volatile bool* cancelFlag, Host& host) {
+    FileStream slice = CreateOrRaise(target.fileName, files, idCreateSliceFailed);
     target.created = true;
     source.Seek(target.start);
     std::int64_t written = 0;
@@ -98,15 +121,18 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
               ChunkCopier& copier) {
     std::optional<FileStream> batchStream;
     std::optional<BatchFile> batch;
+    WrittenFiles files{source.Stat()};
     if (job.targets->next) {
-        batchStream.emplace(CreateOrRaise(job.batchPath, source, idCreateBatchFailed));
+        batchStream.emplace(CreateOrRaise(job.batchPath, files, idCreateBatchFailed));
         job.batchCreated = true;
         batch.emplace(*batchStream, job.sourceName);
         batch->WriteHeader();
     }
     for (SliceTarget* t = job.targets; t && !*cancelFlag; t = t->next) {
-        CopySlice(job, *t, source, copier, cancelFlag, host);
-        if (batch) batch->WriteEntry(*t);
+        CopySlice(job, *t, source, files, copier, cancelFlag, host);
+        // After a cancel no entry follows: a "+ " before the tail would turn the output
+        // name into one more input, and copy would then append into the first slice.
+        if (batch) batch->WriteEntry(*t, t->next && !*cancelFlag);
     }
     if (batch) {
         batch->WriteTail();
@@ -116,7 +142,9 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
 
 } // namespace
 
-void SetCopyPath(CopyPath path) { gCopyPath = path; }
+void SetCopyPath(CopyPath path) {
+    gCopyPath = path;
+}
 
 void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);

@@ -2,6 +2,7 @@
 
 #include "SysCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,12 +14,18 @@ namespace {
 
 const char* OpName(FileError::Op op) {
     switch (op) {
-    case FileError::Op::Open: return "open";
-    case FileError::Op::Create: return "create";
-    case FileError::Op::Read: return "read";
-    case FileError::Op::Write: return "write";
-    case FileError::Op::Close: return "close";
-    case FileError::Op::Seek: return "seek in";
+    case FileError::Op::Open:
+        return "open";
+    case FileError::Op::Create:
+        return "create";
+    case FileError::Op::Read:
+        return "read";
+    case FileError::Op::Write:
+        return "write";
+    case FileError::Op::Close:
+        return "close";
+    case FileError::Op::Seek:
+        return "seek in";
     }
     return "use";
 }
@@ -37,8 +44,8 @@ void ClearNonBlocking(int fd) {
 } // namespace
 
 FileError::FileError(Op op, Reason reason, int code, std::string path)
-    : std::runtime_error(std::string("cannot ") + OpName(op) + " " + path),
-      op(op), reason(reason), code(code), path(std::move(path)) {}
+    : std::runtime_error(std::string("cannot ") + OpName(op) + " " + path), op(op), reason(reason),
+      code(code), path(std::move(path)) {}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -61,7 +68,7 @@ FileStream FileStream::OpenRead(const std::string& path) {
     return FileStream(fd, path, st);
 }
 
-FileStream FileStream::Create(const std::string& path, const struct stat* mustDiffer) {
+FileStream FileStream::Create(const std::string& path, std::span<const struct stat> mustDiffer) {
     // No O_TRUNC here: what the name stands for is checked first, then truncated.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -74,10 +81,15 @@ FileStream FileStream::Create(const std::string& path, const struct stat* mustDi
     struct stat st {};
     FileError::Reason refusal = FileError::Reason::System;
     int code = 0;
-    if (::fstat(fd, &st) != 0) code = errno;
-    else if (!S_ISREG(st.st_mode)) refusal = FileError::Reason::NotRegular;
-    else if (mustDiffer && SameFile(st, *mustDiffer)) refusal = FileError::Reason::SameFile;
-    else if (::ftruncate(fd, 0) != 0) code = errno;
+    if (::fstat(fd, &st) != 0)
+        code = errno;
+    else if (!S_ISREG(st.st_mode))
+        refusal = FileError::Reason::NotRegular;
+    else if (std::any_of(mustDiffer.begin(), mustDiffer.end(),
+                         [&](const struct stat& other) { return SameFile(st, other); }))
+        refusal = FileError::Reason::SameFile;
+    else if (::ftruncate(fd, 0) != 0)
+        code = errno;
     if (code != 0 || refusal != FileError::Reason::System) {
         ::close(fd);
         Fail(FileError::Op::Create, path, code, refusal);

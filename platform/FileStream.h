@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -9,7 +10,7 @@ namespace parvex {
 
 // A failed operation on a named file, with the system's reason.
 class FileError : public std::runtime_error {
-public:
+  public:
     enum class Op { Open, Create, Read, Write, Close, Seek };
     enum class Reason { System, NotRegular, SameFile };
     FileError(Op op, Reason reason, int code, std::string path);
@@ -22,13 +23,14 @@ public:
 // A file stream over a POSIX descriptor. Closes itself on every path; Close() reports
 // what the destructor must swallow.
 class FileStream {
-public:
+  public:
     // Opens a regular file for reading. Opening does not block, so a FIFO or device
     // named as the file is refused instead of hanging.
     static FileStream OpenRead(const std::string& path);
     // Creates or truncates a regular file for writing. A name that is not a regular file,
-    // or that is the file `mustDiffer` describes, is refused before anything is truncated.
-    static FileStream Create(const std::string& path, const struct stat* mustDiffer = nullptr);
+    // or that is one of the files `mustDiffer` describes, is refused before anything is
+    // truncated.
+    static FileStream Create(const std::string& path, std::span<const struct stat> mustDiffer = {});
 
     FileStream(FileStream&& other) noexcept;
     FileStream& operator=(FileStream&& other) noexcept;
@@ -40,7 +42,9 @@ public:
     std::int64_t Read(void* buffer, std::int64_t count);
     // All count bytes or an error.
     void Write(const void* buffer, std::int64_t count);
-    void Write(const std::string& text) { Write(text.data(), static_cast<std::int64_t>(text.size())); }
+    void Write(const std::string& text) {
+        Write(text.data(), static_cast<std::int64_t>(text.size()));
+    }
     // Copies up to count bytes from the source's position to this stream's position inside
     // the kernel. Returns the bytes copied, fewer at the source's end; -1 when the kernel or
     // file system cannot copy between these two files (nothing was copied then).
@@ -54,7 +58,7 @@ public:
     const std::string& Path() const { return path_; }
     const struct stat& Stat() const { return stat_; }
 
-private:
+  private:
     FileStream(int fd, std::string path, const struct stat& st);
     int fd_ = -1;
     std::string path_;

@@ -29,7 +29,7 @@ std::string Script(const TempDir& dir, const std::string& source, const std::vec
         FileStream out = FileStream::Create(dir / "s.bat");
         BatchFile batch(out, source);
         batch.WriteHeader();
-        for (SliceTarget* t = head; t; t = t->next) batch.WriteEntry(*t);
+        for (SliceTarget* t = head; t; t = t->next) batch.WriteEntry(*t, t->next != nullptr);
         batch.WriteTail();
         out.Close();
     }

@@ -201,3 +201,18 @@ TEST_F(JobInputTest, LongPathsKeepTheirRealNames) {
 
 } // namespace
 } // namespace parvex
+
+namespace parvex {
+namespace {
+
+// Extreme typed offsets must not overflow on their way to the checks.
+TEST_F(JobInputTest, ExtremeOffsetsReachTheChecksWithoutOverflow) {
+    JobInputTexts t = Texts(jmSingle);
+    t.startOffset = "-9223372036854775808";
+    t.endOffset = "9223372036854775807";
+    ASSERT_EQ(Read(t), "");
+    EXPECT_EQ(job.sliceSize, 0); // the wrapped size; CheckJob recomputes it after clamping
+}
+
+} // namespace
+} // namespace parvex

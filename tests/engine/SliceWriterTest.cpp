@@ -113,7 +113,8 @@ TEST_P(WriterTest, CancelDuringSliceThreeOfFive) {
     EXPECT_FALSE(test::Exists(dir / "part.004"));
     EXPECT_FALSE(test::Exists(dir / "part.005"));
     std::string bat = test::ReadFile(dir / "part.bat");
-    EXPECT_NE(bat.find("copy \"part.001\" /b + \"part.002\" /b + \"part.003\" /b + \"src.bin\" /b\n"),
+    // The copy line ends with the output name, never with "+ " before it.
+    EXPECT_NE(bat.find("copy \"part.001\" /b + \"part.002\" /b + \"part.003\" /b \"src.bin\" /b\n"),
               std::string::npos)
         << bat;
     EXPECT_FALSE(job.targets->next->next->next->created);
@@ -258,8 +259,25 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const TempDir& d) { ::symlink((d / "src").c_str(), (d / "out.002").c_str()); },
                      "out", 2, "Unable to create slice file."},
         SameFileCase{"BatchPathIsSource", "x.bat", [](const TempDir&) {}, "x", 2,
-                     "Unable to create batch file to reassemble slices."}),
+                     "Unable to create batch file to reassemble slices."},
+        SameFileCase{"TargetsLinkedToEachOther", "src",
+                     [](const TempDir& d) {
+                         test::WriteFile(d / "out.001", "old");
+                         ::link((d / "out.001").c_str(), (d / "out.bat").c_str());
+                     },
+                     "out", 3, "Unable to create batch file to reassemble slices."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A link made to a file this run already wrote must not truncate it, even when the link
+// dangled before the run began.
+TEST_F(WriterRefusal, NameLeadingToAnEarlierSliceIsRefusedWhileWriting) {
+    std::string original = test::PatternBytes(1000);
+    test::WriteFile(dir / "src", original);
+    ASSERT_EQ(::symlink((dir / "z.001").c_str(), (dir / "z.002").c_str()), 0);
+    EXPECT_EQ(RunCount(dir / "src", dir / "z", 3), "Unable to create slice file.");
+    EXPECT_EQ(test::ReadFile(dir / "z.001"), original.substr(0, 334));
+    EXPECT_FALSE(test::Exists(dir / "z.003"));
+}
 
 } // namespace
 } // namespace parvex
