@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include "Host.h"
 
 #include <functional>
@@ -36,6 +38,7 @@ class QtHost : public Host {
     int ShowModalBox(const HostBox& box);
 
     QWidget* window_;
+    QElapsedTimer pumpClock_;
 };
 
 } // namespace parvex
