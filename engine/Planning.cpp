@@ -38,10 +38,11 @@ bool PlanBySize(SliceJob& job) {
     }
     std::int64_t n = q + (r != 0 ? 1 : 0);
     std::string base = SliceNameBase(job.sliceName);
+    SliceTarget** tail = TailLink(job.targets);
     std::int64_t offset = 0;
     std::int64_t size = job.sliceSize;
     for (std::int64_t i = 1; i <= n; ++i) {
-        AppendTarget(job.targets, NumberedSliceName(base, i), offset, size);
+        AppendTargetAt(tail, NumberedSliceName(base, i), offset, size);
         offset += size;
         if (job.sourceSize - offset < size) size = job.sourceSize - offset;
     }
@@ -57,6 +58,7 @@ bool PlanByCount(SliceJob& job) {
     std::int64_t q = job.sourceSize / job.sliceCount;
     std::int64_t r = job.sourceSize % job.sliceCount;
     std::string base = SliceNameBase(job.sliceName);
+    SliceTarget** tail = TailLink(job.targets);
     std::int64_t offset = 0;
     job.sliceSize = 0;
     for (std::int32_t i = 1; i <= job.sliceCount; ++i) {
@@ -66,7 +68,7 @@ bool PlanByCount(SliceJob& job) {
             --r;
         }
         if (job.sliceSize < size) job.sliceSize = size;
-        AppendTarget(job.targets, NumberedSliceName(base, i), offset, size);
+        AppendTargetAt(tail, NumberedSliceName(base, i), offset, size);
         offset += size;
     }
     return true;

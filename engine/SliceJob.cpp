@@ -46,11 +46,20 @@ std::string JobErrorText(const t_Error& error) {
     return error.id > 0 ? CutUtf8(LoadStr(error.id), 255) : error.message;
 }
 
+SliceTarget** TailLink(SliceTarget*& head) {
+    SliceTarget** link = &head;
+    while (*link) link = &(*link)->next;
+    return link;
+}
+
 SliceTarget* AppendTarget(SliceTarget*& head, const std::string& fileName, std::int64_t start,
                           std::int64_t size) {
-    SliceTarget** link = &head;
-    while (*link)
-        link = &(*link)->next;
+    SliceTarget** tail = TailLink(head);
+    return AppendTargetAt(tail, fileName, start, size);
+}
+
+SliceTarget* AppendTargetAt(SliceTarget**& tail, const std::string& fileName, std::int64_t start,
+                            std::int64_t size) {
     SliceTarget* node = new (std::nothrow) SliceTarget;
     if (!node) {
         RaiseComposed("Error Allocating Memory, " + ExtractFileName(__FILE__) + ", line " +
@@ -65,7 +74,8 @@ SliceTarget* AppendTarget(SliceTarget*& head, const std::string& fileName, std::
     }
     node->start = start;
     node->size = size;
-    *link = node;
+    *tail = node;
+    tail = &node->next;
     return node;
 }
 

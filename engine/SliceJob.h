@@ -91,6 +91,11 @@ std::string JobErrorText(const t_Error& error);
 
 SliceTarget* AppendTarget(SliceTarget*& head, const std::string& fileName, std::int64_t start,
                           std::int64_t size);
+// Appends behind *tail and moves tail on: planners of thousands of slices keep their place
+// instead of walking the whole list for every node.
+SliceTarget* AppendTargetAt(SliceTarget**& tail, const std::string& fileName, std::int64_t start,
+                            std::int64_t size);
+SliceTarget** TailLink(SliceTarget*& head);
 void FreeTargets(SliceTarget*& head);
 int CountTargets(const SliceTarget* head);
 
