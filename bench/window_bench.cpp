@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
     };
     ShowAndActivate(w);
     FillControls(w, args);
+    // A user's window has been painted before GO is pressed; the first paint of a process
+    // loads fonts and glyphs, which is no part of a run.
+    w.grab();
+    QApplication::processEvents();
 
     QElapsedTimer clock;
     clock.start();
