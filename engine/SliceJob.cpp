@@ -42,13 +42,19 @@ void RaiseComposed(const std::string& message) {
     throw t_Error(jobError);
 }
 
+void RaiseOutOfMemory(const char* sourceFile, int line) {
+    RaiseComposed("Error Allocating Memory, " + ExtractFileName(sourceFile) + ", line " +
+                  std::to_string(line));
+}
+
 std::string JobErrorText(const t_Error& error) {
     return error.id > 0 ? CutUtf8(LoadStr(error.id), 255) : error.message;
 }
 
 SliceTarget** TailLink(SliceTarget*& head) {
     SliceTarget** link = &head;
-    while (*link) link = &(*link)->next;
+    while (*link)
+        link = &(*link)->next;
     return link;
 }
 
@@ -62,15 +68,13 @@ SliceTarget* AppendTargetAt(SliceTarget**& tail, const std::string& fileName, st
                             std::int64_t size) {
     SliceTarget* node = new (std::nothrow) SliceTarget;
     if (!node) {
-        RaiseComposed("Error Allocating Memory, " + ExtractFileName(__FILE__) + ", line " +
-                      std::to_string(__LINE__));
+        RaiseOutOfMemory(__FILE__, __LINE__);
     }
     try {
         node->fileName = fileName;
     } catch (const std::bad_alloc&) {
         delete node;
-        RaiseComposed("Error Allocating Memory, " + ExtractFileName(__FILE__) + ", line " +
-                      std::to_string(__LINE__));
+        RaiseOutOfMemory(__FILE__, __LINE__);
     }
     node->start = start;
     node->size = size;

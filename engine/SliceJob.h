@@ -84,6 +84,8 @@ enum JobErrorId : std::int32_t {
 
 [[noreturn]] void RaiseJobError(std::int32_t id);
 [[noreturn]] void RaiseComposed(const std::string& message);
+// "Error Allocating Memory, FILE, line N", naming the code that failed to allocate.
+[[noreturn]] void RaiseOutOfMemory(const char* sourceFile, int line);
 
 // The text shown for a caught error: the string-table text of a positive id (at most
 // 255 characters), else the composed message.

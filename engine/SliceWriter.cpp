@@ -6,13 +6,11 @@
 #include "Host.h"
 #include "SysUtils.h"
 
-#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
-#include <vector>
 
 namespace parvex {
 
@@ -45,26 +43,24 @@ CopyPath gCopyPath = CopyPath::Auto;
 // refused job leaves every file as it was.
 void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
     const bool hasBatch = job.targets->next != nullptr;
-    if (hasBatch) {
-        for (const SliceTarget* t = job.targets; t; t = t->next)
-            if (!IsBatchSafeName(ExtractFileName(t->fileName)))
-                RaiseComposed("The slice name \"" + ExtractFileName(t->fileName) +
-                              "\" can't be used in the batch file to reassemble slices:\n"
-                              "it holds a character that Windows file names can't hold.");
-        if (!IsBatchSafeName(job.sourceName))
-            RaiseComposed("The source file name \"" + job.sourceName +
+    auto refuseBatchName = [](const char* what, const std::string& name) {
+        if (!IsBatchSafeName(name))
+            RaiseComposed(std::string("The ") + what + " \"" + name +
                           "\" can't be used in the batch file to reassemble slices:\n"
                           "it holds a character that Windows file names can't hold.");
+    };
+    if (hasBatch) {
+        for (const SliceTarget* t = job.targets; t; t = t->next)
+            refuseBatchName("slice name", ExtractFileName(t->fileName));
+        refuseBatchName("source file name", job.sourceName);
     }
     // Existing names that lead to the source or to one another (links) would make one
     // file's data overwrite another's.
-    std::vector<struct stat> seen{source};
+    FileIdSet seen{FileIdOf(source)};
     auto refused = [&](const std::string& path) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return false;
-        bool clash = std::any_of(seen.begin(), seen.end(),
-                                 [&](const struct stat& other) { return SameFile(st, other); });
-        seen.push_back(st);
+        bool clash = !seen.insert(FileIdOf(st)).second;
         return clash || !S_ISREG(st.st_mode);
     };
     for (const SliceTarget* t = job.targets; t; t = t->next)
@@ -74,12 +70,12 @@ void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
 
 // The source and every file this run has created so far: a new name that leads to one of
 // them (a link made before or during the run) must not truncate it.
-using WrittenFiles = std::vector<struct stat>;
+using WrittenFiles = FileIdSet;
 
 FileStream CreateOrRaise(const std::string& path, WrittenFiles& files, std::int32_t id) {
     try {
-        FileStream stream = FileStream::Create(path, files);
-        files.push_back(stream.Stat());
+        FileStream stream = FileStream::Create(path, &files);
+        files.insert(FileIdOf(stream.Stat()));
         return stream;
     } catch (const FileError&) {
         RaiseJobError(id);
@@ -121,7 +117,7 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
               ChunkCopier& copier) {
     std::optional<FileStream> batchStream;
     std::optional<BatchFile> batch;
-    WrittenFiles files{source.Stat()};
+    WrittenFiles files{FileIdOf(source.Stat())};
     if (job.targets->next) {
         batchStream.emplace(CreateOrRaise(job.batchPath, files, idCreateBatchFailed));
         job.batchCreated = true;
@@ -148,9 +144,7 @@ void SetCopyPath(CopyPath path) {
 
 void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
-    if (!buffer)
-        RaiseComposed("Error Allocating Memory, " + ExtractFileName(__FILE__) + ", line " +
-                      std::to_string(__LINE__));
+    if (!buffer) RaiseOutOfMemory(__FILE__, __LINE__);
     if (!job.targets) RaiseJobError(idNoSliceName);
     IgnoreFileSizeSignal();
     std::optional<FileStream> source;

@@ -2,7 +2,6 @@
 
 #include "SysCalls.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,10 +46,6 @@ FileError::FileError(Op op, Reason reason, int code, std::string path)
     : std::runtime_error(std::string("cannot ") + OpName(op) + " " + path), op(op), reason(reason),
       code(code), path(std::move(path)) {}
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 FileStream FileStream::OpenRead(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) Fail(FileError::Op::Open, path);
@@ -68,7 +63,7 @@ FileStream FileStream::OpenRead(const std::string& path) {
     return FileStream(fd, path, st);
 }
 
-FileStream FileStream::Create(const std::string& path, std::span<const struct stat> mustDiffer) {
+FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiffer) {
     // No O_TRUNC here: what the name stands for is checked first, then truncated.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -85,8 +80,7 @@ FileStream FileStream::Create(const std::string& path, std::span<const struct st
         code = errno;
     else if (!S_ISREG(st.st_mode))
         refusal = FileError::Reason::NotRegular;
-    else if (std::any_of(mustDiffer.begin(), mustDiffer.end(),
-                         [&](const struct stat& other) { return SameFile(st, other); }))
+    else if (mustDiffer && mustDiffer->count(FileIdOf(st)))
         refusal = FileError::Reason::SameFile;
     else if (::ftruncate(fd, 0) != 0)
         code = errno;

@@ -1,12 +1,32 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace parvex {
+
+// A file's identity: two names lead to the same file (hard or symbolic links) exactly when
+// their device and inode agree.
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileId&) const = default;
+};
+
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const noexcept {
+        return std::hash<ino_t>{}(id.inode) * 31 + std::hash<dev_t>{}(id.device);
+    }
+};
+
+using FileIdSet = std::unordered_set<FileId, FileIdHash>;
+
+inline FileId FileIdOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino};
+}
 
 // A failed operation on a named file, with the system's reason.
 class FileError : public std::runtime_error {
@@ -28,9 +48,8 @@ class FileStream {
     // named as the file is refused instead of hanging.
     static FileStream OpenRead(const std::string& path);
     // Creates or truncates a regular file for writing. A name that is not a regular file,
-    // or that is one of the files `mustDiffer` describes, is refused before anything is
-    // truncated.
-    static FileStream Create(const std::string& path, std::span<const struct stat> mustDiffer = {});
+    // or that is one of the files in `mustDiffer`, is refused before anything is truncated.
+    static FileStream Create(const std::string& path, const FileIdSet* mustDiffer = nullptr);
 
     FileStream(FileStream&& other) noexcept;
     FileStream& operator=(FileStream&& other) noexcept;
@@ -65,7 +84,5 @@ class FileStream {
     struct stat stat_ {};
     std::int64_t position_ = 0;
 };
-
-bool SameFile(const struct stat& a, const struct stat& b);
 
 } // namespace parvex
