@@ -59,6 +59,18 @@ std::vector<std::string> ReportHeaderLines(const SliceJob& job) {
     return lines;
 }
 
+std::string FormatElapsed(std::uint32_t seconds) {
+    unsigned hours = seconds / 3600;
+    unsigned minutes = (seconds % 3600) / 60;
+    unsigned secs = seconds % 60;
+    char text[32];
+    if (hours != 0)
+        std::snprintf(text, sizeof text, "%.2u:%.2u:%.2u", hours, minutes, secs);
+    else
+        std::snprintf(text, sizeof text, "%.2u:%.2u", minutes, secs);
+    return text;
+}
+
 std::string SliceReportLine(const SliceTarget& target) {
     return Format("%16s%14s", ExtractFileName(target.fileName), GroupedNumber(target.size));
 }

@@ -2,6 +2,7 @@
 
 #include "SliceJob.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace parvex {
 std::vector<std::string> ReportHeaderLines(const SliceJob& job);
 // "%16s%14s": the slice's file name (no folder) and its grouped size.
 std::string SliceReportLine(const SliceTarget& target);
+
+// Seconds as mm:ss, or hh:mm:ss from one hour on; every field at least two digits.
+std::string FormatElapsed(std::uint32_t seconds);
 
 constexpr const char* kCompletedLine = "File splitting completed successfully.";
 constexpr const char* kCanceledLine = "*** File slicing was canceled. ***";

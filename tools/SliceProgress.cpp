@@ -13,18 +13,6 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 
 } // namespace
 
-std::string FormatElapsed(std::uint32_t seconds) {
-    unsigned hours = seconds / 3600;
-    unsigned minutes = (seconds % 3600) / 60;
-    unsigned secs = seconds % 60;
-    char text[32];
-    if (hours != 0)
-        std::snprintf(text, sizeof text, "%.2u:%.2u:%.2u", hours, minutes, secs);
-    else
-        std::snprintf(text, sizeof text, "%.2u:%.2u", minutes, secs);
-    return text;
-}
-
 std::string ProgressLineText(std::int64_t bytesDone, std::int64_t totalBytes, double seconds) {
     long long percent = totalBytes > 0 ? bytesDone * 100 / totalBytes : 100;
     double rate = seconds > 0 ? static_cast<double>(bytesDone) / 1048576.0 / seconds : 0.0;

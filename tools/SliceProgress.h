@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Host.h"
+#include "Report.h"
 #include "SliceJob.h"
 #include "TerminalOutput.h"
 
@@ -44,6 +45,5 @@ class SliceProgress : public MessageTarget {
 // "%3d%%  %7.1f MiB/s  elapsed": the share of the planned bytes copied, the mean rate and
 // the elapsed time as mm:ss (hh:mm:ss from one hour on).
 std::string ProgressLineText(std::int64_t bytesDone, std::int64_t totalBytes, double seconds);
-std::string FormatElapsed(std::uint32_t seconds);
 
 } // namespace parvex::cli

@@ -195,11 +195,7 @@ void TfrmSlc::timerTimer() {
 }
 
 QString TfrmSlc::FormatElapsed(std::uint32_t seconds) {
-    const std::uint32_t hours = seconds / 3600;
-    const std::uint32_t minutes = seconds % 3600 / 60;
-    const std::uint32_t secs = seconds % 60;
-    if (hours != 0) return QString::asprintf("%.2u:%.2u:%.2u", hours, minutes, secs);
-    return QString::asprintf("%.2u:%.2u", minutes, secs);
+    return QString::fromStdString(parvex::FormatElapsed(seconds));
 }
 
 } // namespace parvex
