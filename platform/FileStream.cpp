@@ -82,7 +82,9 @@ FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiff
         refusal = FileError::Reason::NotRegular;
     else if (mustDiffer && mustDiffer->count(FileIdOf(st)))
         refusal = FileError::Reason::SameFile;
-    else if (::ftruncate(fd, 0) != 0)
+    // A file that is already empty (most often one just created) is not truncated: ext4
+    // takes a truncation to zero as a file being replaced and writes it out on close.
+    else if (st.st_size != 0 && ::ftruncate(fd, 0) != 0)
         code = errno;
     if (code != 0 || refusal != FileError::Reason::System) {
         ::close(fd);
