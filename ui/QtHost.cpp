@@ -55,10 +55,10 @@ void QtHost::SetEditText(const std::string& controlName, const std::string& text
 
 void QtHost::ProcessMessages() {
     // A job of thousands of small slices asks after every message; a full pass each time
-    // repaints the window thousands of times over. Input still arrives within a few
-    // milliseconds, and every report line is in the document as its slice begins.
-    constexpr qint64 kPumpIntervalMs = 10;
-    if (pumpClock_.isValid() && pumpClock_.elapsed() < kPumpIntervalMs) return;
+    // would lay out and repaint the window thousands of times over. Input, timer ticks and
+    // paints still come within a fraction of a second.
+    if (pumpClock_.isValid() && pumpClock_.elapsed() < pumpIntervalMs) return;
+    if (beforePump) beforePump();
     QCoreApplication::processEvents();
     pumpClock_.start();
 }

@@ -33,6 +33,12 @@ class QtHost : public Host {
     // When set, answers every box instead of a modal QMessageBox, so that nothing blocks a
     // scripted session.
     std::function<int(const HostBox&)> answerBox;
+    // Runs right before each pass of the event loop, so the window can bring what it held
+    // back onto the screen in one go.
+    std::function<void()> beforePump;
+    // A full pass of the event loop runs at most this often while a job asks for one after
+    // every message; 0 runs one every time.
+    qint64 pumpIntervalMs = 50;
 
   private:
     int ShowModalBox(const HostBox& box);

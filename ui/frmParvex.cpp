@@ -16,6 +16,7 @@
 namespace parvex {
 
 TfrmSlc::TfrmSlc(QWidget* parent) : QMainWindow(parent), host_(this) {
+    host_.beforePump = [this] { FlushDisplay(); };
     quitApplication = [] { QCoreApplication::exit(0); };
     BuildWindow();
     SetPercentCaption(idleProgressText);

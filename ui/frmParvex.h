@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,10 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void WriteReportHeader();
     void AddSliceLine(const SliceTarget* target);
     void CancelCleanup();
+    // The report lines of slices begun and the bar's steps since the last pass of the event
+    // loop: the screen shows them only at that pass, and applied together they lay the
+    // report out and paint the bar once.
+    void FlushDisplay();
     void OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam);
     void timerTimer();
     static QString FormatElapsed(std::uint32_t seconds);
@@ -182,6 +187,11 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
 
     QtHost host_;
     std::vector<Placement> placements_;
+    QStringList pendingReport_;
+    int barPosition_ = 0;
+    // What the percent label last showed during the run.
+    std::int64_t captionPercent_ = -1;
+    std::uint32_t captionSeconds_ = 0;
     double scale_ = 1.0;
     int reportLineCount_ = 1;
     bool activated_ = false;

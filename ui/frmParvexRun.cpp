@@ -57,6 +57,7 @@ void TfrmSlc::RunJob() {
     WriteReportHeader();
     timer->start();
     WriteSlices(job, &cancelRequested, host_);
+    FlushDisplay();
     timer->stop();
     SetExitButtonRunning(false);
     if (cancelRequested) {
@@ -97,6 +98,8 @@ void TfrmSlc::ResetProgress() {
     elapsedSeconds = 0;
     bytesDone = 0;
     ClearReport();
+    barPosition_ = 0;
+    captionPercent_ = -1;
     ProgBar->setValue(0);
 }
 
@@ -107,10 +110,24 @@ void TfrmSlc::WriteReportHeader() {
 }
 
 void TfrmSlc::AddSliceLine(const SliceTarget* target) {
-    if (target) AddReportLine(QString::fromStdString(SliceReportLine(*target)));
+    if (target) pendingReport_ << QString::fromStdString(SliceReportLine(*target));
+}
+
+void TfrmSlc::FlushDisplay() {
+    // Setting the bar's value paints it at once whenever it moved by a pixel; held back
+    // to the pass of the event loop, it paints with everything else.
+    ProgBar->setValue(barPosition_);
+    if (pendingReport_.isEmpty()) return;
+    QTextCursor cursor(txtStats->document());
+    cursor.beginEditBlock();
+    for (const QString& line : std::as_const(pendingReport_))
+        AddReportLine(line);
+    cursor.endEditBlock();
+    pendingReport_.clear();
 }
 
 void TfrmSlc::ClearReport() {
+    pendingReport_.clear();
     txtStats->clear();
     reportLineCount_ = 0;
 }
@@ -160,7 +177,7 @@ void TfrmSlc::CancelCleanup() {
 
 void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
     auto* target = reinterpret_cast<SliceTarget*>(lParam);
-    if (target && ProgBar->value() == 0 && wParam > 0) {
+    if (target && barPosition_ == 0 && wParam > 0) {
         // The quotient of a small slice of a file beyond 2 GiB exceeds the bar's range.
         std::int64_t steps = job.sourceSize / static_cast<std::int64_t>(wParam);
         ProgBar->setMaximum(static_cast<int>(std::clamp<std::int64_t>(steps, 1, INT_MAX)));
@@ -171,14 +188,18 @@ void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
     }
     AdvanceProgressBar();
     if (job.sourceSize <= 0) return;
-    QString elapsed = FormatElapsed(elapsedSeconds);
     if (target) bytesDone += target->lastChunk;
-    QString percent = QString::number(bytesDone * 100 / job.sourceSize);
-    SetPercentCaption(QString("%1%  -  lapsed time = %2").arg(percent, elapsed));
+    const std::int64_t percent = bytesDone * 100 / job.sourceSize;
+    // Thousands of chunks share one percentage and one second; their caption is the same.
+    if (percent == captionPercent_ && elapsedSeconds == captionSeconds_) return;
+    captionPercent_ = percent;
+    captionSeconds_ = elapsedSeconds;
+    SetPercentCaption(QString("%1%  -  lapsed time = %2")
+                          .arg(QString::number(percent), FormatElapsed(elapsedSeconds)));
 }
 
 void TfrmSlc::AdvanceProgressBar() {
-    ProgBar->setValue(std::min(ProgBar->value() + 1, ProgBar->maximum()));
+    barPosition_ = std::min(barPosition_ + 1, ProgBar->maximum());
 }
 
 // The label sizes itself to its text and keeps its right edge where it was.

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 
@@ -101,6 +102,9 @@ void MainWindowRunTest::runsEachMode() {
     QFETCH(QString, percent);
     QFETCH(int, barMaximum);
     Session s;
+    // Passes of the event loop far apart: lines and bar steps are held back and must all
+    // arrive, in order, by the end of the run.
+    s.w.host().pumpIntervalMs = 60000;
     const std::string source = s.dir / "source.bin";
     const std::string bytes = PatternBytes(sourceSize);
     WriteFile(source, bytes);
@@ -127,7 +131,8 @@ void MainWindowRunTest::runsEachMode() {
              batch);
     QVERIFY(s.w.lblPercentComplete->text().startsWith(percent + "  -  lapsed time = "));
     QCOMPARE(s.w.ProgBar->maximum(), barMaximum);
-    QVERIFY(s.w.ProgBar->value() <= barMaximum);
+    // Every slice here is one chunk, one step of the bar, which stops when full.
+    QCOMPARE(s.w.ProgBar->value(), std::min(int(slices.size()), barMaximum));
     QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.w.txtStats));
     QVERIFY(s.w.job.sourcePath.empty() && !s.w.job.targets);
     ExpectIdle(s);
@@ -228,6 +233,7 @@ void MainWindowRunTest::progressBarStaysWithinRange() {
     QCOMPARE(s.w.lblPercentComplete->text(), QString("33%  -  lapsed time = 01:05"));
     for (int i = 0; i < 2; ++i)
         s.w.OnSliceProgress(0, reinterpret_cast<std::intptr_t>(&target));
+    s.w.FlushDisplay();
     QCOMPARE(s.w.ProgBar->value(), 1);
     QCOMPARE(s.w.lblPercentComplete->text(), QString("100%  -  lapsed time = 01:05"));
 }

@@ -49,6 +49,9 @@ class Session {
     std::deque<int> answers; // Yes/No questions; No when empty
 
     Session() {
+        // Every message reaches the event loop, as with a slow copy, so that a test can act
+        // at an exact point of a run; runsEachMode runs with the spaced passes instead.
+        w.host().pumpIntervalMs = 0;
         w.host().answerBox = [this](const HostBox& box) {
             boxes << QString::fromStdString(box.caption + "|" + box.text);
             if (box.buttons == MsgButtons::Ok) return int(mrOk);
