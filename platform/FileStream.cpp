@@ -35,9 +35,10 @@ const char* OpName(FileError::Op op) {
 }
 
 // The descriptor was opened non-blocking only so that open itself could not hang.
+// Both opens set no other status flag that F_SETFL could change, so clearing them all
+// takes one call.
 void ClearNonBlocking(int fd) {
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, 0);
 }
 
 } // namespace
@@ -185,6 +186,8 @@ std::int64_t FileStream::CopyFrom(FileStream& source, std::int64_t count) {
 }
 
 void FileStream::Seek(std::int64_t position) {
+    // Slices lie back to back, so the source is mostly where the next one starts already.
+    if (position == position_) return;
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) Fail(FileError::Op::Seek, path_);
     position_ = position;
 }
