@@ -40,7 +40,7 @@ BatchFile::BatchFile(FileStream& stream, const std::string& sourceName)
     : stream_(stream), quotedSource_("\"" + EscapeBatchName(sourceName) + "\"") {}
 
 void BatchFile::WriteHeader() {
-    stream_.Write("@echo off\nif exist " + quotedSource_ + " goto prompt\necho on\ncopy ");
+    Put("@echo off\nif exist " + quotedSource_ + " goto prompt\necho on\ncopy ");
     total_ = 0;
 }
 
@@ -56,14 +56,25 @@ void BatchFile::WriteEntry(const SliceTarget& target, bool moreFollow) {
     total_ += static_cast<std::int32_t>(entry.size());
     piece += entry;
     if (moreFollow && total_ < kSplitTotal) piece += "+ ";
-    stream_.Write(piece);
+    Put(piece);
+}
+
+void BatchFile::Put(const std::string& text) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    pending_ += text;
+    if (pending_.size() >= kBlock) Flush();
+}
+
+void BatchFile::Flush() {
+    stream_.Write(pending_);
+    pending_.clear();
 }
 
 void BatchFile::WriteTail() {
-    stream_.Write(quotedSource_ +
-                  " /b\ngoto end\n:prompt\necho .\n"
-                  "@echo File already exists, can't concatenate slices!\necho .\n:end\n\n"
-                  "rem Concatenation complete.\npause");
+    Put(quotedSource_ + " /b\ngoto end\n:prompt\necho .\n"
+                        "@echo File already exists, can't concatenate slices!\necho .\n:end\n\n"
+                        "rem Concatenation complete.\npause");
+    Flush();
 }
 
 } // namespace parvex

@@ -15,7 +15,8 @@ bool IsBatchSafeName(const std::string& name);
 std::string EscapeBatchName(const std::string& name);
 
 // Writes the reassembly script in step with the slices: header and "copy " first, one entry
-// per slice after its data, the tail last.
+// per slice after its data, the tail last. Entries are gathered and written in blocks: a
+// script is of use only once its tail is written, which writes out everything before it.
 class BatchFile {
   public:
     // A soft limit: the entry that crosses it stays on its line.
@@ -29,7 +30,11 @@ class BatchFile {
     std::int32_t RunningTotal() const { return total_; }
 
   private:
+    void Put(const std::string& text);
+    void Flush();
+
     FileStream& stream_;
+    std::string pending_;
     std::string quotedSource_; // S, escaped, inside its double quotes
     std::int32_t total_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "JobChecks.h"
 
+#include "FolderEntries.h"
 #include "Host.h"
 
 #include <sys/stat.h>
@@ -60,11 +61,15 @@ bool CheckJob(SliceJob& job, Host& host) {
 }
 
 bool CheckOverwrite(const SliceJob& job, Host& host) {
+    FolderEntries entries;
+    auto exists = [&](const std::string& path) {
+        return entries.MayExist(path) && EntryExists(path);
+    };
     bool anyExists = false;
     for (const SliceTarget* t = job.targets; t && !anyExists; t = t->next)
-        anyExists = EntryExists(t->fileName);
+        anyExists = exists(t->fileName);
     // The batch file is replaced too when the job writes one, so it is asked about as well.
-    if (!anyExists && job.targets && job.targets->next) anyExists = EntryExists(job.batchPath);
+    if (!anyExists && job.targets && job.targets->next) anyExists = exists(job.batchPath);
     if (!anyExists) return true;
     int answer = host.MessageBox("One or more slice files already exist. Overwrite?", kWarning,
                                  MsgButtons::YesNo, MsgIcon::Warning);

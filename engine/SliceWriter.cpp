@@ -3,6 +3,7 @@
 #include "BatchFile.h"
 #include "ChunkCopier.h"
 #include "FileStream.h"
+#include "FolderEntries.h"
 #include "Host.h"
 #include "SysUtils.h"
 
@@ -57,9 +58,10 @@ void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
     // Existing names that lead to the source or to one another (links) would make one
     // file's data overwrite another's.
     FileIdSet seen{FileIdOf(source)};
+    FolderEntries entries;
     auto refused = [&](const std::string& path) {
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) return false;
+        if (!entries.MayExist(path) || ::stat(path.c_str(), &st) != 0) return false;
         bool clash = !seen.insert(FileIdOf(st)).second;
         return clash || !S_ISREG(st.st_mode);
     };

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { gFailOnCall = 2, gErrno = EIO, sys::Calls().read = FailingRead; },
                   "Error reading \"SRC\":\nInput/output error"},
         FaultCase{"WriteENOSPC", CopyPath::ReadWrite,
-                  [] { gFailOnCall = 3, gErrno = ENOSPC, sys::Calls().write = FailingWrite; },
+                  [] { gFailOnCall = 2, gErrno = ENOSPC, sys::Calls().write = FailingWrite; },
                   "Error writing \"SLICE\":\nNo space left on device"},
         FaultCase{"WriteStoresNothing", CopyPath::ReadWrite,
                   [] { sys::Calls().write = [](int fd, const void* b, size_t n) -> ssize_t {
