@@ -98,12 +98,7 @@ SettingsStore::SettingsStore() : root_(DefaultRoot()) {}
 SettingsStore::SettingsStore(std::string root) : root_(std::move(root)) {}
 
 std::string SettingsStore::DefaultRoot() {
-    // Relative values are to be ignored, so a stray setting cannot move the store to
-    // wherever the program happens to be started.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return config;
-    std::string home = HomeFolder();
-    return home.empty() ? std::string{} : home + "/.config";
+    return UserConfigFolder(HomeFolder());
 }
 
 bool SettingsStore::KeyExists(const std::string& key) const {

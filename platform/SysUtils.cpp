@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +25,12 @@ template <typename Int> Int StrictConvert(const std::string& text) {
 
 } // namespace
 
-std::int32_t StrToInt(const std::string& text) { return StrictConvert<std::int32_t>(text); }
-std::int64_t StrToInt64(const std::string& text) { return StrictConvert<std::int64_t>(text); }
+std::int32_t StrToInt(const std::string& text) {
+    return StrictConvert<std::int32_t>(text);
+}
+std::int64_t StrToInt64(const std::string& text) {
+    return StrictConvert<std::int64_t>(text);
+}
 
 std::string ExtractFilePath(const std::string& path) {
     auto slash = path.rfind('/');
@@ -53,7 +58,8 @@ bool DirectoryExists(const std::string& path) {
 bool ForceDirectories(const std::string& path) {
     if (path.empty()) throw EInOutError("Unable to create directory");
     std::string dir = path;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     if (DirectoryExists(dir)) return true;
     std::string parent = ExtractFilePath(dir);
     if (!parent.empty() && parent != dir && !ForceDirectories(parent)) return false;
@@ -73,11 +79,18 @@ std::string SysErrorMessage(int code) {
     return text ? std::string(text) : std::string{};
 }
 
+std::string UserConfigFolder(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return config;
+    return home.empty() ? std::string{} : home + "/.config";
+}
+
 std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
     std::size_t cut = maxBytes;
     // Step back over continuation bytes so the cut lands on a sequence start.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
     return text.substr(0, cut);
 }
 

@@ -8,13 +8,13 @@ namespace parvex {
 
 // Raised by the strict integer conversions for text that is not an integer of the range.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Raised by ForceDirectories for an empty path.
 class EInOutError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -37,6 +37,10 @@ bool DeleteFile(const std::string& path);
 
 // The system's text for an errno value.
 std::string SysErrorMessage(int code);
+
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path (a relative
+// one is to be ignored), else home + "/.config"; empty when there is neither.
+std::string UserConfigFolder(const std::string& home);
 
 // Cuts to at most maxBytes without splitting a UTF-8 sequence.
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);

@@ -41,13 +41,8 @@ std::string EnvText(const char* variable) {
 }
 
 std::string UserDirsFile(const std::string& home) {
-    std::string config = EnvText("XDG_CONFIG_HOME");
-    // A relative configuration folder is invalid and falls back to the default.
-    if (config.empty() || config.front() != '/') {
-        if (home.empty()) return {};
-        config = home + "/.config";
-    }
-    return config + "/user-dirs.dirs";
+    std::string config = UserConfigFolder(home);
+    return config.empty() ? std::string{} : config + "/user-dirs.dirs";
 }
 
 std::string_view SkipBlanks(std::string_view text) {
