@@ -1,7 +1,8 @@
 #pragma once
 
 // The slicing engine as one include: job record and target list, planning, checks,
-// the slice writer with its batch file, job input, the report lines and GroupDigits.
+// the slice writer with its batch file, job input, the report lines, GroupDigits and the
+// destination checks.
 #include "BatchFile.h"
 #include "GroupDigits.h"
 #include "JobChecks.h"
@@ -10,3 +11,4 @@
 #include "Report.h"
 #include "SliceJob.h"
 #include "SliceWriter.h"
+#include "SpaceCheck.h"

@@ -39,6 +39,7 @@ int RunJob(const CliOptions& options, TerminalOutput& terminal) {
     CheckJob(job, host);
     PlanTargets(job);
     CheckOverwrite(job, host);
+    CheckTargetSpace(job, host);
     for (const std::string& line : ReportHeaderLines(job))
         terminal.ReportLine(line);
     // Unlike the window's ESC before a run, a signal that came while the job was prepared
