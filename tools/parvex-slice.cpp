@@ -25,7 +25,7 @@ bool EnsureStandardDescriptors() {
 }
 
 int UsageFailure(const std::string& reason) {
-    WriteAll(STDERR_FILENO, "parvex-slice: " + reason + "\n" + kUsage);
+    WriteAll(STDERR_FILENO, "parvex-slice: " + reason + "\n" + kTryHelp);
     return kExitUsage;
 }
 
@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
         CliOptions options = ParseArgs(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
             WriteAll(STDOUT_FILENO, kUsage);
+            return kExitCompleted;
+        }
+        if (options.version) {
+            WriteAll(STDOUT_FILENO, "parvex-slice (Parvex) " PARVEX_VERSION "\n");
             return kExitCompleted;
         }
         // A reader of the report that goes away must not kill a half-written job.

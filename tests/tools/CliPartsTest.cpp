@@ -102,6 +102,72 @@ INSTANTIATE_TEST_SUITE_P(Forms, ParseArgsTest,
                                                      "b",
                                                      false,
                                                      false},
+                                           ParseCase{"SizeAfterEquals",
+                                                     {"--size=4G", "a", "b"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "4294967296",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"SizeWithDecimalUnit",
+                                                     {"--size", "25MB", "a", "b"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "25000000",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"EmptyAfterEquals",
+                                                     {"--size=", "a", "b"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"CountAfterEquals",
+                                                     {"--count=3", "a", "b"},
+                                                     jmCount,
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "3",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"RangeFirstAfterEquals",
+                                                     {"--range=5", "9", "a", "b"},
+                                                     jmSingle,
+                                                     "5",
+                                                     "9",
+                                                     "",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"EqualsInANameAfterDoubleDash",
+                                                     {"--count", "2", "--", "--a=b", "c"},
+                                                     jmCount,
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "2",
+                                                     "--a=b",
+                                                     "c",
+                                                     false,
+                                                     false},
                                            ParseCase{"EmptyTextsPass",
                                                      {"--size", "", "", ""},
                                                      jmMaxSize,
@@ -119,13 +185,27 @@ TEST(ParseArgsTest, HelpNeedsNothingElse) {
     EXPECT_TRUE(ParseArgs({"--help"}).help);
 }
 
-TEST(ParseArgsTest, UsageErrorNamesTheFault) {
+TEST(ParseArgsTest, VersionNeedsNothingElse) {
+    CliOptions o = ParseArgs({"--version"});
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
+}
+
+std::string UsageErrorText(const std::vector<std::string>& args) {
     try {
-        ParseArgs({"--size", "1", "--count", "2", "a", "b"});
-        FAIL() << "no usage error";
+        ParseArgs(args);
     } catch (const UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("--count is one too many"), std::string::npos);
+        return e.what();
     }
+    return "no usage error";
+}
+
+TEST(ParseArgsTest, UsageErrorNamesTheFault) {
+    EXPECT_NE(
+        UsageErrorText({"--size", "1", "--count", "2", "a", "b"}).find("--count is one too many"),
+        std::string::npos);
+    EXPECT_EQ(UsageErrorText({"--yes=1", "--size", "1", "a", "b"}), "option --yes takes no value");
+    EXPECT_EQ(UsageErrorText({"--sizes=1", "a", "b"}), "unknown option --sizes");
 }
 
 TEST(ProgressTextTest, FormatsShareRateAndTime) {

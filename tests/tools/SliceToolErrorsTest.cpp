@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -45,14 +46,16 @@ class SliceToolUsageTest : public ::testing::TestWithParam<UsageCase> {
     TempDir dir;
 };
 
-TEST_P(SliceToolUsageTest, PrintsUsageAndExitsWithTwo) {
+// The reason and one line pointing to --help, as other command-line tools do; the whole
+// usage would push the reason off a small terminal.
+TEST_P(SliceToolUsageTest, NamesTheFaultPointsToHelpAndExitsWithTwo) {
     WriteFile(dir / "src.bin", PatternBytes(100));
     ToolResult r = RunTool(Expand(GetParam().args, dir));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.starts_with("parvex-slice: ")) << r.err;
-    EXPECT_NE(r.err.find("\nusage: parvex-slice [--yes] [--quiet] --size N"), std::string::npos)
-        << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nTry 'parvex-slice --help' for more information.\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_EQ(EntriesIn(dir), 1);
 }
 
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"MissingSliceName", {"--size", "10", "SRC"}},
                       UsageCase{"ExtraArgument", {"--count", "2", "SRC", "OUT", "more"}},
                       UsageCase{"MissingValue", {"SRC", "OUT", "--size"}},
-                      UsageCase{"RangeTakesTwoValues", {"--range", "5", "SRC", "OUT"}}),
+                      UsageCase{"RangeTakesTwoValues", {"--range", "5", "SRC", "OUT"}},
+                      UsageCase{"ValueForAFlag", {"--quiet=yes", "--size", "10", "SRC", "OUT"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct JobErrorCase {
