@@ -12,13 +12,13 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morrowfen <parvex@morrowfen.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The summary above is the first line of the package's description; this is its body.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "cut a large file into smaller slices\n"
-    "Parvex cuts one large file into smaller slice files, so that they can be\n"
-    "carried elsewhere, and writes a script that joins them back into a\n"
-    "byte-identical copy. The window offers slices of a maximum size, a given\n"
-    "number of slices, or one slice cut from a byte range; parvex-slice does the\n"
-    "same from a terminal.")
+    "Parvex cuts one large file into smaller slice files, so that they can be\n\
+carried elsewhere, and writes a script that joins them back into a\n\
+byte-identical copy. The window offers slices of a maximum size, a given\n\
+number of slices, or one slice cut from a byte range; parvex-slice does the\n\
+same from a terminal.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The About box opens the maker's web address through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

@@ -99,7 +99,7 @@ done < <(expected_paths)
 [ "$(dpkg-deb -f "${deb[0]}" Package)" = parvex ] || fail "package name is not parvex"
 depends="$(dpkg-deb -f "${deb[0]}" Depends)"
 echo "Depends: $depends"
-for library in libc6 libssl3 libqt6widgets6; do
+for library in libc6 libstdc++6 libqt6widgets6; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library"
 done
 [ -n "$(dpkg-deb -f "${deb[0]}" Maintainer)" ] || fail "no Maintainer"
