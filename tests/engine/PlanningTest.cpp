@@ -1,7 +1,10 @@
 #include "Planning.h"
 
 #include "EngineTestUtil.h"
+#include "PathInfo.h"
+#include "SysUtils.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -198,6 +201,35 @@ TEST(PlanTargets, UnknownModeIsRefused) {
     job.mode = 3;
     EXPECT_EQ(test::CaughtText([&] { PlanTargets(job); }), "Invalid job mode.");
 }
+
+} // namespace
+} // namespace parvex
+
+namespace parvex {
+namespace {
+
+// The slice names, the batch file's name and the clean-up's batch path all replace the same
+// extension: the one of the last component, where "." and ".." have none.
+class OneExtensionRule : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OneExtensionRule, PlanningPathInfoAndChangeFileExtAgree) {
+    const std::string name = GetParam();
+    PathInfo info(name);
+    info.ChangeExtension(".bat");
+    EXPECT_EQ(SliceNameBase(name) + ".bat", info.fullPath);
+    EXPECT_EQ(ChangeFileExt(name, ".bat"), info.fullPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OneExtensionRule,
+                         ::testing::Values("/none/part", "/none/part.dat", "/none/a.b.c",
+                                           "/none/old.files/part", "/none/.hidden", "/none/..",
+                                           "/none/.", "relative.x"),
+                         [](const auto& info) {
+                             std::string id = info.param;
+                             for (char& c : id)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return id;
+                         });
 
 } // namespace
 } // namespace parvex

@@ -4,6 +4,7 @@
 #include "SysCalls.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -69,11 +70,9 @@ protected:
         job.sliceCount = 2;
         PlanByCount(job);
     }
-    void TearDown() override {
-        sys::ResetCalls();
-        SetCopyPath(CopyPath::Auto);
-    }
-    std::string Run() { return CaughtText([&] { WriteSlices(job, &cancel, host); }); }
+    WriteOptions options;
+    void TearDown() override { sys::ResetCalls(); }
+    std::string Run() { return CaughtText([&] { WriteSlices(job, &cancel, host, options); }); }
 };
 
 struct FaultCase {
@@ -90,7 +89,7 @@ class WriterFault : public WriterFaults, public ::testing::WithParamInterface<Fa
 // A failed read, write or close ends the job with an error naming the file and the reason,
 // never with success, and the script without its tail is removed.
 TEST_P(WriterFault, EndsTheJobWithTheSystemsReason) {
-    SetCopyPath(GetParam().path);
+    options.copyPath = GetParam().path;
     GetParam().install();
     std::string text = Run();
     std::string expected = GetParam().expected;
@@ -130,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct DetourCase {
     const char* name;
+    CopyPath path;
     void (*install)();
 };
 
@@ -145,6 +145,7 @@ TEST_P(WriterDetour, GivesTheSameFilesAndMessages) {
     receiver.messages.clear();
     FreeTargets(job.targets);
     PlanByCount(job);
+    options.copyPath = GetParam().path;
     GetParam().install();
     ASSERT_EQ(Run(), "");
     EXPECT_EQ(test::ReadFile(dir / "p.001") + test::ReadFile(dir / "p.002"), data);
@@ -157,11 +158,12 @@ TEST_P(WriterDetour, GivesTheSameFilesAndMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WriterDetour,
-    ::testing::Values(DetourCase{"KernelCopyRefused", [] { sys::Calls().copyFileRange = RefusedCopy; }},
-                      DetourCase{"KernelCopyEndsEarly", [] { sys::Calls().copyFileRange = EarlyEndCopy; }},
-                      DetourCase{"InterruptedAndShortCalls",
+    ::testing::Values(DetourCase{"KernelCopyRefused", CopyPath::Auto,
+                                 [] { sys::Calls().copyFileRange = RefusedCopy; }},
+                      DetourCase{"KernelCopyEndsEarly", CopyPath::Auto,
+                                 [] { sys::Calls().copyFileRange = EarlyEndCopy; }},
+                      DetourCase{"InterruptedAndShortCalls", CopyPath::ReadWrite,
                                  [] {
-                                     SetCopyPath(CopyPath::ReadWrite);
                                      sys::Calls().read = ChoppyRead;
                                      sys::Calls().write = ChoppyWrite;
                                  }}),
@@ -169,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class FileSizeLimit : public WriterFaults, public ::testing::WithParamInterface<CopyPath> {};
 
-// Past RLIMIT_FSIZE the kernel would kill the program; it must be an error instead.
+// Past RLIMIT_FSIZE the kernel would kill a program that does not ignore SIGXFSZ, as both
+// program entries do; the writer must then end the job with an error.
 TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -177,7 +180,8 @@ TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(fds[0]);
-        SetCopyPath(GetParam());
+        std::signal(SIGXFSZ, SIG_IGN);
+        options.copyPath = GetParam();
         rlimit limit{MiB + MiB / 2, MiB + MiB / 2};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::string text = Run();
@@ -198,7 +202,10 @@ TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, FileSizeLimit,
-                         ::testing::Values(CopyPath::Auto, CopyPath::ReadWrite));
+                         ::testing::Values(CopyPath::Auto, CopyPath::ReadWrite),
+                         [](const auto& info) {
+                             return info.param == CopyPath::Auto ? "Kernel" : "ReadWrite";
+                         });
 
 } // namespace
 } // namespace parvex
