@@ -112,10 +112,10 @@ int main(int argc, char** argv) {
     clock.start();
     Control<QAbstractButton>(w, "btnSlice")->click();
     // The click returns when the run has ended; a run handed to the event loop would not.
-    while (w.busy) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (w.Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
-    const QStringList report = w.txtStats->toPlainText().split('\n');
+    const QStringList report = Control<QPlainTextEdit>(w, "txtStats")->toPlainText().split('\n');
     std::printf("seconds=%.3f begin=%ld chunks=%ld reportLines=%lld\n", seconds, w.beginMessages,
                 w.chunkMessages, static_cast<long long>(report.size()));
     const bool completed = !report.isEmpty() && report.last() == kCompletedLine;

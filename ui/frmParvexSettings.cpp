@@ -1,7 +1,5 @@
 #include "frmParvex.h"
 
-#include "About.h"
-#include "Help.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 
@@ -67,11 +65,5 @@ bool TfrmSlc::FormClose() {
     host_.MessageBox(error, "Parvex", MsgButtons::Ok, MsgIcon::Error);
     return false;
 }
-
-void TfrmSlc::OnHelp() { ShowHelpWindow(0); }
-
-void TfrmSlc::OnAbout() { ShowAboutBox(this, host_); }
-
-void TfrmSlc::ShowHelpWindow(int page) { parvex::ShowHelpWindow(this, page); }
 
 } // namespace parvex

@@ -1,3 +1,4 @@
+#include "Application.h"
 #include "frmParvex.h"
 
 #include <QApplication>
@@ -12,8 +13,7 @@ int main(int argc, char* argv[]) {
     // ignored, the write fails with EFBIG and the job ends with an error box instead.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Parvex");
-    QApplication::setApplicationDisplayName("Parvex");
+    parvex::SetUpApplication();
     std::unique_ptr<parvex::TfrmSlc> frmSlc;
     try {
         frmSlc = std::make_unique<parvex::TfrmSlc>();

@@ -1,5 +1,6 @@
 #include "Getsysmsg.h"
 
+#include "DialogFolder.h"
 #include "FakeHost.h"
 #include "SettingsStore.h"
 #include "SysUtils.h"
@@ -139,6 +140,17 @@ TEST_P(ShellFolderTest, ReadsTheUserDirsFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShellFolderTest, ::testing::ValuesIn(FolderCases()),
                          [](const auto& info) { return info.param.label; });
+
+// A dialog with no remembered folder opens in the documents folder, else in the home folder.
+TEST(DialogFolderTest, DocumentsElseHome) {
+    EnvGuard env{{"HOME", "XDG_CONFIG_HOME"}};
+    TempDir dir;
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(DefaultDialogFolder(), dir / "home");
+    test::WriteFile(dir / "user-dirs.dirs", DocumentsLine("$HOME/Papers"));
+    EXPECT_EQ(DefaultDialogFolder(), dir / "home/Papers");
+}
 
 // Without HOME the settings and the documents folder go by the same home: the one of the
 // user's password entry.
