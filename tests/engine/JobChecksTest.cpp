@@ -3,6 +3,8 @@
 #include "EngineTestUtil.h"
 #include "Planning.h"
 
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         SingleCase{1000, 600, 500, 600, 500, -99, {}, {},
                    "The first byte can't be greater than the last byte."},
         SingleCase{6LL << 30, 5LL << 30, (6LL << 30) - 1, 5LL << 30, (6LL << 30) - 1, 1LL << 30,
-                   {}, {}, ""}));
+                   {}, {}, ""}),
+    test::PrintedName());
 
 struct MultiCase {
     std::uint8_t mode;
@@ -100,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MultiCase{jmMaxSize, 1000, -4, 0, "The slice size must greater than zero."},
                       MultiCase{jmCount, 1000, 0, 9999, ""},
                       MultiCase{jmCount, 1000, 0, 10000, "Number of slices can't exceed 9,999."},
-                      MultiCase{jmCount, 1000, 0, 0, ""}, MultiCase{7, 1000, 0, 0, ""}));
+                      MultiCase{jmCount, 1000, 0, 0, ""}, MultiCase{7, 1000, 0, 0, ""}),
+    test::PrintedName());
 
 class CheckOverwriteTest : public ::testing::Test {
 protected:

@@ -5,6 +5,8 @@
 #include "SysUtils.h"
 
 #include <cctype>
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BySizeCase{30001, 3, 10001, 1, "/out/part.10001"},
                       BySizeCase{500, 500, 1, 500, "/out/part.001"},
                       BySizeCase{2500, 1000, 3, 500, "/out/part.003"},
-                      BySizeCase{5LL << 30, 1LL << 30, 5, 1LL << 30, "/out/part.005"}));
+                      BySizeCase{5LL << 30, 1LL << 30, 5, 1LL << 30, "/out/part.005"}),
+    test::PrintedName());
 
 struct TooSmallCase {
     std::int64_t sourceSize;
@@ -94,7 +97,8 @@ TEST_P(PlanBySizeRefusal, NamesTheSmallestAcceptedSize) {
 INSTANTIATE_TEST_SUITE_P(Table, PlanBySizeRefusal,
                          ::testing::Values(TooSmallCase{10001, 1, "2"},
                                            TooSmallCase{30003, 3, "4"},
-                                           TooSmallCase{100000000000000LL, 1000, "9999000100"}));
+                                           TooSmallCase{100000000000000LL, 1000, "9999000100"}),
+                         test::PrintedName());
 
 TEST(PlanBySize, NamedSizeIsAcceptedByThePlanner) {
     for (std::int64_t source : {10001LL, 123456789LL, 99999999999LL}) {
@@ -137,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PlanByCountTest,
     ::testing::Values(ByCountCase{10, 3, {4, 3, 3}, 4}, ByCountCase{2, 5, {1, 1, 0, 0, 0}, 1},
                       ByCountCase{0, 3, {0, 0, 0}, 0}, ByCountCase{9, 3, {3, 3, 3}, 3},
-                      ByCountCase{7, 1, {7}, 7}));
+                      ByCountCase{7, 1, {7}, 7}),
+    test::PrintedName());
 
 TEST(PlanByCount, CountBelowOneIsRefusedWithNothingPlanned) {
     for (std::int32_t count : {0, -5}) {
@@ -174,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SliceNames,
                          ::testing::Values(NameCase{"/out/part", "/out/part.001"},
                                            NameCase{"/out/part.dat", "/out/part.001"},
                                            NameCase{"/out/a.b.c", "/out/a.b.001"},
-                                           NameCase{"/out/old.files/part", "/out/old.files/part.001"}));
+                                           NameCase{"/out/old.files/part", "/out/old.files/part.001"}),
+                         test::PrintedName());
 
 TEST(NumberedSliceName, PadsToThreeDigitsAndGrowsPastThem) {
     EXPECT_EQ(NumberedSliceName("p", 1), "p.001");

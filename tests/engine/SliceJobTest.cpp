@@ -3,6 +3,8 @@
 #include "GroupDigits.h"
 
 #include <cstring>
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GroupDigitsTest,
                                            GroupCase{"-123456", 32, "-123,456"},
                                            GroupCase{"-123", 32, "-123"},
                                            GroupCase{"1234567", 8, "1234567"},
-                                           GroupCase{"1234567", 9, "1234,567"}));
+                                           GroupCase{"1234567", 9, "1234,567"}),
+                         test::PrintedName());
 
 TEST(GroupedNumber, LargestValueFitsTheReportCapacity) {
     EXPECT_EQ(GroupedNumber(INT64_MAX), "9,223,372,036,854,775,807");
