@@ -14,8 +14,8 @@ namespace {
 
 // In the order of FileError::Op.
 constexpr FileOpWords kOpWords[] = {
-    {"open", "opening"},   {"create", "creating"}, {"read", "reading"},
-    {"write", "writing"},  {"close", "closing"},   {"seek in", "seeking in"},
+    {"open", "opening"},  {"create", "creating"}, {"read", "reading"},
+    {"write", "writing"}, {"close", "closing"},   {"seek in", "seeking in"},
 };
 constexpr FileOpWords kUnknownOp{"use", "using"};
 
@@ -66,8 +66,8 @@ int WriteFully(int fd, const void* buffer, std::int64_t count) {
 }
 
 FileError::FileError(Op op, Reason reason, int code, std::string path)
-    : std::runtime_error(std::string("cannot ") + WordsOf(op).verb + " " + path), op(op), reason(reason),
-      code(code), path(std::move(path)) {}
+    : std::runtime_error(std::string("cannot ") + WordsOf(op).verb + " " + path), op(op),
+      reason(reason), code(code), path(std::move(path)) {}
 
 FileStream FileStream::OpenRead(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -59,8 +59,9 @@ void TfrmSlc::showEvent(QShowEvent* e) {
 bool TfrmSlc::FormClose() {
     SettingsStore store = StoreAt(settingsRoot);
     QRect outer = frameGeometry();
-    std::string error = WriteSettings(store, lastSourceDir.toStdString(), lastTargetDir.toStdString(),
-                                      {outer.x(), outer.y(), outer.width(), outer.height()});
+    std::string error =
+        WriteSettings(store, lastSourceDir.toStdString(), lastTargetDir.toStdString(),
+                      {outer.x(), outer.y(), outer.width(), outer.height()});
     if (error.empty()) return true;
     host_.MessageBox(error, "Parvex", MsgButtons::Ok, MsgIcon::Error);
     return false;

@@ -12,7 +12,7 @@ namespace {
 using test::CaughtText;
 
 class JobInputTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     SliceJob job;
     test::FakeHost host;
@@ -38,7 +38,9 @@ struct BadInputCase {
     const char* error;
 };
 
-void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JobInputRefusal : public JobInputTest, public ::testing::WithParamInterface<BadInputCase> {};
 
@@ -229,7 +231,9 @@ struct FolderCase {
     const char* named;     // the path the message names, relative to the test's folder
 };
 
-void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FolderRefusal : public JobInputTest, public ::testing::WithParamInterface<FolderCase> {};
 
@@ -253,19 +257,18 @@ TEST_P(FolderRefusal, SaysThePathIsAFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FolderRefusal,
-    ::testing::Values(
-        FolderCase{"SourceIsAFolder", "sub", "part", "The file selected for slicing is a folder:",
-                   "sub"},
-        FolderCase{"SourceEndsWithSlash", "sub/", "part",
-                   "The file selected for slicing is a folder:", "sub/"},
-        FolderCase{"SliceNameIsAFolder", "src.bin", "sub",
-                   "The file name for slice(s) is a folder:", "sub"},
-        FolderCase{"SliceNameIsItsParent", "src.bin", "sub/..",
-                   "The file name for slice(s) is a folder:", "sub/.."},
-        FolderCase{"SliceNameEndsWithSlash", "src.bin", "sub/",
-                   "The file name for slice(s) is a folder:", "sub/"},
-        FolderCase{"MissingFolderEndsWithSlash", "src.bin", "new/",
-                   "The file name for slice(s) is a folder:", "new/"}),
+    ::testing::Values(FolderCase{"SourceIsAFolder", "sub", "part",
+                                 "The file selected for slicing is a folder:", "sub"},
+                      FolderCase{"SourceEndsWithSlash", "sub/", "part",
+                                 "The file selected for slicing is a folder:", "sub/"},
+                      FolderCase{"SliceNameIsAFolder", "src.bin", "sub",
+                                 "The file name for slice(s) is a folder:", "sub"},
+                      FolderCase{"SliceNameIsItsParent", "src.bin", "sub/..",
+                                 "The file name for slice(s) is a folder:", "sub/.."},
+                      FolderCase{"SliceNameEndsWithSlash", "src.bin", "sub/",
+                                 "The file name for slice(s) is a folder:", "sub/"},
+                      FolderCase{"MissingFolderEndsWithSlash", "src.bin", "new/",
+                                 "The file name for slice(s) is a folder:", "new/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

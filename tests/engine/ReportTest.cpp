@@ -19,14 +19,10 @@ TEST(Report, MaximumSizeHeaderLinesUpItsColumns) {
     job.batchPath = "/out/part.bat";
     PlanBySize(job);
     std::vector<std::string> want = {
-        "File sliced by maximum size:",
-        "",
-        " Source file: /data/big.iso",
-        " Source size:     2,500,000,000",
-        " Slice count:                 3",
-        " Slice size:     1,000,000,000",
-        " Concatenation file: part.bat",
-        " Slice Files:",
+        "File sliced by maximum size:",    "",
+        " Source file: /data/big.iso",     " Source size:     2,500,000,000",
+        " Slice count:                 3", " Slice size:     1,000,000,000",
+        " Concatenation file: part.bat",   " Slice Files:",
         "            Name          Size",
     };
     EXPECT_EQ(ReportHeaderLines(job), want);
@@ -95,7 +91,9 @@ struct ElapsedCase {
     const char* text;
 };
 
-void PrintTo(const ElapsedCase& c, std::ostream* os) { *os << c.seconds << " s"; }
+void PrintTo(const ElapsedCase& c, std::ostream* os) {
+    *os << c.seconds << " s";
+}
 
 class ElapsedText : public ::testing::TestWithParam<ElapsedCase> {};
 

@@ -14,7 +14,9 @@ struct Sha256Case {
     const char* hex;
 };
 
-void PrintTo(const Sha256Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Sha256Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Sha256Known : public ::testing::TestWithParam<Sha256Case> {};
 

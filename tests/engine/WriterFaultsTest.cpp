@@ -33,16 +33,24 @@ ssize_t FailingWrite(int fd, const void* buf, size_t n) {
     if (++gCalls == gFailOnCall) return errno = gErrno, -1;
     return ::write(fd, buf, n);
 }
-ssize_t ZeroWrite(int, const void*, size_t) { return 0; }
+ssize_t ZeroWrite(int, const void*, size_t) {
+    return 0;
+}
 int FailingClose(int fd) {
     ::close(fd);
     if (++gCalls == gFailOnCall) return errno = gErrno, -1;
     return 0;
 }
-ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) { return errno = gErrno, -1; }
-ssize_t RefusedCopy(int, off_t*, int, off_t*, size_t, unsigned) { return errno = ENOSYS, -1; }
+ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return errno = gErrno, -1;
+}
+ssize_t RefusedCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return errno = ENOSYS, -1;
+}
 // Some file systems claim the end of the file from the in-kernel copy too early.
-ssize_t EarlyEndCopy(int, off_t*, int, off_t*, size_t, unsigned) { return 0; }
+ssize_t EarlyEndCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return 0;
+}
 // Interrupted and short calls: every other call is interrupted, the rest move a few bytes.
 ssize_t ChoppyRead(int fd, void* buf, size_t n) {
     if (++gCalls % 2) return errno = EINTR, -1;
@@ -54,7 +62,7 @@ ssize_t ChoppyWrite(int fd, const void* buf, size_t n) {
 }
 
 class WriterFaults : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     SliceJob job;
     test::FakeHost host;
@@ -72,7 +80,9 @@ protected:
     }
     WriteOptions options;
     void TearDown() override { sys::ResetCalls(); }
-    std::string Run() { return CaughtText([&] { WriteSlices(job, &cancel, host, options); }); }
+    std::string Run() {
+        return CaughtText([&] { WriteSlices(job, &cancel, host, options); });
+    }
 };
 
 struct FaultCase {
@@ -82,7 +92,9 @@ struct FaultCase {
     const char* expected; // the composed text, with SRC and SLICE for the paths
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriterFault : public WriterFaults, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -112,9 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { gFailOnCall = 2, gErrno = ENOSPC, sys::Calls().write = FailingWrite; },
                   "Error writing \"SLICE\":\nNo space left on device"},
         FaultCase{"WriteStoresNothing", CopyPath::ReadWrite,
-                  [] { sys::Calls().write = [](int fd, const void* b, size_t n) -> ssize_t {
-                           return ++gCalls == 1 ? ::write(fd, b, n) : ZeroWrite(fd, b, n);
-                       }; },
+                  [] {
+                      sys::Calls().write = [](int fd, const void* b, size_t n) -> ssize_t {
+                          return ++gCalls == 1 ? ::write(fd, b, n) : ZeroWrite(fd, b, n);
+                      };
+                  },
                   "Error writing \"SLICE\":\nInput/output error"},
         FaultCase{"CloseEIO", CopyPath::ReadWrite,
                   [] { gFailOnCall = 1, gErrno = EIO, sys::Calls().close = FailingClose; },
@@ -133,7 +147,9 @@ struct DetourCase {
     void (*install)();
 };
 
-void PrintTo(const DetourCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DetourCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriterDetour : public WriterFaults, public ::testing::WithParamInterface<DetourCase> {};
 
@@ -192,7 +208,8 @@ TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
     ::close(fds[1]);
     std::string text;
     char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
     ::close(fds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -48,9 +48,12 @@ TEST_F(FileStreamTest, MoveAssignmentClosesThroughTheSystemCallSeam) {
 
 TEST(FileOpWordsTest, OneTableForEveryMessage) {
     const std::pair<FileError::Op, std::pair<std::string, std::string>> expected[] = {
-        {FileError::Op::Open, {"open", "opening"}},    {FileError::Op::Create, {"create", "creating"}},
-        {FileError::Op::Read, {"read", "reading"}},    {FileError::Op::Write, {"write", "writing"}},
-        {FileError::Op::Close, {"close", "closing"}},  {FileError::Op::Seek, {"seek in", "seeking in"}},
+        {FileError::Op::Open, {"open", "opening"}},
+        {FileError::Op::Create, {"create", "creating"}},
+        {FileError::Op::Read, {"read", "reading"}},
+        {FileError::Op::Write, {"write", "writing"}},
+        {FileError::Op::Close, {"close", "closing"}},
+        {FileError::Op::Seek, {"seek in", "seeking in"}},
     };
     for (const auto& [op, words] : expected) {
         EXPECT_EQ(WordsOf(op).verb, words.first);

@@ -105,7 +105,9 @@ struct ReadCase {
     std::size_t expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SettingsStoreRead : public SettingsStoreTest,
                           public ::testing::WithParamInterface<ReadCase> {};
@@ -189,7 +191,9 @@ struct RootCase {
     const char* expected;
 };
 
-void PrintTo(const RootCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const RootCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SettingsStoreRoot : public ::testing::TestWithParam<RootCase> {};
 

@@ -102,7 +102,9 @@ struct SizeCase {
     const char* error;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredValueSize : public SettingsTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -131,15 +133,15 @@ TEST_P(StoredValueSize, RestoresWhatTheValueHolds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StoredValueSize,
-    ::testing::Values(SizeCase{"NoValue", -1, "docs", "docs", false, ""},
-                      SizeCase{"Empty", 0, "docs", "docs", false, ""},
-                      SizeCase{"SourceFolderOnly", 260, "src", "docs", false, ""},
-                      SizeCase{"WholeRecord", 532, "src", "tgt", true, ""},
-                      SizeCase{"OneByteTooLong", 533, "", "", false,
-                               "Invalid data type for 'Settings'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, StoredValueSize,
+                         ::testing::Values(SizeCase{"NoValue", -1, "docs", "docs", false, ""},
+                                           SizeCase{"Empty", 0, "docs", "docs", false, ""},
+                                           SizeCase{"SourceFolderOnly", 260, "src", "docs", false,
+                                                    ""},
+                                           SizeCase{"WholeRecord", 532, "src", "tgt", true, ""},
+                                           SizeCase{"OneByteTooLong", 533, "", "", false,
+                                                    "Invalid data type for 'Settings'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CutCase {
     const char* name;
@@ -147,7 +149,9 @@ struct CutCase {
     std::size_t kept;
 };
 
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LongFolder : public SettingsTest, public ::testing::WithParamInterface<CutCase> {};
 

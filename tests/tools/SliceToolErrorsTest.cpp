@@ -202,8 +202,8 @@ TEST_F(SliceToolQuestionTest, MissingFolderWithYesIsCreated) {
 TEST(SliceToolLimitTest, FileSizeLimitIsAJobError) {
     TempDir dir;
     WriteFile(dir / "src.bin", PatternBytes(300000));
-    ToolResult r = RunToolWithFileSizeLimit({"--count", "2", dir / "src.bin", dir / "part"},
-                                            100000);
+    ToolResult r =
+        RunToolWithFileSizeLimit({"--count", "2", dir / "src.bin", dir / "part"}, 100000);
     EXPECT_EQ(r.termSignal, 0);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Error: Error writing \"" + (dir / "part.001") + "\":\nFile too large\n");

@@ -136,14 +136,16 @@ void MainWindowControlsTest::windowStartsIdle() {
     const QFontMetrics report(s.Find<QPlainTextEdit>("txtStats")->font());
     QCOMPARE(report.horizontalAdvance('i'), report.horizontalAdvance('W'));
     QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->horizontalScrollBarPolicy(),
+             Qt::ScrollBarAlwaysOn);
     QCOMPARE(s.Find<QLineEdit>("txtCount")->maxLength(), 5);
     QVERIFY(!(s.w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     // First activation: "Slice size" chosen, its field focused, the other fields off.
     QVERIFY(s.w.isActiveWindow());
     QVERIFY(s.Find<QRadioButton>("rdoMaxSize")->isChecked());
     QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.Find<QLineEdit>("txtMaxSize")));
-    QVERIFY(!s.Find<QLineEdit>("txtCount")->isEnabled() && !s.Find<QLineEdit>("txtStartOffset")->isEnabled());
+    QVERIFY(!s.Find<QLineEdit>("txtCount")->isEnabled() &&
+            !s.Find<QLineEdit>("txtStartOffset")->isEnabled());
     QCOMPARE(s.Find<SelectDialog>("dlgSelect")->filter, QString("All Files (*)"));
 }
 
@@ -164,12 +166,10 @@ void MainWindowControlsTest::tabOrderFollowsTheDesign() {
 
 void MainWindowControlsTest::controlsFitTheirPlaces() {
     Session s;
-    QList<QWidget*> stack{s.w.findChild<QWidget*>("gbxSourceFile"),
-                          s.w.findChild<QWidget*>("gbxType"),
-                          s.w.findChild<QWidget*>("gbxSliceName"),
-                          s.Find<QWidget>("pnlBtns"),
-                          s.Find<QProgressBar>("ProgBar"),
-                          s.w.findChild<QWidget*>("gbxReport")};
+    QList<QWidget*> stack{
+        s.w.findChild<QWidget*>("gbxSourceFile"), s.w.findChild<QWidget*>("gbxType"),
+        s.w.findChild<QWidget*>("gbxSliceName"),  s.Find<QWidget>("pnlBtns"),
+        s.Find<QProgressBar>("ProgBar"),          s.w.findChild<QWidget*>("gbxReport")};
     for (int i = 1; i < stack.size(); ++i) {
         QCOMPARE(stack[i]->y(), stack[i - 1]->geometry().bottom() + 1);
         QCOMPARE(stack[i]->width(), stack[0]->width());
@@ -177,13 +177,17 @@ void MainWindowControlsTest::controlsFitTheirPlaces() {
     QVERIFY(s.Find<QPlainTextEdit>("txtStats")->height() > 50);
     // Nothing overlaps its neighbour in the mode box, nothing runs past its box, and no
     // text is cut.
-    QVERIFY(s.Find<QRadioButton>("rdoSingle")->geometry().right() < s.Find<QLineEdit>("txtStartOffset")->x());
-    QVERIFY(s.Find<QRadioButton>("rdoCount")->geometry().right() < s.Find<QLineEdit>("txtCount")->x());
+    QVERIFY(s.Find<QRadioButton>("rdoSingle")->geometry().right() <
+            s.Find<QLineEdit>("txtStartOffset")->x());
+    QVERIFY(s.Find<QRadioButton>("rdoCount")->geometry().right() <
+            s.Find<QLineEdit>("txtCount")->x());
     QVERIFY(s.Find<QLabel>("lblTo")->geometry().right() < s.Find<QLineEdit>("txtEndOffset")->x());
     QVERIFY(s.Find<QLineEdit>("txtStartOffset")->geometry().right() < s.Find<QLabel>("lblTo")->x());
     for (QWidget* control : std::initializer_list<QWidget*>{
-             s.Find<QLineEdit>("txtSelect"), s.Find<QPushButton>("btnSelect"), s.Find<QLineEdit>("txtEndOffset"), s.Find<QLineEdit>("txtSliceName"), s.Find<QPushButton>("btnTarget"),
-             s.Find<QPushButton>("btnExit"), s.Find<QRadioButton>("rdoSingle"), s.Find<QLabel>("lblPercentComplete")}) {
+             s.Find<QLineEdit>("txtSelect"), s.Find<QPushButton>("btnSelect"),
+             s.Find<QLineEdit>("txtEndOffset"), s.Find<QLineEdit>("txtSliceName"),
+             s.Find<QPushButton>("btnTarget"), s.Find<QPushButton>("btnExit"),
+             s.Find<QRadioButton>("rdoSingle"), s.Find<QLabel>("lblPercentComplete")}) {
         QWidget* parent = control->parentWidget();
         QVERIFY2(control->geometry().right() < parent->width(), qPrintable(control->objectName()));
         QVERIFY2(control->geometry().bottom() < parent->height(),
@@ -191,7 +195,8 @@ void MainWindowControlsTest::controlsFitTheirPlaces() {
         QVERIFY2(control->height() >= control->minimumSizeHint().height(),
                  qPrintable(control->objectName()));
     }
-    QVERIFY(s.Find<QLineEdit>("txtSelect")->geometry().right() < s.Find<QPushButton>("btnSelect")->x());
+    QVERIFY(s.Find<QLineEdit>("txtSelect")->geometry().right() <
+            s.Find<QPushButton>("btnSelect")->x());
 }
 
 void MainWindowControlsTest::resizeKeepsPathEndsAndCentresLabel() {
@@ -201,16 +206,22 @@ void MainWindowControlsTest::resizeKeepsPathEndsAndCentresLabel() {
     s.Set("txtSliceName", longPath);
     s.Find<QLineEdit>("txtSelect")->setCursorPosition(0);
     s.Find<QLineEdit>("txtSliceName")->setCursorPosition(0);
-    const int rightGap = s.Find<QWidget>("pnlBtns")->width() - s.Find<QPushButton>("btnExit")->geometry().right();
+    const int rightGap =
+        s.Find<QWidget>("pnlBtns")->width() - s.Find<QPushButton>("btnExit")->geometry().right();
     s.w.resize(s.w.minimumSize());
     QTRY_COMPARE(s.w.size(), s.w.minimumSize());
     QCOMPARE(s.Find<QLineEdit>("txtSelect")->cursorPosition(), longPath.size());
     QCOMPARE(s.Find<QLineEdit>("txtSliceName")->cursorPosition(), longPath.size());
     QCOMPARE(s.Find<QLabel>("lblPercentComplete")->x(),
-             (s.Find<QWidget>("pnlBtns")->width() - s.Find<QLabel>("lblPercentComplete")->width()) / 2);
-    QCOMPARE(s.Find<QWidget>("pnlBtns")->width() - s.Find<QPushButton>("btnExit")->geometry().right(), rightGap);
+             (s.Find<QWidget>("pnlBtns")->width() - s.Find<QLabel>("lblPercentComplete")->width()) /
+                 2);
+    QCOMPARE(s.Find<QWidget>("pnlBtns")->width() -
+                 s.Find<QPushButton>("btnExit")->geometry().right(),
+             rightGap);
     s.w.resize(s.w.width() + 100, s.w.height() + 50);
-    QTRY_COMPARE(s.Find<QWidget>("pnlBtns")->width() - s.Find<QPushButton>("btnExit")->geometry().right(), rightGap);
+    QTRY_COMPARE(s.Find<QWidget>("pnlBtns")->width() -
+                     s.Find<QPushButton>("btnExit")->geometry().right(),
+                 rightGap);
 }
 
 void MainWindowControlsTest::modeButtonsEnableTheirFields_data() {

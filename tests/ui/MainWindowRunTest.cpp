@@ -130,7 +130,8 @@ void MainWindowRunTest::runsEachMode() {
     QCOMPARE(s.Report(), expected);
     QCOMPARE(Exists(s.dir / (QFileInfo(sliceName).completeBaseName() + ".bat").toStdString()),
              batch);
-    QVERIFY(s.Find<QLabel>("lblPercentComplete")->text().startsWith(percent + "  -  lapsed time = "));
+    QVERIFY(
+        s.Find<QLabel>("lblPercentComplete")->text().startsWith(percent + "  -  lapsed time = "));
     QCOMPARE(s.Find<QProgressBar>("ProgBar")->maximum(), barMaximum);
     // Every slice here is one chunk, one step of the bar, which stops when full.
     QCOMPARE(s.Find<QProgressBar>("ProgBar")->value(), std::min(int(slices.size()), barMaximum));
@@ -246,8 +247,7 @@ void MainWindowRunTest::progressBarStaysWithinRange() {
     QCOMPARE(midwayBar, 1);
     QCOMPARE(s.Find<QProgressBar>("ProgBar")->maximum(), 1);
     QCOMPARE(s.Find<QProgressBar>("ProgBar")->value(), 1);
-    QCOMPARE(s.Find<QLabel>("lblPercentComplete")->text(),
-             QString("100%  -  lapsed time = 01:05"));
+    QCOMPARE(s.Find<QLabel>("lblPercentComplete")->text(), QString("100%  -  lapsed time = 01:05"));
     QCOMPARE(s.w.ElapsedSeconds(), 65u);
     QCOMPARE(s.w.BytesDone(), 3000);
 }

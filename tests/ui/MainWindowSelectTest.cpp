@@ -36,7 +36,8 @@ void MainWindowSelectTest::browsesForSourceAndSliceName() {
     const QString folder = QString::fromStdString(s.dir.path()) + "/";
     QList<QStringList> requests;
     QList<QString> accept{QString::fromStdString(source), folder + "out/part.bin", {}};
-    s.Find<SelectDialog>("dlgSelect")->runner = [&](const SelectDialog& d) -> std::optional<QString> {
+    s.Find<SelectDialog>("dlgSelect")->runner =
+        [&](const SelectDialog& d) -> std::optional<QString> {
         requests << QStringList{d.title, d.initialDir, d.fileName};
         return accept.takeFirst();
     };
@@ -46,7 +47,8 @@ void MainWindowSelectTest::browsesForSourceAndSliceName() {
     QCOMPARE(s.w.LastSourceDir(), folder);
     QTest::mouseClick(s.Find<QPushButton>("btnTarget"), Qt::LeftButton);
     QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), folder + "out/part.bin");
-    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->cursorPosition(), s.Find<QLineEdit>("txtSliceName")->text().size());
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->cursorPosition(),
+             s.Find<QLineEdit>("txtSliceName")->text().size());
     QCOMPARE(s.w.LastTargetDir(), folder + "out/");
     s.Set("txtSelect", "/elsewhere/typed.bin");
     QTest::mouseClick(s.Find<QPushButton>("btnSelect"), Qt::LeftButton);

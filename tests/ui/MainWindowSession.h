@@ -69,18 +69,23 @@ class Session {
     void Set(const char* edit, const QString& text) { Find<QLineEdit>(edit)->setText(text); }
     void Choose(const char* radio) { Find<QAbstractButton>(radio)->click(); }
     void Go() { QTest::mouseClick(w.findChild<QPushButton*>("btnSlice"), Qt::LeftButton); }
-    QStringList Report() const { return w.findChild<QPlainTextEdit*>("txtStats")->toPlainText().split('\n'); }
+    QStringList Report() const {
+        return w.findChild<QPlainTextEdit*>("txtStats")->toPlainText().split('\n');
+    }
     QString Path(const QString& name) const {
         return QString::fromStdString(dir / name.toStdString());
     }
     // Runs action once, from inside the run, when the report first shows text.
     void WhenReportShows(const QString& text, std::function<void()> action) {
-        QObject::connect(w.findChild<QPlainTextEdit*>("txtStats"), &QPlainTextEdit::textChanged, &w,
-                         [this, text, action, fired = false]() mutable {
-                             if (fired || !w.findChild<QPlainTextEdit*>("txtStats")->toPlainText().contains(text)) return;
-                             fired = true;
-                             action();
-                         });
+        QObject::connect(
+            w.findChild<QPlainTextEdit*>("txtStats"), &QPlainTextEdit::textChanged, &w,
+            [this, text, action, fired = false]() mutable {
+                if (fired ||
+                    !w.findChild<QPlainTextEdit*>("txtStats")->toPlainText().contains(text))
+                    return;
+                fired = true;
+                action();
+            });
     }
 };
 
