@@ -7,7 +7,6 @@
 #include "Host.h"
 #include "SysUtils.h"
 
-#include <csignal>
 #include <memory>
 #include <new>
 #include <optional>
@@ -17,27 +16,9 @@ namespace parvex {
 
 namespace {
 
-CopyPath gCopyPath = CopyPath::Auto;
-
 [[noreturn]] void RaiseFileError(const FileError& e) {
-    const char* what = "Error using";
-    switch (e.op) {
-    case FileError::Op::Read:
-        what = "Error reading";
-        break;
-    case FileError::Op::Write:
-        what = "Error writing";
-        break;
-    case FileError::Op::Close:
-        what = "Error closing";
-        break;
-    case FileError::Op::Seek:
-        what = "Error seeking in";
-        break;
-    default:
-        break;
-    }
-    RaiseComposed(std::string(what) + " \"" + e.path + "\":\n" + SysErrorMessage(e.code));
+    RaiseComposed(std::string("Error ") + WordsOf(e.op).gerund + " \"" + e.path + "\":\n" +
+                  SysErrorMessage(e.code));
 }
 
 // Everything that can be known before a file is touched is checked first, so that a
@@ -109,12 +90,6 @@ void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFi
     slice.Close();
 }
 
-void IgnoreFileSizeSignal() {
-    // Past a file-size limit the kernel would kill the program; ignored, the write fails
-    // with EFBIG and the job ends with an error instead.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
 void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag, Host& host,
               ChunkCopier& copier) {
     std::optional<FileStream> batchStream;
@@ -140,15 +115,11 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
 
 } // namespace
 
-void SetCopyPath(CopyPath path) {
-    gCopyPath = path;
-}
-
-void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
+void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
+                 const WriteOptions& options) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
     if (!buffer) RaiseOutOfMemory(__FILE__, __LINE__);
     if (!job.targets) RaiseJobError(idNoSliceName);
-    IgnoreFileSizeSignal();
     std::optional<FileStream> source;
     try {
         source.emplace(FileStream::OpenRead(job.sourcePath));
@@ -156,7 +127,7 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
         RaiseJobError(idOpenSourceFailed);
     }
     CheckTargetsBeforeWriting(job, source->Stat());
-    ChunkCopier copier(buffer.get(), kCopyBufferSize, gCopyPath == CopyPath::Auto);
+    ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
     try {
         WriteAll(job, *source, cancelFlag, host, copier);
         source->Close();

@@ -8,6 +8,7 @@
 #include "JobChecks.h"
 #include "JobInput.h"
 #include "Planning.h"
+#include "PrepareJob.h"
 #include "Report.h"
 #include "SliceJob.h"
 #include "SliceWriter.h"

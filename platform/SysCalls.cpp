@@ -17,6 +17,8 @@ SysCalls& Calls() {
     return calls;
 }
 
-void ResetCalls() { Calls() = RealCalls(); }
+void ResetCalls() {
+    Calls() = RealCalls();
+}
 
 } // namespace parvex::sys

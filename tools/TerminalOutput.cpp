@@ -1,24 +1,20 @@
 #include "TerminalOutput.h"
 
+#include "FileStream.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace parvex::cli {
 
+namespace {
+
+// Large enough that a job of thousands of slices writes its report in a few calls.
+constexpr std::size_t kReportBlock = 64 * 1024;
+
+} // namespace
+
 int WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            // The cancel signals interrupt rather than restart; the report must not lose
-            // a line to that.
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return WriteFully(fd, text.data(), static_cast<std::int64_t>(text.size()));
 }
 
 std::string TerminalLines(const std::string& text) {
@@ -35,16 +31,34 @@ std::string TerminalLines(const std::string& text) {
     return out;
 }
 
-TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress)
-    : outFd_(outFd), errFd_(errFd), showProgress_(showProgress) {}
+TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport)
+    : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), bufferReport_(bufferReport) {}
 
 void TerminalOutput::ReportLine(const std::string& line) {
+    if (!bufferReport_) {
+        ClearProgress();
+        WriteReport(line + "\n");
+        return;
+    }
+    heldReport_ += line;
+    heldReport_ += '\n';
+    if (heldReport_.size() >= kReportBlock) FlushReport();
+}
+
+void TerminalOutput::FlushReport() {
+    if (heldReport_.empty()) return;
     ClearProgress();
-    int error = WriteAll(outFd_, line + "\n");
+    WriteReport(heldReport_);
+    heldReport_.clear();
+}
+
+void TerminalOutput::WriteReport(const std::string& text) {
+    int error = WriteAll(outFd_, text);
     if (error != 0 && reportErrno_ == 0) reportErrno_ = error;
 }
 
 void TerminalOutput::Notice(const std::string& text) {
+    FlushReport();
     ClearProgress();
     WriteAll(errFd_, TerminalLines(text) + "\n");
 }

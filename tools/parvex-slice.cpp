@@ -43,11 +43,15 @@ int main(int argc, char** argv) {
             WriteAll(STDOUT_FILENO, "parvex-slice (Parvex) " PARVEX_VERSION "\n");
             return kExitCompleted;
         }
-        // A reader of the report that goes away must not kill a half-written job.
+        // A reader of the report that goes away must not kill a half-written job, and
+        // neither must a slice that reaches the file-size limit: the write fails with
+        // EFBIG and the job ends with an error instead.
         std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
         InstallCancelHandlers();
         TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
-                                !options.quiet && ::isatty(STDERR_FILENO) == 1);
+                                !options.quiet && ::isatty(STDERR_FILENO) == 1,
+                                ::isatty(STDOUT_FILENO) != 1);
         return RunSliceJob(options, terminal);
     } catch (const UsageError& e) {
         return UsageFailure(e.what());

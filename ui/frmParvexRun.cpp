@@ -2,8 +2,7 @@
 // report, the closing lines, and the clean-up after a cancel or an error.
 #include "frmParvex.h"
 
-#include "JobChecks.h"
-#include "Planning.h"
+#include "PrepareJob.h"
 #include "Report.h"
 #include "SliceWriter.h"
 #include "SysUtils.h"
@@ -45,10 +44,7 @@ void TfrmSlc::OnBtnSliceClick() {
 }
 
 void TfrmSlc::RunJob() {
-    ReadJobInput();
-    CheckJob(job, host_);
-    PlanTargets(job);
-    CheckOverwrite(job, host_);
+    PrepareJob(job, ReadJobInput(), this, host_);
     busy = true;
     cancelRequested = false;
     btnSlice->setEnabled(false);
@@ -194,8 +190,9 @@ void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
     if (percent == captionPercent_ && elapsedSeconds == captionSeconds_) return;
     captionPercent_ = percent;
     captionSeconds_ = elapsedSeconds;
-    SetPercentCaption(QString("%1%  -  lapsed time = %2")
-                          .arg(QString::number(percent), FormatElapsed(elapsedSeconds)));
+    SetPercentCaption(
+        QString("%1%  -  lapsed time = %2")
+            .arg(QString::number(percent), QString::fromStdString(FormatElapsed(elapsedSeconds))));
 }
 
 void TfrmSlc::AdvanceProgressBar() {
@@ -213,10 +210,6 @@ void TfrmSlc::SetPercentCaption(const QString& text) {
 
 void TfrmSlc::timerTimer() {
     ++elapsedSeconds;
-}
-
-QString TfrmSlc::FormatElapsed(std::uint32_t seconds) {
-    return QString::fromStdString(parvex::FormatElapsed(seconds));
 }
 
 } // namespace parvex

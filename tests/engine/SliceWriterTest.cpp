@@ -3,11 +3,12 @@
 #include "EngineTestUtil.h"
 #include "Planning.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <set>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,16 +23,13 @@ constexpr std::int64_t MiB = 1048576;
 
 // Every run here goes once through each copy path; both must look the same from outside.
 class WriterTest : public ::testing::TestWithParam<CopyPath> {
-protected:
+  protected:
     TempDir dir;
     SliceJob job;
     RecordingTarget receiver;
     test::FakeHost host;
     bool cancel = false;
     std::string data;
-
-    void SetUp() override { SetCopyPath(GetParam()); }
-    void TearDown() override { SetCopyPath(CopyPath::Auto); }
 
     void Source(std::size_t size) {
         data = test::PatternBytes(size);
@@ -50,9 +48,10 @@ protected:
         job.sliceCount = n;
         PlanTargets(job);
     }
-    std::string Run() { return CaughtText([&] { WriteSlices(job, &cancel, host); }); }
+    std::string Run() {
+        return CaughtText([&] { WriteSlices(job, &cancel, host, {GetParam()}); });
+    }
 };
-
 
 struct SequenceCase {
     std::int64_t size;
@@ -77,9 +76,11 @@ TEST_P(WriterTest, MessageSequencePerSliceSize) {
         AppendTarget(job.targets, job.sliceName, 7, c.size);
         ASSERT_EQ(Run(), "");
         std::vector<Msg> want;
-        for (auto [w, chunk] : c.messages) want.push_back({w, dir / "one.bin", chunk});
+        for (auto [w, chunk] : c.messages)
+            want.push_back({w, dir / "one.bin", chunk});
         EXPECT_EQ(receiver.messages, want) << c.size;
-        EXPECT_EQ(test::ReadFile(dir / "one.bin"), data.substr(7, static_cast<std::size_t>(c.size)));
+        EXPECT_EQ(test::ReadFile(dir / "one.bin"),
+                  data.substr(7, static_cast<std::size_t>(c.size)));
         EXPECT_FALSE(test::Exists(dir / "one.bat"));
         EXPECT_EQ(host.pumps, static_cast<int>(receiver.messages.size()));
         host.pumps = 0;
@@ -153,6 +154,21 @@ TEST_P(WriterTest, SparseSourceBeyondFourGiBUsesWideOffsets) {
     EXPECT_EQ(test::ReadFile(dir / "tail.bin"), std::string("\0\0TAIL-BYTES", 12));
 }
 
+// Signal dispositions belong to the program: a library that changed one would change it
+// for every thread and child of whoever links it.
+TEST_P(WriterTest, LeavesTheSignalDispositionsAlone) {
+    struct sigaction before {};
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &defaultAction, &before), 0);
+    Source(3000);
+    Count(3);
+    ASSERT_EQ(Run(), "");
+    struct sigaction after {};
+    ::sigaction(SIGXFSZ, &before, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, WriterTest,
                          ::testing::Values(CopyPath::Auto, CopyPath::ReadWrite),
                          [](const auto& info) {
@@ -160,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, WriterTest,
                          });
 
 class WriterRefusal : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     SliceJob job;
     test::FakeHost host;
@@ -200,7 +216,8 @@ TEST_F(WriterRefusal, SourceThatIsNotARegularFileIs516WithoutBlocking) {
 TEST_F(WriterRefusal, BatchFileThatCannotBeCreatedIs517) {
     test::WriteFile(dir / "src", std::string(1000, 'x'));
     ::mkdir((dir / "p.bat").c_str(), 0755);
-    EXPECT_EQ(RunCount(dir / "src", dir / "p", 2), "Unable to create batch file to reassemble slices.");
+    EXPECT_EQ(RunCount(dir / "src", dir / "p", 2),
+              "Unable to create batch file to reassemble slices.");
     EXPECT_FALSE(test::Exists(dir / "p.001"));
 }
 
@@ -214,17 +231,19 @@ TEST_F(WriterRefusal, SpecialFileAsSliceIs518BeforeAnythingIsWritten) {
 
 struct SameFileCase {
     const char* name;
-    const char* source;                                   // name of the source in the folder
-    std::function<void(const TempDir&)> prepare;          // makes the alias
-    const char* slice;                                    // slice name given
+    const char* source;                          // name of the source in the folder
+    std::function<void(const TempDir&)> prepare; // makes the alias
+    const char* slice;                           // slice name given
     std::int32_t count;
     const char* error;
 };
 
-void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SameFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SameFileAsSource : public WriterRefusal, public ::testing::WithParamInterface<SameFileCase> {
-protected:
+  protected:
     std::set<std::string> Listing() const {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -247,25 +266,28 @@ TEST_P(SameFileAsSource, IsRefusedAndTheSourceStaysWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SameFileAsSource,
-    ::testing::Values(
-        SameFileCase{"SingleSliceNamedLikeSource", "big.001", [](const TempDir&) {}, "big", 1,
-                     "Unable to create slice file."},
-        SameFileCase{"NumberedSliceIsSource", "big.002", [](const TempDir&) {}, "big", 3,
-                     "Unable to create slice file."},
-        SameFileCase{"HardLink", "src",
-                     [](const TempDir& d) { ::link((d / "src").c_str(), (d / "out.002").c_str()); },
-                     "out", 2, "Unable to create slice file."},
-        SameFileCase{"SymbolicLink", "src",
-                     [](const TempDir& d) { ::symlink((d / "src").c_str(), (d / "out.002").c_str()); },
-                     "out", 2, "Unable to create slice file."},
-        SameFileCase{"BatchPathIsSource", "x.bat", [](const TempDir&) {}, "x", 2,
-                     "Unable to create batch file to reassemble slices."},
-        SameFileCase{"TargetsLinkedToEachOther", "src",
-                     [](const TempDir& d) {
-                         test::WriteFile(d / "out.001", "old");
-                         ::link((d / "out.001").c_str(), (d / "out.bat").c_str());
-                     },
-                     "out", 3, "Unable to create batch file to reassemble slices."}),
+    ::testing::Values(SameFileCase{"SingleSliceNamedLikeSource", "big.001", [](const TempDir&) {},
+                                   "big", 1, "Unable to create slice file."},
+                      SameFileCase{"NumberedSliceIsSource", "big.002", [](const TempDir&) {}, "big",
+                                   3, "Unable to create slice file."},
+                      SameFileCase{"HardLink", "src",
+                                   [](const TempDir& d) {
+                                       ::link((d / "src").c_str(), (d / "out.002").c_str());
+                                   },
+                                   "out", 2, "Unable to create slice file."},
+                      SameFileCase{"SymbolicLink", "src",
+                                   [](const TempDir& d) {
+                                       ::symlink((d / "src").c_str(), (d / "out.002").c_str());
+                                   },
+                                   "out", 2, "Unable to create slice file."},
+                      SameFileCase{"BatchPathIsSource", "x.bat", [](const TempDir&) {}, "x", 2,
+                                   "Unable to create batch file to reassemble slices."},
+                      SameFileCase{"TargetsLinkedToEachOther", "src",
+                                   [](const TempDir& d) {
+                                       test::WriteFile(d / "out.001", "old");
+                                       ::link((d / "out.001").c_str(), (d / "out.bat").c_str());
+                                   },
+                                   "out", 3, "Unable to create batch file to reassemble slices."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A link made to a file this run already wrote must not truncate it, even when the link
