@@ -2,6 +2,7 @@
 
 #include "Getsysmsg.h"
 #include "Host.h"
+#include "ProgramIcon.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -85,6 +86,8 @@ QPixmap ProgramPicture() {
 TAboutBox::TAboutBox(Host& host, QWidget* parent) : QDialog(parent), host_(host) {
     setObjectName("AboutBox");
     setWindowTitle("About");
+    // The member ProgramIcon is the picture label; the icon is the program's own.
+    setWindowIcon(parvex::ProgramIcon());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildPanel();

@@ -86,6 +86,7 @@ void TfrmSlc::OnActivate() {
 }
 
 bool TfrmSlc::eventFilter(QObject* watched, QEvent* e) {
+    if (FilterDrop(watched, e)) return true;
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::InputMethod) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;

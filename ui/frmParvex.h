@@ -27,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTimer;
+class QToolButton;
 
 namespace parvex {
 
@@ -93,6 +94,12 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam);
     void timerTimer();
 
+    // A file named on the command line: taken exactly as if chosen with the source browse,
+    // or refused with a warning that changes nothing (frmParvexDrop.cpp).
+    void OpenSource(const QString& path);
+    // Fills the slice-size field from the presets beside it (frmParvexDesktop.cpp).
+    void OnSizePreset(std::int64_t bytes);
+
   protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -145,6 +152,17 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     // Settings (frmParvexSettings.cpp).
     void ApplyStoredSize();
 
+    // On top of the design: shortcuts, size presets, the run's rate and title
+    // (frmParvexDesktop.cpp); a file dropped on the window and the suggested slice name
+    // (frmParvexDrop.cpp).
+    void AddDesktopControls();
+    void BuildSizePresets();
+    void ShowRunStatus();
+    void EndRunStatus();
+    bool FilterDrop(QObject* watched, QEvent* e);
+    void TakeSource(const QString& path);
+    void SuggestSliceName();
+
     // Fields of the design.
     SliceJob job;
     bool browseForSource = false;
@@ -190,6 +208,11 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     QAction* mnuAbout = nullptr;
     QTimer* timer = nullptr;
 
+    // Controls on top of the design.
+    QToolButton* btnSizePresets = nullptr;
+    QMenu* mnuSizePresets = nullptr;
+    QLabel* lblRunStatus = nullptr;
+
     struct Placement {
         QWidget* control;
         int x, y, width, height;
@@ -211,6 +234,9 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     bool exiting_ = false;
     // The stored outer size, applied again once the window manager's frame is known.
     std::optional<QSize> storedOuterSize_;
+    // The slice name last suggested, replaced by the next suggestion while it stands as it
+    // was, so that the slices of a second source are not named after the first.
+    QString suggestedSliceName_;
 };
 
 } // namespace parvex

@@ -107,6 +107,7 @@ void TfrmSlc::BuildWindow() {
     timer->setInterval(1000);
     SetTabOrder();
     ConnectHandlers();
+    AddDesktopControls();
     // The design's client area of 514 x 501 holds the status bar and lies inside a
     // 6-pixel border; the title bar and the frame are the window manager's here, so the
     // minimum outer size of 534 x 514 loses the frame (8) and a title bar (about 30).

@@ -53,6 +53,7 @@ void TfrmSlc::OnDlgSelectCanClose(const QString& path) {
     (browseForSource ? lastSourceDir : lastTargetDir) = FolderPart(path);
     box->setText(path);
     box->setCursorPosition(box->text().size());
+    if (browseForSource) SuggestSliceName();
 }
 
 void TfrmSlc::OnTxtSelectChange() {

@@ -36,6 +36,7 @@ void TfrmSlc::OnBtnSliceClick() {
     }
     busy = false;
     btnSlice->setEnabled(true);
+    EndRunStatus();
     if (exitAfterRun_) {
         exitAfterRun_ = false;
         exiting_ = true;
@@ -210,6 +211,7 @@ void TfrmSlc::SetPercentCaption(const QString& text) {
 
 void TfrmSlc::timerTimer() {
     ++elapsedSeconds;
+    ShowRunStatus();
 }
 
 } // namespace parvex

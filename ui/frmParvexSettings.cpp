@@ -2,9 +2,15 @@
 
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "WindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
+
+#include <vector>
 
 namespace parvex {
 
@@ -12,6 +18,15 @@ namespace {
 
 SettingsStore StoreAt(const std::string& root) {
     return root.empty() ? SettingsStore() : SettingsStore(root);
+}
+
+std::vector<ScreenRect> AvailableScreens() {
+    std::vector<ScreenRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    return screens;
 }
 
 } // namespace
@@ -32,7 +47,13 @@ void TfrmSlc::FormShow() {
     lastSourceDir = QString::fromStdString(stored.lastSourceDir);
     lastTargetDir = QString::fromStdString(stored.lastTargetDir);
     const WindowPlacement& p = *stored.placement;
-    move(p.left, p.top);
+    // A position stored while a screen was there that is gone now would put the title bar
+    // out of reach; the window is still at its design position here.
+    const WindowPosition placed =
+        PlacedPosition({p.left, p.top, p.width, p.height},
+                       style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this),
+                       AvailableScreens(), {x(), y()});
+    move(placed.left, placed.top);
     storedOuterSize_ = QSize(p.width, p.height);
     ApplyStoredSize();
 }

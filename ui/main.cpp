@@ -1,23 +1,36 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "frmParvex.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[]) {
     // Past the file-size limit the kernel would kill the program with a job half written;
     // ignored, the write fails with EFBIG and the job ends with an error box instead.
     std::signal(SIGXFSZ, SIG_IGN);
+    // --help and --version answer before Qt looks for a display, so they work on any terminal.
+    parvex::WindowArgs args = parvex::ParseWindowArgs({argv + 1, argv + argc});
+    if (args.action == parvex::WindowArgs::Action::Help ||
+        args.action == parvex::WindowArgs::Action::Version)
+        return *parvex::AnswerOnTerminal(args, stdout, stderr);
     QApplication app(argc, argv);
+    // Qt has taken its own options out of the line by now.
+    args = parvex::ParseWindowArgs({argv + 1, argv + argc});
+    if (std::optional<int> status = parvex::AnswerOnTerminal(args, stdout, stderr)) return *status;
     parvex::SetUpApplication();
     std::unique_ptr<parvex::TfrmSlc> frmSlc;
     try {
         frmSlc = std::make_unique<parvex::TfrmSlc>();
         frmSlc->show();
+        if (!args.source.empty()) frmSlc->OpenSource(QString::fromLocal8Bit(args.source));
         QApplication::exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, "Parvex", QString::fromLocal8Bit(error.what()));

@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 #include "SelectDialog.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 #include "TempDir.h"
 #include "frmParvex.h"
 
@@ -94,6 +95,38 @@ class MainWindowSettingsTest : public QObject {
         QTRY_COMPARE(w.frameGeometry().size(), saved);
         QCOMPARE(w.LastSourceDir().toStdString(), folders / "in/");
         QCOMPARE(w.LastTargetDir().toStdString(), folders / "out/");
+    }
+
+    // A stored position whose title bar is on no screen (one unplugged since) gives way to
+    // the design position; the stored size stays either way.
+    void lostPositionTakesTheDesignPlace_data() {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("shown");
+        QTest::newRow("on the screen") << QPoint(30, 40) << QPoint(30, 40);
+        QTest::newRow("screen on the right gone") << QPoint(5000, 300) << QPoint(200, 200);
+        QTest::newRow("screen above gone") << QPoint(100, -900) << QPoint(200, 200);
+        QTest::newRow("screen on the left gone") << QPoint(-2000, 100) << QPoint(200, 200);
+    }
+    void lostPositionTakesTheDesignPlace() {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, shown);
+        // With settings stored there is no licence page to wait for.
+        struct NoHelpWindow : Window {
+            using Window::Window;
+            int helpPages = 0;
+            void ShowHelpWindow(int) override { ++helpPages; }
+        };
+        test::TempDir root;
+        NoHelpWindow w(root.path());
+        const QSize size = w.minimumSize() + QSize(123, 77);
+        SettingsStore store(root.path());
+        QCOMPARE(
+            WriteSettings(store, "", "", {stored.x(), stored.y(), size.width(), size.height()}),
+            std::string());
+        w.show();
+        QCOMPARE(w.helpPages, 0);
+        QTRY_COMPARE(w.frameGeometry().size(), size);
+        QCOMPARE(w.frameGeometry().topLeft(), shown);
     }
 
     void tooLongValueIsShownAndNothingIsRestored() {
