@@ -50,8 +50,9 @@ void TfrmSlc::BuildSizePresets() {
         connect(item, &QAction::triggered, this,
                 [this, bytes = preset.bytes] { OnSizePreset(bytes); });
     }
+    // The list drops from under the field, as a combo box's would.
     connect(btnSizePresets, &QToolButton::clicked, this, [this] {
-        mnuSizePresets->popup(btnSizePresets->mapToGlobal(QPoint(0, btnSizePresets->height())));
+        mnuSizePresets->popup(txtMaxSize->mapToGlobal(QPoint(0, txtMaxSize->height())));
     });
 }
 
@@ -62,7 +63,8 @@ void TfrmSlc::OnSizePreset(std::int64_t bytes) {
     txtMaxSize->setFocus();
 }
 
-// Called with every tick of the run's timer, so the figures move with the elapsed time.
+// Called with every tick of the run's timer, so the figures move with the elapsed time, and
+// whenever the percent caption changes, so the title keeps step with it.
 void TfrmSlc::ShowRunStatus() {
     if (!busy) return;
     const std::int64_t planned = PlannedBytes(job.targets);

@@ -194,6 +194,7 @@ void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
     SetPercentCaption(
         QString("%1%  -  lapsed time = %2")
             .arg(QString::number(percent), QString::fromStdString(FormatElapsed(elapsedSeconds))));
+    ShowRunStatus();
 }
 
 void TfrmSlc::AdvanceProgressBar() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -35,6 +36,9 @@ TEST_P(SuggestedNameTest, PutsSlicesAndScriptBesideTheSource) {
     EXPECT_EQ(ExtractFilePath(script), folder);
     EXPECT_NE(ExtractFileName(script), ".bat");
     EXPECT_NE(script, GetParam().source);
+    const std::string base = SliceNameBase(suggested);
+    for (std::int64_t number : {1, 2, 999, 1000, 10001})
+        EXPECT_NE(NumberedSliceName(base, number), GetParam().source) << number;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"BareName", "movie.mkv", "movie"},
                       NameCase{"BareHiddenName", ".hidden", "hidden"},
                       NameCase{"DotsOnly", "/data/...", "/data/..."},
+                      NameCase{"ASlice", "/data/movie.001", "/data/movie_001"},
+                      NameCase{"AThousandthSlice", "/data/movie.1000", "/data/movie_1000"},
+                      NameCase{"AScript", "/data/join.bat", "/data/join_bat"},
+                      NameCase{"HiddenSlice", "/data/.cache.002", "/data/cache_002"},
+                      NameCase{"TwoDigits", "/data/track.01", "/data/track"},
+                      NameCase{"CapitalScript", "/data/join.BAT", "/data/join"},
                       NameCase{"RootFile", "/image.iso", "/image"}),
     [](const auto& info) { return std::string(info.param.label); });
 

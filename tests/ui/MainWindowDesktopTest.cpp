@@ -221,8 +221,9 @@ void MainWindowDesktopTest::runShowsRateTimeLeftAndPercent() {
     StartFiveSliceJob(s, s.dir / "source.bin");
     auto* status = s.Find<QLabel>("lblRunStatus");
     QVERIFY(status->isHidden());
-    QString midStatus, midTitle, midCaption;
+    QString firstTitle, midStatus, midTitle, midCaption;
     s.WhenReportShows("part.002", [&] {
+        firstTitle = s.w.windowTitle();
         s.Find<QTimer>("timer")->stop();
         for (int tick = 0; tick < 3; ++tick)
             s.w.timerTimer();
@@ -234,6 +235,8 @@ void MainWindowDesktopTest::runShowsRateTimeLeftAndPercent() {
     });
     s.Go();
 
+    // The title keeps step with the percent caption, which follows the copied chunks.
+    QCOMPARE(firstTitle, QString::fromUtf8("20% \u2014 Parvex"));
     QCOMPARE(midStatus, QString("0.5 MiB/s, 00:12 left"));
     QCOMPARE(midTitle, QString::fromUtf8("20% \u2014 Parvex"));
     // The designed caption is left as it was: it still shows the last chunk's figures.
