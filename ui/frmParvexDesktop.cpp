@@ -68,9 +68,10 @@ void TfrmSlc::OnSizePreset(std::int64_t bytes) {
 void TfrmSlc::ShowRunStatus() {
     if (!busy) return;
     const std::int64_t planned = PlannedBytes(job.targets);
-    lblRunStatus->setText(
-        QString::fromStdString(RunStatusText(bytesDone, planned, elapsedSeconds)));
-    lblRunStatus->show();
+    const QString status =
+        QString::fromStdString(RunStatusText(bytesDone, planned, elapsedSeconds));
+    lblRunStatus->setText(status);
+    lblRunStatus->setVisible(!status.isEmpty());
     setWindowTitle(QString::fromStdString(RunTitle(RunPercent(bytesDone, planned))));
 }
 

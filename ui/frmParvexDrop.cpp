@@ -63,8 +63,9 @@ void TfrmSlc::SuggestSliceName() {
 // Seen for every widget of the application before the widget itself: a drag of files over
 // an edit box would otherwise be dropped into it as text.
 bool TfrmSlc::FilterDrop(QObject* watched, QEvent* e) {
+    if (!IsDragEvent(e)) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!IsDragEvent(e) || !widget || widget->window() != this) return false;
+    if (!widget || widget->window() != this) return false;
     // QDragEnterEvent and QDragMoveEvent are drop events as well.
     auto* drop = static_cast<QDropEvent*>(e);
     if (!drop->mimeData() || !drop->mimeData()->hasUrls()) return false;

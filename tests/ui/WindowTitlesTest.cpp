@@ -80,6 +80,14 @@ class WindowTitlesTest : public QObject {
         QCOMPARE(drawn, caption);
     }
 
+    // The set-up ties the windows to the desktop entry, which must not reach the titles the
+    // way a display name does.
+    void setUpNamesTheDesktopEntryAndTheIcon() {
+        QCOMPARE(QGuiApplication::desktopFileName(), QString("example.morrowfen.Parvex"));
+        QVERIFY(!QGuiApplication::windowIcon().isNull());
+        QVERIFY(!DisplayNameFixed());
+    }
+
     void mainWindowShowsTheProgramsName() {
         Session s;
         QCOMPARE(DrawnTitle(&s.w), QString("Parvex"));
