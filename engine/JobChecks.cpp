@@ -2,6 +2,7 @@
 
 #include "FolderEntries.h"
 #include "Host.h"
+#include "SliceExtras.h"
 
 #include <sys/stat.h>
 
@@ -60,7 +61,7 @@ bool CheckJob(SliceJob& job, Host& host) {
     return true;
 }
 
-bool CheckOverwrite(const SliceJob& job, Host& host) {
+bool CheckOverwrite(const SliceJob& job, Host& host, const WriteOptions& options) {
     FolderEntries entries;
     auto exists = [&](const std::string& path) {
         return entries.MayExist(path) && EntryExists(path);
@@ -70,6 +71,8 @@ bool CheckOverwrite(const SliceJob& job, Host& host) {
         anyExists = exists(t->fileName);
     // The batch file is replaced too when the job writes one, so it is asked about as well.
     if (!anyExists && job.targets && job.targets->next) anyExists = exists(job.batchPath);
+    for (const ExtraFile& extra : SliceExtras::Planned(job, options))
+        anyExists = anyExists || exists(extra.path);
     if (!anyExists) return true;
     int answer = host.MessageBox("One or more slice files already exist. Overwrite?", kWarning,
                                  MsgButtons::YesNo, MsgIcon::Warning);

@@ -2,6 +2,7 @@
 
 #include "GroupDigits.h"
 #include "PathInfo.h"
+#include "SliceExtras.h"
 #include "SysUtils.h"
 
 #include <cstdio>
@@ -17,7 +18,8 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return out;
 }
 
-void AddMultiSliceHeader(const SliceJob& job, std::vector<std::string>& lines) {
+void AddMultiSliceHeader(const SliceJob& job, const WriteOptions& options,
+                         std::vector<std::string>& lines) {
     lines.push_back(job.mode == jmMaxSize ? "File sliced by maximum size:"
                                           : "File sliced by count:");
     lines.push_back("");
@@ -26,6 +28,8 @@ void AddMultiSliceHeader(const SliceJob& job, std::vector<std::string>& lines) {
     lines.push_back(Format(" Slice count:%18s", std::to_string(job.sliceCount)));
     lines.push_back(Format(" Slice size:%18s", GroupedNumber(job.sliceSize)));
     lines.push_back(Format(" Concatenation file: %s", PathInfo(job.batchPath).nameExt));
+    for (const ExtraFile& extra : SliceExtras::Planned(job, options))
+        lines.push_back(extra.reportLabel + PathInfo(extra.path).nameExt);
 }
 
 void AddSingleSliceHeader(const SliceJob& job, std::vector<std::string>& lines) {
@@ -40,12 +44,12 @@ void AddSingleSliceHeader(const SliceJob& job, std::vector<std::string>& lines) 
 
 } // namespace
 
-std::vector<std::string> ReportHeaderLines(const SliceJob& job) {
+std::vector<std::string> ReportHeaderLines(const SliceJob& job, const WriteOptions& options) {
     std::vector<std::string> lines;
     switch (job.mode) {
     case jmMaxSize:
     case jmCount:
-        AddMultiSliceHeader(job, lines);
+        AddMultiSliceHeader(job, options, lines);
         break;
     case jmSingle:
         AddSingleSliceHeader(job, lines);

@@ -29,6 +29,7 @@ void ResetJob(SliceJob& job) {
     job.batchPath.clear();
     job.notifyWindow = nullptr;
     job.batchCreated = false;
+    job.createdExtras.clear();
 }
 
 void RaiseJobError(std::int32_t id) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace parvex {
 
@@ -37,6 +38,9 @@ struct SliceJob {
     MessageTarget* notifyWindow = nullptr;
     // Set by the writer while the batch file it created is on disk.
     bool batchCreated = false;
+    // Files beyond the slices and the batch file that this run created (the checksum file,
+    // the join script), so that a clean-up deletes them and nothing else.
+    std::vector<std::string> createdExtras;
 
     SliceJob() = default;
     SliceJob(const SliceJob&) = delete;

@@ -5,6 +5,7 @@
 #include "FileStream.h"
 #include "FolderEntries.h"
 #include "Host.h"
+#include "SliceExtras.h"
 #include "SysUtils.h"
 
 #include <csignal>
@@ -34,6 +35,9 @@ CopyPath gCopyPath = CopyPath::Auto;
     case FileError::Op::Seek:
         what = "Error seeking in";
         break;
+    case FileError::Op::Create:
+        what = "Error creating";
+        break;
     default:
         break;
     }
@@ -42,7 +46,8 @@ CopyPath gCopyPath = CopyPath::Auto;
 
 // Everything that can be known before a file is touched is checked first, so that a
 // refused job leaves every file as it was.
-void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
+void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source,
+                               const WriteOptions& options) {
     const bool hasBatch = job.targets->next != nullptr;
     auto refuseBatchName = [](const char* what, const std::string& name) {
         if (!IsBatchSafeName(name))
@@ -68,6 +73,10 @@ void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
     for (const SliceTarget* t = job.targets; t; t = t->next)
         if (refused(t->fileName)) RaiseJobError(idCreateSliceFailed);
     if (hasBatch && refused(job.batchPath)) RaiseJobError(idCreateBatchFailed);
+    for (const ExtraFile& extra : SliceExtras::Planned(job, options))
+        if (refused(extra.path))
+            RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
+                          "\".");
 }
 
 // The source and every file this run has created so far: a new name that leads to one of
@@ -90,8 +99,8 @@ void Notify(SliceJob& job, SliceTarget& target, std::int64_t wParam, Host& host)
     host.ProcessMessages();
 }
 
-void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFiles& files,
-               ChunkCopier& copier, const volatile bool* cancelFlag, Host& host) {
+std::int64_t CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFiles& files,
+                       ChunkCopier& copier, const volatile bool* cancelFlag, Host& host) {
     FileStream slice = CreateOrRaise(target.fileName, files, idCreateSliceFailed);
     target.created = true;
     source.Seek(target.start);
@@ -107,6 +116,7 @@ void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFi
         Notify(job, target, 0, host);
     } while (chunk > 0 && !*cancelFlag);
     slice.Close();
+    return written;
 }
 
 void IgnoreFileSizeSignal() {
@@ -116,7 +126,7 @@ void IgnoreFileSizeSignal() {
 }
 
 void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag, Host& host,
-              ChunkCopier& copier) {
+              ChunkCopier& copier, SliceExtras& extras) {
     std::optional<FileStream> batchStream;
     std::optional<BatchFile> batch;
     WrittenFiles files{FileIdOf(source.Stat())};
@@ -127,7 +137,7 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
         batch->WriteHeader();
     }
     for (SliceTarget* t = job.targets; t && !*cancelFlag; t = t->next) {
-        CopySlice(job, *t, source, files, copier, cancelFlag, host);
+        extras.SliceDone(*t, CopySlice(job, *t, source, files, copier, cancelFlag, host));
         // After a cancel no entry follows: a "+ " before the tail would turn the output
         // name into one more input, and copy would then append into the first slice.
         if (batch) batch->WriteEntry(*t, t->next && !*cancelFlag);
@@ -136,6 +146,7 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
         batch->WriteTail();
         batchStream->Close();
     }
+    if (!*cancelFlag) extras.Write(job);
 }
 
 } // namespace
@@ -144,7 +155,8 @@ void SetCopyPath(CopyPath path) {
     gCopyPath = path;
 }
 
-void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
+void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
+                 const WriteOptions& options) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
     if (!buffer) RaiseOutOfMemory(__FILE__, __LINE__);
     if (!job.targets) RaiseJobError(idNoSliceName);
@@ -155,14 +167,19 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
     } catch (const FileError&) {
         RaiseJobError(idOpenSourceFailed);
     }
-    CheckTargetsBeforeWriting(job, source->Stat());
-    ChunkCopier copier(buffer.get(), kCopyBufferSize, gCopyPath == CopyPath::Auto);
+    CheckTargetsBeforeWriting(job, source->Stat(), options);
+    const bool kernelCopy = gCopyPath == CopyPath::Auto && options.copyPath == CopyPath::Auto;
+    ChunkCopier copier(buffer.get(), kCopyBufferSize, kernelCopy);
+    SliceExtras extras(job, options);
+    copier.HashThrough(extras.Hasher());
     try {
-        WriteAll(job, *source, cancelFlag, host, copier);
+        WriteAll(job, *source, cancelFlag, host, copier, extras);
         source->Close();
     } catch (...) {
         // A script without its tail would append into the first slice when run.
         if (job.batchCreated && DeleteFile(job.batchPath)) job.batchCreated = false;
+        // Checksums and a join script belong to a whole set only.
+        SliceExtras::DeleteCreated(job);
         try {
             throw;
         } catch (const FileError& e) {

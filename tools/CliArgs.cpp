@@ -8,6 +8,7 @@ const char* const kUsage =
     "usage: parvex-slice [--yes] [--quiet] --size N      SOURCE SLICENAME\n"
     "       parvex-slice [--yes] [--quiet] --count N     SOURCE SLICENAME\n"
     "       parvex-slice [--yes] [--quiet] --range FIRST LAST SOURCE SLICENAME\n"
+    "       (each also with [--checksums] [--sh])\n"
     "\n"
     "  --size N            slices of at most N bytes, named SLICENAME.001, .002, ...\n"
     "  --count N           N slices of nearly equal size, named the same way\n"
@@ -16,6 +17,10 @@ const char* const kUsage =
     "  --yes               answer Yes to the questions (create the target folder,\n"
     "                      overwrite existing slices); without it they are answered No\n"
     "  --quiet             no progress line on a terminal\n"
+    "  --checksums         also write NAME.sha256, the SHA-256 of every slice and of the\n"
+    "                      source (check with sha256sum -c)\n"
+    "  --sh                also write NAME.sh, a script that joins the slices on Linux\n"
+    "                      and macOS (both files: two or more slices, every one whole)\n"
     "\n"
     "Exit status: 0 every slice written whole, 1 job error, 2 wrong usage, 130 interrupted.\n";
 
@@ -53,6 +58,10 @@ bool TakeOption(const std::string& arg, ArgReader& reader, CliOptions& options, 
         options.answerYes = true;
     } else if (arg == "--quiet") {
         options.quiet = true;
+    } else if (arg == "--checksums") {
+        options.checksums = true;
+    } else if (arg == "--sh") {
+        options.joinScript = true;
     } else if (arg == "--help" || arg == "-h") {
         options.help = true;
     } else if (arg == "--size") {

@@ -18,6 +18,10 @@ struct CliOptions {
     bool answerYes = false;
     bool quiet = false;
     bool help = false;
+    // NAME.sha256 and NAME.sh beside the slices; off unless asked for, so that scripts that
+    // call the tool get the files they always got.
+    bool checksums = false;
+    bool joinScript = false;
     // The numbers stay the texts as typed: the engine reads them exactly as the window's
     // fields, so "--size abc" is the job error the window would show.
     JobInputTexts texts;

@@ -38,14 +38,17 @@ int RunJob(const CliOptions& options, TerminalOutput& terminal) {
     ReadJobInput(job, options.texts, &progress, host);
     CheckJob(job, host);
     PlanTargets(job);
-    CheckOverwrite(job, host);
-    for (const std::string& line : ReportHeaderLines(job))
+    WriteOptions writeOptions;
+    writeOptions.checksumFile = options.checksums;
+    writeOptions.joinScript = options.joinScript;
+    CheckOverwrite(job, host, writeOptions);
+    for (const std::string& line : ReportHeaderLines(job, writeOptions))
         terminal.ReportLine(line);
     // Unlike the window's ESC before a run, a signal that came while the job was prepared
     // is meant for this run: it stops before any file is touched.
     cancelRequested = CancelSignalled();
     progress.Start(job);
-    if (!cancelRequested) WriteSlices(job, &cancelRequested, host);
+    if (!cancelRequested) WriteSlices(job, &cancelRequested, host, writeOptions);
     terminal.ClearProgress();
     if (cancelRequested) return Finish(terminal, kCanceledLine, kExitCanceled);
     RefuseShortSlices(job, progress);
