@@ -49,9 +49,9 @@ SliceExtras::SliceExtras(const SliceJob& job, const WriteOptions& options)
 }
 
 void SliceExtras::SliceDone(const SliceTarget& target, std::int64_t written) {
-    if (written != target.size) {
+    if (written != target.size && allWhole_) {
         allWhole_ = false;
-        hasher_.reset(); // nothing will be written, so the hashes can stop now
+        if (hasher_) hasher_->Abandon(); // nothing will be written, so the hashes can stop
     }
     if (hasher_) hasher_->EndSlice();
 }

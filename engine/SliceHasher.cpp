@@ -63,17 +63,24 @@ void SliceHasher::Publish() {
     published_.notify_all();
 }
 
+void SliceHasher::Abandon() {
+    Stop();
+    abandoned_ = true;
+}
+
 std::int64_t SliceHasher::Copy(FileStream& source, FileStream& target, std::int64_t count) {
-    Slot& slot = NextSlot();
+    // Once the threads are gone no slot is released any more, so the first one serves alone.
+    Slot& slot = abandoned_ ? *ring_.front() : NextSlot();
     slot.length = source.Read(slot.data.get(), std::min(count, kCopyBufferSize));
     slot.entry = Entry::Data;
-    Publish();
+    if (!abandoned_) Publish();
     // The hashes read the slot while it is written out; neither changes it.
     target.Write(slot.data.get(), slot.length);
     return slot.length;
 }
 
 void SliceHasher::EndSlice() {
+    if (abandoned_) return;
     Slot& slot = NextSlot();
     slot.length = 0;
     slot.entry = Entry::SliceEnd;

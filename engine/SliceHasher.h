@@ -37,6 +37,9 @@ class SliceHasher {
     void EndSlice();
     // Waits until everything copied is hashed.
     Digests Finish();
+    // Stops hashing for good when the digests will not be used (a slice came out short);
+    // Copy then only copies.
+    void Abandon();
 
   private:
     struct Slot;
@@ -48,6 +51,7 @@ class SliceHasher {
     std::vector<std::unique_ptr<Slot>> ring_;
     std::atomic<std::int64_t> published_{0}; // -1 once stopped
     std::int64_t next_ = 0;                  // the writer's next entry
+    bool abandoned_ = false;
     Digests digests_;
     std::thread sliceThread_;
     std::thread wholeThread_;
