@@ -131,7 +131,8 @@ Sha256::Digest RwThreads(const Plan& plan) {
         Sha256 hash;
         for (std::int64_t s = 0; s < chunks; ++s) {
             std::int64_t p;
-            while ((p = published.load(std::memory_order_acquire)) <= s) published.wait(p);
+            while ((p = published.load(std::memory_order_acquire)) <= s)
+                published.wait(p);
             Slot& slot = ring[s % kSlots];
             hash.Update(slot.data.data(), static_cast<size_t>(slot.length));
             if (perSlice && slot.endsSlice) hash.Finish();
@@ -146,7 +147,8 @@ Sha256::Digest RwThreads(const Plan& plan) {
         for (std::int64_t at = plan.Start(k); at < plan.End(k); at += kChunk, ++s) {
             Slot& slot = ring[s % kSlots];
             int u;
-            while ((u = slot.users.load(std::memory_order_acquire)) != 0) slot.users.wait(u);
+            while ((u = slot.users.load(std::memory_order_acquire)) != 0)
+                slot.users.wait(u);
             slot.length = std::min(kChunk, plan.End(k) - at);
             slot.endsSlice = at + slot.length == plan.End(k);
             ReadAll(plan.source, slot.data.data(), slot.length);
@@ -170,7 +172,8 @@ struct Progress {
 
 void WaitCopied(Progress& pr, std::int64_t upTo) {
     std::int64_t c;
-    while ((c = pr.copied.load(std::memory_order_acquire)) < upTo) pr.copied.wait(c);
+    while ((c = pr.copied.load(std::memory_order_acquire)) < upTo)
+        pr.copied.wait(c);
 }
 
 // Hashes [from, to) of the source as the copy makes it available.
@@ -200,7 +203,8 @@ void CopyFollowedBy(const Plan& plan, Progress& pr, int hashers) {
             for (auto* h : {&pr.hashedA, &pr.hashedB}) {
                 if (h == &pr.hashedB && hashers < 2) break;
                 std::int64_t v;
-                while (at + n - (v = h->load(std::memory_order_acquire)) > kLead) h->wait(v);
+                while (at + n - (v = h->load(std::memory_order_acquire)) > kLead)
+                    h->wait(v);
             }
         }
         ::close(out);
