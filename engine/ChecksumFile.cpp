@@ -35,8 +35,14 @@ std::string EscapeChecksumName(const std::string& name) {
 
 std::string ChecksumLine(const Sha256::Digest& digest, const std::string& fileName) {
     const std::string name = ExtractFileName(fileName);
-    if (!NeedsChecksumEscape(name)) return Sha256::Hex(digest) + "  " + name + "\n";
-    return "\\" + Sha256::Hex(digest) + "  " + EscapeChecksumName(name) + "\n";
+    const bool escape = NeedsChecksumEscape(name);
+    std::string line;
+    if (escape) line += '\\';
+    line += Sha256::Hex(digest);
+    line += "  ";
+    line += escape ? EscapeChecksumName(name) : name;
+    line += '\n';
+    return line;
 }
 
 std::string ChecksumFileText(const std::vector<std::string>& sliceNames,
