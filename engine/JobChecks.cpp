@@ -1,9 +1,7 @@
 #include "JobChecks.h"
 
-#include "FolderEntries.h"
 #include "Host.h"
-
-#include <sys/stat.h>
+#include "TargetChecks.h"
 
 namespace parvex {
 
@@ -33,13 +31,6 @@ void CheckSingle(SliceJob& job, Host& host) {
     if (job.firstByte > job.lastByte) RaiseJobError(idFirstAfterLast);
 }
 
-// Any directory entry counts, a dangling link included: creating through it would
-// write somewhere the user did not name.
-bool EntryExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 } // namespace
 
 bool CheckJob(SliceJob& job, Host& host) {
@@ -60,17 +51,10 @@ bool CheckJob(SliceJob& job, Host& host) {
     return true;
 }
 
-bool CheckOverwrite(const SliceJob& job, Host& host) {
-    FolderEntries entries;
-    auto exists = [&](const std::string& path) {
-        return entries.MayExist(path) && EntryExists(path);
-    };
-    bool anyExists = false;
-    for (const SliceTarget* t = job.targets; t && !anyExists; t = t->next)
-        anyExists = exists(t->fileName);
-    // The batch file is replaced too when the job writes one, so it is asked about as well.
-    if (!anyExists && job.targets && job.targets->next) anyExists = exists(job.batchPath);
-    if (!anyExists) return true;
+bool CheckOverwrite(SliceJob& job, Host& host) {
+    // Any directory entry counts, a dangling link included. What each name holds is kept
+    // for the writer, which then replaces only what the user was asked about.
+    if (!RecordTargets(job)) return true;
     int answer = host.MessageBox("One or more slice files already exist. Overwrite?", kWarning,
                                  MsgButtons::YesNo, MsgIcon::Warning);
     if (answer != mrYes) RaiseJobError(idUserCanceled);

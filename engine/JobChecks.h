@@ -11,7 +11,8 @@ class Host;
 bool CheckJob(SliceJob& job, Host& host);
 
 // Asks once before existing slice files (or the batch file the job will write) are
-// replaced. Only an explicit Yes goes on; anything else is job error 515.
-bool CheckOverwrite(const SliceJob& job, Host& host);
+// replaced. Only an explicit Yes goes on; anything else is job error 515. Records in the
+// job what stands at each name (RecordTargets).
+bool CheckOverwrite(SliceJob& job, Host& host);
 
 } // namespace parvex

@@ -3,9 +3,10 @@
 #include "BatchFile.h"
 #include "ChunkCopier.h"
 #include "FileStream.h"
-#include "FolderEntries.h"
 #include "Host.h"
+#include "SourceWatch.h"
 #include "SysUtils.h"
+#include "TargetChecks.h"
 
 #include <csignal>
 #include <memory>
@@ -40,47 +41,20 @@ CopyPath gCopyPath = CopyPath::Auto;
     RaiseComposed(std::string(what) + " \"" + e.path + "\":\n" + SysErrorMessage(e.code));
 }
 
-// Everything that can be known before a file is touched is checked first, so that a
-// refused job leaves every file as it was.
-void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
-    const bool hasBatch = job.targets->next != nullptr;
-    auto refuseBatchName = [](const char* what, const std::string& name) {
-        if (!IsBatchSafeName(name))
-            RaiseComposed(std::string("The ") + what + " \"" + name +
-                          "\" can't be used in the batch file to reassemble slices:\n"
-                          "it holds a character that Windows file names can't hold.");
-    };
-    if (hasBatch) {
-        for (const SliceTarget* t = job.targets; t; t = t->next)
-            refuseBatchName("slice name", ExtractFileName(t->fileName));
-        refuseBatchName("source file name", job.sourceName);
-    }
-    // Existing names that lead to the source or to one another (links) would make one
-    // file's data overwrite another's.
-    FileIdSet seen{FileIdOf(source)};
-    FolderEntries entries;
-    auto refused = [&](const std::string& path) {
-        struct stat st {};
-        if (!entries.MayExist(path) || ::stat(path.c_str(), &st) != 0) return false;
-        bool clash = !seen.insert(FileIdOf(st)).second;
-        return clash || !S_ISREG(st.st_mode);
-    };
-    for (const SliceTarget* t = job.targets; t; t = t->next)
-        if (refused(t->fileName)) RaiseJobError(idCreateSliceFailed);
-    if (hasBatch && refused(job.batchPath)) RaiseJobError(idCreateBatchFailed);
-}
-
 // The source and every file this run has created so far: a new name that leads to one of
 // them (a link made before or during the run) must not truncate it.
 using WrittenFiles = FileIdSet;
 
-FileStream CreateOrRaise(const std::string& path, WrittenFiles& files, std::int32_t id) {
+// found is what the checks recorded at the name; it holds for this one create.
+FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& found,
+                         WrittenFiles& files, std::int32_t id) {
     try {
-        FileStream stream = FileStream::Create(path, &files);
+        FileStream stream = FileStream::Create(path, found ? *found : ExpectedAt(path), &files);
+        found.reset();
         files.insert(FileIdOf(stream.Stat()));
         return stream;
-    } catch (const FileError&) {
-        RaiseJobError(id);
+    } catch (const FileError& e) {
+        RaiseFileFailure(id, e);
     }
 }
 
@@ -92,7 +66,7 @@ void Notify(SliceJob& job, SliceTarget& target, std::int64_t wParam, Host& host)
 
 void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFiles& files,
                ChunkCopier& copier, const volatile bool* cancelFlag, Host& host) {
-    FileStream slice = CreateOrRaise(target.fileName, files, idCreateSliceFailed);
+    FileStream slice = CreateOrRaise(target.fileName, target.found, files, idCreateSliceFailed);
     target.created = true;
     source.Seek(target.start);
     std::int64_t written = 0;
@@ -121,9 +95,9 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
     std::optional<BatchFile> batch;
     WrittenFiles files{FileIdOf(source.Stat())};
     if (job.targets->next) {
-        batchStream.emplace(CreateOrRaise(job.batchPath, files, idCreateBatchFailed));
+        batchStream.emplace(CreateOrRaise(job.batchPath, job.batchFound, files, idCreateBatchFailed));
         job.batchCreated = true;
-        batch.emplace(*batchStream, job.sourceName);
+        batch.emplace(*batchStream, job.sourceName, ScriptNeedsUtf8(job.sourceName, job.targets));
         batch->WriteHeader();
     }
     for (SliceTarget* t = job.targets; t && !*cancelFlag; t = t->next) {
@@ -152,13 +126,14 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
     std::optional<FileStream> source;
     try {
         source.emplace(FileStream::OpenRead(job.sourcePath));
-    } catch (const FileError&) {
-        RaiseJobError(idOpenSourceFailed);
+    } catch (const FileError& e) {
+        RaiseFileFailure(idOpenSourceFailed, e);
     }
     CheckTargetsBeforeWriting(job, source->Stat());
     ChunkCopier copier(buffer.get(), kCopyBufferSize, gCopyPath == CopyPath::Auto);
     try {
         WriteAll(job, *source, cancelFlag, host, copier);
+        job.sourceChanged = !*cancelFlag && SourceChanged(*source, job.sourceSize);
         source->Close();
     } catch (...) {
         // A script without its tail would append into the first slice when run.

@@ -17,7 +17,9 @@ const char* const kUsage =
     "                      overwrite existing slices); without it they are answered No\n"
     "  --quiet             no progress line on a terminal\n"
     "\n"
-    "Exit status: 0 every slice written whole, 1 job error, 2 wrong usage, 130 interrupted.\n";
+    "Exit status: 0 every slice written whole, 1 job error, 2 wrong usage, 130 interrupted.\n"
+    "A report that cannot be written (a reader that stops early, as in | head -1, or a full\n"
+    "disk) is status 1, although the slices are whole.\n";
 
 namespace {
 

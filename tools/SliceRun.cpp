@@ -1,9 +1,11 @@
 #include "SliceRun.h"
 
 #include "CancelSignal.h"
+#include "CliCleanup.h"
 #include "CliHost.h"
 #include "GroupDigits.h"
 #include "SliceProgress.h"
+#include "SourceWatch.h"
 #include "SysUtils.h"
 #include "TargetList.h"
 
@@ -21,6 +23,15 @@ void RefuseShortSlices(const SliceJob& job, const SliceProgress& progress) {
     RaiseComposed("The source file ended early: slice \"" + shortTarget->fileName + "\" holds " +
                   GroupedNumber(progress.BytesCopiedInto(*shortTarget)) + " of " +
                   GroupedNumber(shortTarget->size) + " bytes.");
+}
+
+void RefuseChangedSource(const SliceJob& job) {
+    if (job.sourceChanged) RaiseComposed(kSourceChangedText);
+}
+
+int Fail(TerminalOutput& terminal, const std::string& text) {
+    terminal.Notice("Error: " + text);
+    return kExitFailed;
 }
 
 int Finish(TerminalOutput& terminal, const char* closingLine, int status) {
@@ -45,16 +56,20 @@ int RunJob(const CliOptions& options, TerminalOutput& terminal) {
     // is meant for this run: it stops before any file is touched.
     cancelRequested = CancelSignalled();
     progress.Start(job);
-    if (!cancelRequested) WriteSlices(job, &cancelRequested, host);
-    terminal.ClearProgress();
-    if (cancelRequested) return Finish(terminal, kCanceledLine, kExitCanceled);
-    RefuseShortSlices(job, progress);
-    return Finish(terminal, kCompletedLine, kExitCompleted);
-}
-
-int Fail(TerminalOutput& terminal, const std::string& text) {
-    terminal.Notice("Error: " + text);
-    return kExitFailed;
+    try {
+        if (!cancelRequested) WriteSlices(job, &cancelRequested, host);
+        terminal.ClearProgress();
+        if (!cancelRequested) RefuseShortSlices(job, progress);
+        if (!cancelRequested) RefuseChangedSource(job);
+    } catch (const t_Error& error) {
+        int status = Fail(terminal, JobErrorText(error));
+        OfferCleanup(job, host, progress);
+        return status;
+    }
+    if (!cancelRequested) return Finish(terminal, kCompletedLine, kExitCompleted);
+    Finish(terminal, kCanceledLine, kExitCanceled);
+    OfferCleanup(job, host, progress);
+    return kExitCanceled;
 }
 
 } // namespace

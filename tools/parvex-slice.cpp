@@ -35,12 +35,10 @@ int main(int argc, char** argv) {
     if (!EnsureStandardDescriptors()) return kExitFailed;
     try {
         CliOptions options = ParseArgs(std::vector<std::string>(argv + 1, argv + argc));
-        if (options.help) {
-            WriteAll(STDOUT_FILENO, kUsage);
-            return kExitCompleted;
-        }
         // A reader of the report that goes away must not kill a half-written job.
         std::signal(SIGPIPE, SIG_IGN);
+        // Usage that cannot be written is a failure like a report that cannot be.
+        if (options.help) return WriteAll(STDOUT_FILENO, kUsage) == 0 ? kExitCompleted : kExitFailed;
         InstallCancelHandlers();
         TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
                                 !options.quiet && ::isatty(STDERR_FILENO) == 1);

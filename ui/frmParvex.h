@@ -172,7 +172,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void ClearReport();
     void AddReportLine(const QString& line);
     void ShowReportTop();
-    bool WroteAnyFile() const;
     bool IsNumberField(QObject* object) const;
     bool FilterNumberKey(QObject* sender, QEvent* e);
 

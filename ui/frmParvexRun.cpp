@@ -2,11 +2,12 @@
 // report, the closing lines, and the clean-up after a cancel or an error.
 #include "frmParvex.h"
 
+#include "Cleanup.h"
 #include "JobChecks.h"
 #include "Planning.h"
 #include "Report.h"
 #include "SliceWriter.h"
-#include "SysUtils.h"
+#include "SourceWatch.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <filesystem>
 
 namespace parvex {
 
@@ -68,6 +68,7 @@ void TfrmSlc::RunJob() {
     } else {
         AddReportLine("");
         AddReportLine(kCompletedLine);
+        WarnIfSourceChanged(job, host_);
     }
     FreeTargets(job.targets);
     ResetJob(job);
@@ -148,30 +149,13 @@ void TfrmSlc::ShowReportTop() {
     txtStats->ensureCursorVisible();
 }
 
-bool TfrmSlc::WroteAnyFile() const {
-    if (job.batchCreated) return true;
-    for (const SliceTarget* t = job.targets; t; t = t->next)
-        if (t->created) return true;
-    return false;
-}
-
 void TfrmSlc::CancelCleanup() {
     // Only files this run created or truncated are offered for deletion: the names of
     // slices not begun, or of a declined overwrite, may belong to someone else's files.
-    if (job.targets && WroteAnyFile()) {
-        int answer = host_.MessageBox("File slicing was canceled.\nDelete any slice files?",
-                                      "Canceled", MsgButtons::YesNo, MsgIcon::Question);
-        if (answer == mrYes) {
-            std::error_code ec;
-            auto isSource = [&](const std::string& path) {
-                return std::filesystem::equivalent(path, job.sourcePath, ec);
-            };
-            if (job.batchCreated && job.targets->next && !isSource(job.batchPath))
-                DeleteFile(job.batchPath);
-            for (const SliceTarget* t = job.targets; t; t = t->next)
-                if (t->created && !isSource(t->fileName)) DeleteFile(t->fileName);
-        }
-    }
+    if (job.targets && WroteAnyFile(job) &&
+        host_.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo,
+                         MsgIcon::Question) == mrYes)
+        DeleteFilesOfThisRun(job);
     FreeTargets(job.targets);
 }
 

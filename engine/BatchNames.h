@@ -1,0 +1,20 @@
+#pragma once
+
+#include "SliceJob.h"
+
+#include <string>
+
+namespace parvex {
+
+// Refuses, before any file is written, a job whose batch file could not rebuild the source
+// under its exact name: a name the script cannot quote, a name Windows keeps for a device, a
+// source name Windows would change or take for a slice or for the script itself, a name that
+// is not UTF-8 text, or a batch path that would have to be cut.
+void CheckBatchNames(const SliceJob& job);
+
+// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (and the console's CONIN$ and CONOUT$) in any
+// case, with any extension: Windows opens the device instead of a file of that name.
+bool IsWindowsDeviceName(const std::string& name);
+bool IsValidUtf8(const std::string& text);
+
+} // namespace parvex
