@@ -43,15 +43,14 @@ void CheckSourceNameApart(const SliceJob& job) {
         Refuse("source file name", source, "Windows takes it for the batch file \"" + batch + "\".");
 }
 
-// Job input cuts a derived path at the length it keeps; a cut batch path names another file.
+} // namespace
+
 void CheckBatchPathWhole(const SliceJob& job) {
     std::string whole = SliceNameBase(job.sliceName) + ".bat";
     if (whole.size() > PathInfo::kMaxPath)
         RaiseComposed("The path of the batch file to reassemble slices would be longer than " +
                       std::to_string(PathInfo::kMaxPath) + " characters:\n" + whole);
 }
-
-} // namespace
 
 bool IsWindowsDeviceName(const std::string& name) {
     static const std::array<std::string, 6> kPlain = {"con", "prn",    "aux",
@@ -98,7 +97,6 @@ void CheckBatchNames(const SliceJob& job) {
         CheckName("slice name", ExtractFileName(t->fileName), t == job.targets);
     CheckName("source file name", job.sourceName, true);
     CheckSourceNameApart(job);
-    CheckBatchPathWhole(job);
 }
 
 } // namespace parvex

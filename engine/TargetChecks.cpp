@@ -155,6 +155,7 @@ bool RecordTargets(SliceJob& job) {
 
 void CheckTargetsBeforeWriting(SliceJob& job, const struct stat& source) {
     const bool hasBatch = job.targets->next != nullptr;
+    if (hasBatch) CheckBatchPathWhole(job);
     TargetGuard guard(job, source);
     for (SliceTarget* t = job.targets; t; t = t->next)
         t->found = guard.Check(t->fileName, t->found, idCreateSliceFailed);

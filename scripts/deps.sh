@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev)
+          qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev
+          pkg-config libfuse3-dev fuse3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
