@@ -20,14 +20,24 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& args);
 // Runs the tool with standard input, output and error closed; out and err stay empty.
 ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args);
+// Runs the tool with its standard output opened on outPath (a device such as /dev/full);
+// out stays empty.
+ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::string& outPath);
+// Runs the tool as the user and group uid (when the test runs as root; else as itself).
+ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid);
+// Runs the tool with its standard output and error on a pseudo-terminal; out holds what the
+// terminal received from both, err stays empty.
+ToolResult RunToolOnTerminal(const std::vector<std::string>& args);
 
 // The tool running with its standard output on a pipe that the test reads at its own pace.
 // A tool that is not waited for is killed.
 class RunningTool {
   public:
     // stalled: the pipe starts full of '#' filler, so the tool's first report line waits
-    // until the test reads; the filler comes first in what is read.
-    explicit RunningTool(const std::vector<std::string>& args, bool stalled = false);
+    // until the test reads; the filler comes first in what is read. ignored: signals the
+    // tool starts with set to be ignored, as nohup leaves SIGHUP.
+    explicit RunningTool(const std::vector<std::string>& args, bool stalled = false,
+                         const std::vector<int>& ignored = {});
     ~RunningTool();
     RunningTool(const RunningTool&) = delete;
     RunningTool& operator=(const RunningTool&) = delete;
