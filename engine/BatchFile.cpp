@@ -95,9 +95,10 @@ void BatchFile::Flush() {
 }
 
 void BatchFile::WriteTail() {
-    Put(quotedSource_ + " /b\ngoto end\n:prompt\necho .\n"
-                        "@echo File already exists, can't concatenate slices!\necho .\n:end\n\n"
-                        "rem Concatenation complete.\n" +
+    Put(quotedSource_ +
+        " /b\ngoto end\n:prompt\necho .\n"
+        "@echo File already exists, can't concatenate slices!\necho .\n:end\n\n"
+        "rem Concatenation complete.\n" +
         (utf8_ ? kRestoreCodePage : "") + "pause");
     Flush();
 }

@@ -40,7 +40,8 @@ void CheckSourceNameApart(const SliceJob& job) {
     }
     std::string batch = ExtractFileName(job.batchPath);
     if (FoldCase(batch) == folded)
-        Refuse("source file name", source, "Windows takes it for the batch file \"" + batch + "\".");
+        Refuse("source file name", source,
+               "Windows takes it for the batch file \"" + batch + "\".");
 }
 
 } // namespace
@@ -74,10 +75,11 @@ bool IsValidUtf8(const std::string& text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     for (std::size_t i = 0; i < text.size();) {
         unsigned char lead = byte(i);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF                ? 3
-                             : lead >= 0xF0 && lead <= 0xF4                ? 4
-                                                                           : 0;
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
         if (length == 0 || i + length > text.size()) return false;
         for (std::size_t k = 1; k < length; ++k)
             if ((byte(i + k) & 0xC0) != 0x80) return false;

@@ -95,7 +95,8 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
     std::optional<BatchFile> batch;
     WrittenFiles files{FileIdOf(source.Stat())};
     if (job.targets->next) {
-        batchStream.emplace(CreateOrRaise(job.batchPath, job.batchFound, files, idCreateBatchFailed));
+        batchStream.emplace(
+            CreateOrRaise(job.batchPath, job.batchFound, files, idCreateBatchFailed));
         job.batchCreated = true;
         batch.emplace(*batchStream, job.sourceName, ScriptNeedsUtf8(job.sourceName, job.targets));
         batch->WriteHeader();

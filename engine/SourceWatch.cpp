@@ -28,7 +28,8 @@ bool SourceChanged(const FileStream& source, std::int64_t plannedSize) {
     if (::fstat(source.Handle(), &now) != 0) return false;
     return opened.st_size != plannedSize || now.st_size != opened.st_size ||
            now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
-           now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec || BytesFollow(source.Handle(), plannedSize);
+           now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec ||
+           BytesFollow(source.Handle(), plannedSize);
 }
 
 void WarnIfSourceChanged(const SliceJob& job, Host& host) {

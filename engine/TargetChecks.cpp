@@ -103,7 +103,8 @@ class TargetGuard {
 
     bool SameFolder(const std::string& folder) {
         if (folder == sourceFolder_) return true;
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         if (::stat(folder.c_str(), &a) == 0 && ::stat(sourceFolder_.c_str(), &b) == 0 &&
             FileIdOf(a) == FileIdOf(b))
             return true;

@@ -134,8 +134,7 @@ ExpectedFile ExpectedAt(const std::string& path) {
         Fail(FileError::Op::Create, path);
     }
     if (S_ISLNK(st.st_mode)) Fail(FileError::Op::Create, path, 0, FileError::Reason::Link);
-    if (!S_ISREG(st.st_mode))
-        Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
+    if (!S_ISREG(st.st_mode)) Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
     return ExpectedFile::Existing(FileIdOf(st));
 }
 

@@ -22,6 +22,8 @@ SysCalls& Calls() {
     return calls;
 }
 
-void ResetCalls() { Calls() = RealCalls(); }
+void ResetCalls() {
+    Calls() = RealCalls();
+}
 
 } // namespace parvex::sys

@@ -29,8 +29,8 @@ std::string KeptFilesWarning(const SliceJob& job, const SliceProgress& progress)
 
 void OfferCleanup(SliceJob& job, Host& host, const SliceProgress& progress) {
     if (!job.targets || !WroteAnyFile(job)) return;
-    if (host.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo,
-                        MsgIcon::Question) == mrYes) {
+    if (host.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo, MsgIcon::Question) ==
+        mrYes) {
         DeleteFilesOfThisRun(job);
         return;
     }

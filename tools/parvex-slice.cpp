@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
         // A reader of the report that goes away must not kill a half-written job.
         std::signal(SIGPIPE, SIG_IGN);
         // Usage that cannot be written is a failure like a report that cannot be.
-        if (options.help) return WriteAll(STDOUT_FILENO, kUsage) == 0 ? kExitCompleted : kExitFailed;
+        if (options.help)
+            return WriteAll(STDOUT_FILENO, kUsage) == 0 ? kExitCompleted : kExitFailed;
         InstallCancelHandlers();
         TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
                                 !options.quiet && ::isatty(STDERR_FILENO) == 1);

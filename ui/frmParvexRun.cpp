@@ -153,8 +153,8 @@ void TfrmSlc::CancelCleanup() {
     // Only files this run created or truncated are offered for deletion: the names of
     // slices not begun, or of a declined overwrite, may belong to someone else's files.
     if (job.targets && WroteAnyFile(job) &&
-        host_.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo,
-                         MsgIcon::Question) == mrYes)
+        host_.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo, MsgIcon::Question) ==
+            mrYes)
         DeleteFilesOfThisRun(job);
     FreeTargets(job.targets);
 }

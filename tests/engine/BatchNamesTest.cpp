@@ -43,8 +43,7 @@ struct Outcome {
 
 // Writes a job of count slices; names are relative to dir, a leading '@' makes the slice
 // name one of that many bytes.
-Outcome RunJob(const TempDir& dir, const std::string& source, const std::string& slice,
-               int count) {
+Outcome RunJob(const TempDir& dir, const std::string& source, const std::string& slice, int count) {
     std::filesystem::create_directories(ExtractFilePath(dir / source));
     test::WriteFile(dir / source, test::PatternBytes(100));
     std::string slicePath =
@@ -80,19 +79,21 @@ TEST_P(RefusedForTheBatchFile, BeforeAnyFileIsWritten) {
     TempDir dir;
     Outcome outcome = RunJob(dir, c.source, c.slice, 3);
     std::string why = c.why;
-    if (auto at = why.find("SLICE"); at != std::string::npos)
-        why.replace(at, 5, outcome.slicePath);
+    if (auto at = why.find("SLICE"); at != std::string::npos) why.replace(at, 5, outcome.slicePath);
     EXPECT_EQ(outcome.text, why);
     for (const std::string& name : Tree(dir.path()))
         EXPECT_TRUE(name == c.source || std::filesystem::is_directory(dir / name)) << name;
 }
-#define SLICE(name, why) ("The slice name \"" name "\" can't be used in the batch file to " \
-                          "reassemble slices:\n" why)
-#define SOURCE(name, why) ("The source file name \"" name "\" can't be used in the batch file " \
-                           "to reassemble slices:\n" why)
+#define SLICE(name, why)                                                                           \
+    ("The slice name \"" name "\" can't be used in the batch file to "                             \
+     "reassemble slices:\n" why)
+#define SOURCE(name, why)                                                                          \
+    ("The source file name \"" name "\" can't be used in the batch file "                          \
+     "to reassemble slices:\n" why)
 #define DEVICE "Windows keeps that name for a device."
-#define TOO_LONG "The path of the batch file to reassemble slices would be longer than 518 " \
-                 "characters:\nSLICE.bat"
+#define TOO_LONG                                                                                   \
+    "The path of the batch file to reassemble slices would be longer than 518 "                    \
+    "characters:\nSLICE.bat"
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedForTheBatchFile,
@@ -113,15 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                     SOURCE("p.BAT", "Windows takes it for the batch file \"p.bat\".")},
         RefusedCase{"SourceNotUtf8", "caf\xe9.txt", "p",
                     SOURCE("caf\xe9.txt", "it is not valid UTF-8 text.")},
-        RefusedCase{"SliceNotUtf8", "src.bin", "t\xc3(", SLICE("t\xc3(.001",
-                                                             "it is not valid UTF-8 text.")},
+        RefusedCase{"SliceNotUtf8", "src.bin", "t\xc3(",
+                    SLICE("t\xc3(.001", "it is not valid UTF-8 text.")},
         RefusedCase{"BatchPathOf519Bytes", "src.bin", "@515", TOO_LONG},
         RefusedCase{"BatchPathOf520Bytes", "src.bin", "@516", TOO_LONG},
         RefusedCase{"BatchPathOf521Bytes", "src.bin", "@517", TOO_LONG},
         RefusedCase{"BatchPathOf522Bytes", "src.bin", "@518", TOO_LONG}),
     [](const auto& info) { return std::string(info.param.label); });
 
-class AcceptedForTheBatchFile : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+class AcceptedForTheBatchFile
+    : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 // Names near the refused ones that Windows takes as plain file names.
 TEST_P(AcceptedForTheBatchFile, WritesTheJob) {
@@ -130,13 +132,11 @@ TEST_P(AcceptedForTheBatchFile, WritesTheJob) {
     EXPECT_EQ(RunJob(dir, source, slice, 2).text, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AcceptedForTheBatchFile,
-                         ::testing::Values(std::pair{"src.bin", "COM0"},
-                                           std::pair{"src.bin", "console"},
-                                           std::pair{"src.bin", "nul1.txt"},
-                                           std::pair{"in/p.003", "p"},
-                                           std::pair{"vid\xc3\xa9o.mkv", "t\xc3\xabil"},
-                                           std::pair{"src.bin", "@514"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, AcceptedForTheBatchFile,
+    ::testing::Values(std::pair{"src.bin", "COM0"}, std::pair{"src.bin", "console"},
+                      std::pair{"src.bin", "nul1.txt"}, std::pair{"in/p.003", "p"},
+                      std::pair{"vid\xc3\xa9o.mkv", "t\xc3\xabil"}, std::pair{"src.bin", "@514"}));
 
 struct DeviceCase {
     const char* name;
@@ -153,17 +153,17 @@ TEST_P(DeviceNames, AreKnownInAnyCaseWithAnyExtension) {
     EXPECT_EQ(IsWindowsDeviceName(GetParam().name), GetParam().device);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DeviceNames,
-    ::testing::Values(DeviceCase{"CON", true}, DeviceCase{"con.txt", true},
-                      DeviceCase{"Prn.a.b", true}, DeviceCase{"AUX", true},
-                      DeviceCase{"nul", true}, DeviceCase{"COM9.log", true},
-                      DeviceCase{"lpt1", true}, DeviceCase{"COM\xc2\xb9", true},
-                      DeviceCase{"CONIN$", true}, DeviceCase{"con .txt", true},
-                      DeviceCase{"COM0", false}, DeviceCase{"COM10", false},
-                      DeviceCase{"LPT", false}, DeviceCase{"CONSOLE", false},
-                      DeviceCase{"icon", false}, DeviceCase{"", false},
-                      DeviceCase{".con", false}));
+INSTANTIATE_TEST_SUITE_P(Table, DeviceNames,
+                         ::testing::Values(DeviceCase{"CON", true}, DeviceCase{"con.txt", true},
+                                           DeviceCase{"Prn.a.b", true}, DeviceCase{"AUX", true},
+                                           DeviceCase{"nul", true}, DeviceCase{"COM9.log", true},
+                                           DeviceCase{"lpt1", true},
+                                           DeviceCase{"COM\xc2\xb9", true},
+                                           DeviceCase{"CONIN$", true}, DeviceCase{"con .txt", true},
+                                           DeviceCase{"COM0", false}, DeviceCase{"COM10", false},
+                                           DeviceCase{"LPT", false}, DeviceCase{"CONSOLE", false},
+                                           DeviceCase{"icon", false}, DeviceCase{"", false},
+                                           DeviceCase{".con", false}));
 
 } // namespace
 } // namespace parvex

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <set>
 
 namespace parvex {
@@ -19,6 +20,10 @@ using test::ReadFile;
 using test::WriteFile;
 
 enum class Backend { FakeLookup, Fuse };
+
+void PrintTo(Backend backend, std::ostream* os) {
+    *os << (backend == Backend::Fuse ? "Fuse" : "FakeLookup");
+}
 
 // A folder that ignores case: a real one mounted through FUSE, or any folder seen through a
 // look-up that plays FAT.

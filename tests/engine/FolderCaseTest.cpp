@@ -27,9 +27,12 @@ TEST_P(FoldCaseTest, LowersEveryLetterAndKeepsOtherBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FoldCaseTest,
     ::testing::Values(FoldCase_{"NOTES.002", "notes.002"}, FoldCase_{"data", "data"},
-                      FoldCase_{"\xc3\x84RGER.TXT", "\xc3\xa4rger.txt"},    // Ä
+                      FoldCase_{"\xc3\x84RGER.TXT", "\xc3\xa4rger.txt"},                 // Ä
                       FoldCase_{"\xce\xa3\xce\x9f\xce\xa6", "\xcf\x83\xce\xbf\xcf\x86"}, // ΣΟΦ
-                      FoldCase_{"\xff" "AB", "\xff" "ab"},                 // not UTF-8
+                      FoldCase_{"\xff"
+                                "AB",
+                                "\xff"
+                                "ab"}, // not UTF-8
                       FoldCase_{"", ""}));
 
 TEST(FoldCaseTest, SameNameIgnoringCase) {

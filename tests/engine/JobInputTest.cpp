@@ -12,7 +12,7 @@ namespace {
 using test::CaughtText;
 
 class JobInputTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     SliceJob job;
     test::FakeHost host;
@@ -38,7 +38,9 @@ struct BadInputCase {
     const char* error;
 };
 
-void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JobInputRefusal : public JobInputTest, public ::testing::WithParamInterface<BadInputCase> {};
 
@@ -175,8 +177,8 @@ TEST_F(JobInputTest, FolderThatCannotBeCreatedIs508) {
     t.sliceName = dir / "file/sub/part";
     host.answers = {mrYes};
     // The designed text, then the folder and the system's reason.
-    EXPECT_EQ(Read(t), "Unable to create the target folder.\n" + (dir / "file/sub/") +
-                           ": Not a directory");
+    EXPECT_EQ(Read(t),
+              "Unable to create the target folder.\n" + (dir / "file/sub/") + ": Not a directory");
 }
 
 } // namespace

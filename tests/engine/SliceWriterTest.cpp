@@ -5,9 +5,9 @@
 
 #include <fcntl.h>
 #include <filesystem>
-#include <set>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +22,7 @@ constexpr std::int64_t MiB = 1048576;
 
 // Every run here goes once through each copy path; both must look the same from outside.
 class WriterTest : public ::testing::TestWithParam<CopyPath> {
-protected:
+  protected:
     TempDir dir;
     SliceJob job;
     RecordingTarget receiver;
@@ -50,9 +50,10 @@ protected:
         job.sliceCount = n;
         PlanTargets(job);
     }
-    std::string Run() { return CaughtText([&] { WriteSlices(job, &cancel, host); }); }
+    std::string Run() {
+        return CaughtText([&] { WriteSlices(job, &cancel, host); });
+    }
 };
-
 
 struct SequenceCase {
     std::int64_t size;
@@ -77,9 +78,11 @@ TEST_P(WriterTest, MessageSequencePerSliceSize) {
         AppendTarget(job.targets, job.sliceName, 7, c.size);
         ASSERT_EQ(Run(), "");
         std::vector<Msg> want;
-        for (auto [w, chunk] : c.messages) want.push_back({w, dir / "one.bin", chunk});
+        for (auto [w, chunk] : c.messages)
+            want.push_back({w, dir / "one.bin", chunk});
         EXPECT_EQ(receiver.messages, want) << c.size;
-        EXPECT_EQ(test::ReadFile(dir / "one.bin"), data.substr(7, static_cast<std::size_t>(c.size)));
+        EXPECT_EQ(test::ReadFile(dir / "one.bin"),
+                  data.substr(7, static_cast<std::size_t>(c.size)));
         EXPECT_FALSE(test::Exists(dir / "one.bat"));
         EXPECT_EQ(host.pumps, static_cast<int>(receiver.messages.size()));
         host.pumps = 0;
@@ -160,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, WriterTest,
                          });
 
 class WriterRefusal : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     SliceJob job;
     test::FakeHost host;
@@ -205,7 +208,8 @@ TEST_F(WriterRefusal, SourceThatIsNotARegularFileIs516WithoutBlocking) {
 TEST_F(WriterRefusal, BatchFileThatCannotBeCreatedIs517) {
     test::WriteFile(dir / "src", std::string(1000, 'x'));
     ::mkdir((dir / "p.bat").c_str(), 0755);
-    EXPECT_EQ(RunCount(dir / "src", dir / "p", 2), "Unable to create batch file to reassemble slices.");
+    EXPECT_EQ(RunCount(dir / "src", dir / "p", 2),
+              "Unable to create batch file to reassemble slices.");
     EXPECT_FALSE(test::Exists(dir / "p.001"));
 }
 
@@ -219,17 +223,19 @@ TEST_F(WriterRefusal, SpecialFileAsSliceIs518BeforeAnythingIsWritten) {
 
 struct SameFileCase {
     const char* name;
-    const char* source;                                   // name of the source in the folder
-    std::function<void(const TempDir&)> prepare;          // makes the alias
-    const char* slice;                                    // slice name given
+    const char* source;                          // name of the source in the folder
+    std::function<void(const TempDir&)> prepare; // makes the alias
+    const char* slice;                           // slice name given
     std::int32_t count;
     const char* error;
 };
 
-void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SameFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SameFileAsSource : public WriterRefusal, public ::testing::WithParamInterface<SameFileCase> {
-protected:
+  protected:
     std::set<std::string> Listing() const {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -262,10 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"HardLink", "src",
                      [](const TempDir& d) { ::link((d / "src").c_str(), (d / "out.002").c_str()); },
                      "out", 2, "Unable to create slice file."},
-        SameFileCase{"SymbolicLink", "src",
-                     [](const TempDir& d) { ::symlink((d / "src").c_str(), (d / "out.002").c_str()); },
-                     "out", 2, "Unable to create slice file.\n\"DIR/out.002\" is a symbolic link; "
-                               "links are not written through."},
+        SameFileCase{
+            "SymbolicLink", "src",
+            [](const TempDir& d) { ::symlink((d / "src").c_str(), (d / "out.002").c_str()); },
+            "out", 2,
+            "Unable to create slice file.\n\"DIR/out.002\" is a symbolic link; "
+            "links are not written through."},
         SameFileCase{"BatchPathIsSource", "x.bat", [](const TempDir&) {}, "x", 2,
                      "Unable to create batch file to reassemble slices."},
         SameFileCase{"TargetsLinkedToEachOther", "src",

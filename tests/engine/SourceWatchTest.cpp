@@ -73,12 +73,11 @@ void RewriteInPlace(const std::string& path) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SourceChange,
-    ::testing::Values(ChangeCase{"Unchanged", [](const std::string&) {}, false},
-                      ChangeCase{"Grows", Append, true},
-                      ChangeCase{"RewrittenInPlace", RewriteInPlace, true},
-                      ChangeCase{"Shrinks",
-                                 [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 2500), 0); },
-                                 true}),
+    ::testing::Values(
+        ChangeCase{"Unchanged", [](const std::string&) {}, false},
+        ChangeCase{"Grows", Append, true}, ChangeCase{"RewrittenInPlace", RewriteInPlace, true},
+        ChangeCase{"Shrinks",
+                   [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 2500), 0); }, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A file that reports no size and has content (as in /proc): its slices would be empty.

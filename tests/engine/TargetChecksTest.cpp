@@ -2,9 +2,9 @@
 #include "JobChecks.h"
 #include "Planning.h"
 #include "SliceWriter.h"
-#include "SysUtils.h"
 #include "StringTable.h"
 #include "SysCalls.h"
+#include "SysUtils.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -98,8 +98,7 @@ TEST_P(LinkPlantedDuringTheRun, FailsNamingTheFileAndLeavesTheLinkTargetAlone) {
     gPlantAt = dir / "p.002";
     gPlantTarget = elsewhere / "unrelated";
     sys::Calls().open = PlantingOpen;
-    EXPECT_EQ(Run(), "Unable to create slice file.\n\"" + (dir / "p.002") + "\" " +
-                         GetParam().why);
+    EXPECT_EQ(Run(), "Unable to create slice file.\n\"" + (dir / "p.002") + "\" " + GetParam().why);
     EXPECT_TRUE(gPlantAt.empty()) << "the writer never opened p.002";
     EXPECT_EQ(ReadFile(elsewhere / "unrelated"), "not ours");
     EXPECT_EQ(ReadFile(dir / "p.001"), source.substr(0, 1000));
@@ -161,7 +160,8 @@ TEST_F(TargetChecks, ANameLongerThanTheFolderTakesIsRefusedBeforeWriting) {
 
 // Runs fn in a child process, as an unprivileged user when the tests run as root (root may
 // write into a read-only file), and returns the text it produced.
-std::string InChildWithoutPrivileges(const std::string& folder, const std::function<std::string()>& fn) {
+std::string InChildWithoutPrivileges(const std::string& folder,
+                                     const std::function<std::string()>& fn) {
     constexpr uid_t kNobody = 65534;
     if (::geteuid() == 0)
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder))

@@ -83,29 +83,30 @@ const auto kOldFile = [](const Scene& s) { WriteFile(s.name, "old contents"); };
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CreateRules,
-    ::testing::Values(
-        CreateCase{"AbsentStaysAbsent", kNothing, kNothing, std::nullopt},
-        CreateCase{"AbsentThenAFile", kNothing,
-                   [](const Scene& s) { WriteFile(s.name, "someone's"); }, Reason::Changed},
-        CreateCase{"AbsentThenALinkToAFile", kNothing,
-                   [](const Scene& s) { Link(s.unrelated, s.name); }, Reason::Changed},
-        CreateCase{"AbsentThenADanglingLink", kNothing,
-                   [](const Scene& s) { Link(s.missing, s.name); }, Reason::Changed},
-        CreateCase{"ExistingStaysTheSame", kOldFile, kNothing, std::nullopt},
-        CreateCase{"ExistingRemoved", kOldFile,
-                   [](const Scene& s) { ::unlink(s.name.c_str()); }, std::nullopt},
-        CreateCase{"ExistingReplacedByALink", kOldFile,
-                   [](const Scene& s) {
-                       ::unlink(s.name.c_str());
-                       Link(s.unrelated, s.name);
-                   },
-                   Reason::Link},
-        CreateCase{"ExistingReplacedByAnotherFile", kOldFile,
-                   [](const Scene& s) {
-                       WriteFile(s.name + ".new", "someone's");
-                       ::rename((s.name + ".new").c_str(), s.name.c_str());
-                   },
-                   Reason::Changed}),
+    ::testing::Values(CreateCase{"AbsentStaysAbsent", kNothing, kNothing, std::nullopt},
+                      CreateCase{"AbsentThenAFile", kNothing,
+                                 [](const Scene& s) { WriteFile(s.name, "someone's"); },
+                                 Reason::Changed},
+                      CreateCase{"AbsentThenALinkToAFile", kNothing,
+                                 [](const Scene& s) { Link(s.unrelated, s.name); },
+                                 Reason::Changed},
+                      CreateCase{"AbsentThenADanglingLink", kNothing,
+                                 [](const Scene& s) { Link(s.missing, s.name); }, Reason::Changed},
+                      CreateCase{"ExistingStaysTheSame", kOldFile, kNothing, std::nullopt},
+                      CreateCase{"ExistingRemoved", kOldFile,
+                                 [](const Scene& s) { ::unlink(s.name.c_str()); }, std::nullopt},
+                      CreateCase{"ExistingReplacedByALink", kOldFile,
+                                 [](const Scene& s) {
+                                     ::unlink(s.name.c_str());
+                                     Link(s.unrelated, s.name);
+                                 },
+                                 Reason::Link},
+                      CreateCase{"ExistingReplacedByAnotherFile", kOldFile,
+                                 [](const Scene& s) {
+                                     WriteFile(s.name + ".new", "someone's");
+                                     ::rename((s.name + ".new").c_str(), s.name.c_str());
+                                 },
+                                 Reason::Changed}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct RefusedNameCase {

@@ -7,9 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace parvex::test {
 namespace {
@@ -103,8 +103,8 @@ TEST_P(SliceToolCancelYesTest, DeletesOnlyThisRunsFiles) {
     EXPECT_EQ(ReadFile(dir / SliceName(kPlannedSlices)), "someone's");
 }
 
-const auto kSignals = ::testing::Values(CancelCase{"Terminate", SIGTERM},
-                                        CancelCase{"Interrupt", SIGINT});
+const auto kSignals =
+    ::testing::Values(CancelCase{"Terminate", SIGTERM}, CancelCase{"Interrupt", SIGINT});
 const auto kLabel = [](const auto& info) { return std::string(info.param.label); };
 INSTANTIATE_TEST_SUITE_P(Signals, SliceToolCancelTest, kSignals, kLabel);
 INSTANTIATE_TEST_SUITE_P(Signals, SliceToolCancelYesTest, kSignals, kLabel);

@@ -130,7 +130,8 @@ TEST(SliceToolPreCheckTest, NameLongerThanTheFolderTakesWritesNothing) {
     const std::string base = dir / std::string(251, 'n');
     ToolResult r = RunTool({"--size", "1", dir / "src.bin", base});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Error: Unable to create slice file.\n" + base + ".1000: File name too long\n");
+    EXPECT_EQ(r.err,
+              "Error: Unable to create slice file.\n" + base + ".1000: File name too long\n");
     EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"src.bin"});
 }
 
@@ -175,8 +176,7 @@ TEST(SliceToolTerminalTest, ControlCharactersInNamesAreEscaped) {
     WriteFile(dir / "src.bin", "0123456789");
     ToolResult r = RunToolOnTerminal({"--range", "2", "5", dir / "src.bin", dir / kForged});
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find("a\\033[31mb\\nFile splitting completed successfully."),
-              std::string::npos)
+    EXPECT_NE(r.out.find("a\\033[31mb\\nFile splitting completed successfully."), std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(dir / kForged), "2345");

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <spawn.h>
@@ -155,7 +156,11 @@ ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::st
 ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid) {
     TempDir capture;
     ::chmod(capture.path().c_str(), 0777);
+    // The build folder may be closed to that user; a copy of the tool beside the captured
+    // output is not.
     std::vector<std::string> all = ToolArgv(args);
+    all[0] = capture / "parvex-slice";
+    std::filesystem::copy_file(PARVEX_SLICE_PATH, all[0]);
     std::vector<char*> argv = Pointers(all);
     const std::string out = capture / "out", err = capture / "err";
     pid_t pid = ::fork();
@@ -166,8 +171,8 @@ ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid) {
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
             ::_exit(127);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 ||
-                                 ::setuid(uid) != 0))
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
             ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
