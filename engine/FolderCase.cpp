@@ -3,7 +3,6 @@
 #include "FileLookup.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <locale.h>
 #include <sys/stat.h>
 #include <wctype.h>

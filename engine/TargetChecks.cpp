@@ -8,7 +8,6 @@
 #include "SysUtils.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <map>
 #include <memory>
