@@ -8,7 +8,6 @@
 #include "SysUtils.h"
 #include "TargetChecks.h"
 
-#include <csignal>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,27 +17,9 @@ namespace parvex {
 
 namespace {
 
-CopyPath gCopyPath = CopyPath::Auto;
-
 [[noreturn]] void RaiseFileError(const FileError& e) {
-    const char* what = "Error using";
-    switch (e.op) {
-    case FileError::Op::Read:
-        what = "Error reading";
-        break;
-    case FileError::Op::Write:
-        what = "Error writing";
-        break;
-    case FileError::Op::Close:
-        what = "Error closing";
-        break;
-    case FileError::Op::Seek:
-        what = "Error seeking in";
-        break;
-    default:
-        break;
-    }
-    RaiseComposed(std::string(what) + " \"" + e.path + "\":\n" + SysErrorMessage(e.code));
+    RaiseComposed(std::string("Error ") + WordsOf(e.op).gerund + " \"" + e.path + "\":\n" +
+                  SysErrorMessage(e.code));
 }
 
 // The source and every file this run has created so far: a new name that leads to one of
@@ -83,12 +64,6 @@ void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFi
     slice.Close();
 }
 
-void IgnoreFileSizeSignal() {
-    // Past a file-size limit the kernel would kill the program; ignored, the write fails
-    // with EFBIG and the job ends with an error instead.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
 void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag, Host& host,
               ChunkCopier& copier) {
     std::optional<FileStream> batchStream;
@@ -115,15 +90,11 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
 
 } // namespace
 
-void SetCopyPath(CopyPath path) {
-    gCopyPath = path;
-}
-
-void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
+void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
+                 const WriteOptions& options) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
     if (!buffer) RaiseOutOfMemory(__FILE__, __LINE__);
     if (!job.targets) RaiseJobError(idNoSliceName);
-    IgnoreFileSizeSignal();
     std::optional<FileStream> source;
     try {
         source.emplace(FileStream::OpenRead(job.sourcePath));
@@ -131,7 +102,7 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host) {
         RaiseFileFailure(idOpenSourceFailed, e);
     }
     CheckTargetsBeforeWriting(job, source->Stat());
-    ChunkCopier copier(buffer.get(), kCopyBufferSize, gCopyPath == CopyPath::Auto);
+    ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
     try {
         WriteAll(job, *source, cancelFlag, host, copier);
         job.sourceChanged = !*cancelFlag && SourceChanged(*source, job.sourceSize);

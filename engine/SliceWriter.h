@@ -11,14 +11,20 @@ class Host;
 // One buffer of this size serves a whole run; a chunk is at most one buffer.
 constexpr std::int64_t kCopyBufferSize = 1048576;
 
+// How chunks are copied. The in-kernel copy is the default; the plain read/write loop
+// serves where the kernel or file system refuses it.
+enum class CopyPath { Auto, ReadWrite };
+
+struct WriteOptions {
+    CopyPath copyPath = CopyPath::Auto;
+};
+
 // Copies every planned slice from the source and, for two or more slices, writes the
 // reassembly script. Progress goes to job.notifyWindow, then the host's message pump runs;
-// the run stops when *cancelFlag is set. Failures leave as t_Error.
-void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host);
-
-// Chooses how chunks are copied. The in-kernel copy is the default; the plain
-// read/write loop serves where the kernel or file system refuses it.
-enum class CopyPath { Auto, ReadWrite };
-void SetCopyPath(CopyPath path);
+// the run stops when *cancelFlag is set. Failures leave as t_Error. A write past the
+// file-size limit fails with EFBIG only where the program ignores SIGXFSZ, which its entry
+// does.
+void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
+                 const WriteOptions& options = {});
 
 } // namespace parvex

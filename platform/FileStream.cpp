@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 #include <utility>
 
@@ -11,23 +12,12 @@ namespace parvex {
 
 namespace {
 
-const char* OpName(FileError::Op op) {
-    switch (op) {
-    case FileError::Op::Open:
-        return "open";
-    case FileError::Op::Create:
-        return "create";
-    case FileError::Op::Read:
-        return "read";
-    case FileError::Op::Write:
-        return "write";
-    case FileError::Op::Close:
-        return "close";
-    case FileError::Op::Seek:
-        return "seek in";
-    }
-    return "use";
-}
+// In the order of FileError::Op.
+constexpr FileOpWords kOpWords[] = {
+    {"open", "opening"},  {"create", "creating"}, {"read", "reading"},
+    {"write", "writing"}, {"close", "closing"},   {"seek in", "seeking in"},
+};
+constexpr FileOpWords kUnknownOp{"use", "using"};
 
 [[noreturn]] void Fail(FileError::Op op, const std::string& path, int code = errno,
                        FileError::Reason reason = FileError::Reason::System) {
@@ -43,9 +33,41 @@ void ClearNonBlocking(int fd) {
 
 } // namespace
 
+const FileOpWords& WordsOf(FileError::Op op) {
+    auto index = static_cast<std::size_t>(op);
+    return index < std::size(kOpWords) ? kOpWords[index] : kUnknownOp;
+}
+
+std::int64_t ReadFully(int fd, void* buffer, std::int64_t count) {
+    auto* out = static_cast<char*>(buffer);
+    std::int64_t total = 0;
+    // A short count from read is not the end of the file; only 0 is.
+    while (total < count) {
+        ssize_t n = sys::Calls().read(fd, out + total, static_cast<size_t>(count - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        total += n;
+    }
+    return total;
+}
+
+int WriteFully(int fd, const void* buffer, std::int64_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::int64_t total = 0;
+    while (total < count) {
+        ssize_t n = sys::Calls().write(fd, in + total, static_cast<size_t>(count - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        total += n;
+    }
+    return 0;
+}
+
 FileError::FileError(Op op, Reason reason, int code, std::string path)
-    : std::runtime_error(std::string("cannot ") + OpName(op) + " " + path), op(op), reason(reason),
-      code(code), path(std::move(path)) {}
+    : std::runtime_error(std::string("cannot ") + WordsOf(op).verb + " " + path), op(op),
+      reason(reason), code(code), path(std::move(path)) {}
 
 FileStream FileStream::OpenRead(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -147,7 +169,7 @@ FileStream::FileStream(FileStream&& other) noexcept
 
 FileStream& FileStream::operator=(FileStream&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) sys::Calls().close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
         stat_ = other.stat_;
@@ -161,36 +183,15 @@ FileStream::~FileStream() {
 }
 
 std::int64_t FileStream::Read(void* buffer, std::int64_t count) {
-    auto* out = static_cast<char*>(buffer);
-    std::int64_t total = 0;
-    // A short count from read is not the end of the file; only 0 is.
-    while (total < count) {
-        ssize_t n = sys::Calls().read(fd_, out + total, static_cast<size_t>(count - total));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(FileError::Op::Read, path_);
-        }
-        if (n == 0) break;
-        total += n;
-    }
+    std::int64_t total = ReadFully(fd_, buffer, count);
+    if (total < 0) Fail(FileError::Op::Read, path_);
     position_ += total;
     return total;
 }
 
 void FileStream::Write(const void* buffer, std::int64_t count) {
-    const auto* in = static_cast<const char*>(buffer);
-    std::int64_t total = 0;
-    while (total < count) {
-        ssize_t n = sys::Calls().write(fd_, in + total, static_cast<size_t>(count - total));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(FileError::Op::Write, path_);
-        }
-        // A write that stores nothing and names no error would loop for ever.
-        if (n == 0) Fail(FileError::Op::Write, path_, EIO);
-        total += n;
-    }
-    position_ += total;
+    if (int code = WriteFully(fd_, buffer, count)) Fail(FileError::Op::Write, path_, code);
+    position_ += count;
 }
 
 namespace {

@@ -23,6 +23,22 @@ class FileError : public std::runtime_error {
     std::string path;
 };
 
+// The words of a file operation for messages: "read" ("cannot read ...") and "reading"
+// ("Error reading ..."). One table serves every message about a file.
+struct FileOpWords {
+    const char* verb;
+    const char* gerund;
+};
+const FileOpWords& WordsOf(FileError::Op op);
+
+// The program's one read loop and one write loop, through the system-call seam: an
+// interrupted call is made again and a short count goes on with the rest.
+// Reads until count bytes or the end of the file: the bytes read, or -1 with errno set.
+std::int64_t ReadFully(int fd, void* buffer, std::int64_t count);
+// Writes all count bytes: 0, or the errno of the failure; a write that stores nothing and
+// names no error is EIO, since trying again would loop for ever.
+int WriteFully(int fd, const void* buffer, std::int64_t count);
+
 // A file stream over a POSIX descriptor. Closes itself on every path; Close() reports
 // what the destructor must swallow.
 class FileStream {

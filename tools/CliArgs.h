@@ -18,12 +18,15 @@ struct CliOptions {
     bool answerYes = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
     // The numbers stay the texts as typed: the engine reads them exactly as the window's
     // fields, so "--size abc" is the job error the window would show.
     JobInputTexts texts;
 };
 
 extern const char* const kUsage;
+// Wrong usage ends with this line instead of the whole usage text.
+extern const char* const kTryHelp;
 
 // args excludes the program name. Options may stand anywhere; "--" ends them, so that a
 // path beginning with '-' can be given.

@@ -4,6 +4,7 @@
 #include "CliCleanup.h"
 #include "CliHost.h"
 #include "GroupDigits.h"
+#include "PrepareJob.h"
 #include "SliceProgress.h"
 #include "SourceWatch.h"
 #include "SysUtils.h"
@@ -46,10 +47,7 @@ int RunJob(const CliOptions& options, TerminalOutput& terminal) {
     CliHost host(terminal, options.answerYes, cancelRequested);
     SliceProgress progress(terminal);
 
-    ReadJobInput(job, options.texts, &progress, host);
-    CheckJob(job, host);
-    PlanTargets(job);
-    CheckOverwrite(job, host);
+    PrepareJob(job, options.texts, &progress, host);
     for (const std::string& line : ReportHeaderLines(job))
         terminal.ReportLine(line);
     // Unlike the window's ESC before a run, a signal that came while the job was prepared
@@ -85,6 +83,7 @@ int RunSliceJob(const CliOptions& options, TerminalOutput& terminal) {
     } catch (...) {
         return Fail(terminal, "An unexpected failure ended the job.");
     }
+    terminal.FlushReport();
     if (status == kExitCompleted && terminal.ReportWriteError() != 0)
         return Fail(terminal,
                     "Unable to write the report: " + SysErrorMessage(terminal.ReportWriteError()));

@@ -1,24 +1,21 @@
 #include "TerminalOutput.h"
 
+#include "FileStream.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <unistd.h>
 
 namespace parvex::cli {
 
+namespace {
+
+// Large enough that a job of thousands of slices writes its report in a few calls.
+constexpr std::size_t kReportBlock = 64 * 1024;
+
+} // namespace
+
 int WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            // The cancel signals interrupt rather than restart; the report must not lose
-            // a line to that.
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return WriteFully(fd, text.data(), static_cast<std::int64_t>(text.size()));
 }
 
 std::string TerminalLines(const std::string& text) {
@@ -92,17 +89,36 @@ std::string EscapeControls(const std::string& text, bool keepLineFeeds) {
     return out;
 }
 
-TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress)
-    : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), escapeOut_(::isatty(outFd) == 1),
-      escapeErr_(::isatty(errFd) == 1) {}
+TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport)
+    : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), bufferReport_(bufferReport),
+      escapeOut_(::isatty(outFd) == 1), escapeErr_(::isatty(errFd) == 1) {}
 
 void TerminalOutput::ReportLine(const std::string& line) {
+    const std::string shown = escapeOut_ ? EscapeControls(line, false) : line;
+    if (!bufferReport_) {
+        ClearProgress();
+        WriteReport(shown + "\n");
+        return;
+    }
+    heldReport_ += shown;
+    heldReport_ += '\n';
+    if (heldReport_.size() >= kReportBlock) FlushReport();
+}
+
+void TerminalOutput::FlushReport() {
+    if (heldReport_.empty()) return;
     ClearProgress();
-    int error = WriteAll(outFd_, (escapeOut_ ? EscapeControls(line, false) : line) + "\n");
+    WriteReport(heldReport_);
+    heldReport_.clear();
+}
+
+void TerminalOutput::WriteReport(const std::string& text) {
+    int error = WriteAll(outFd_, text);
     if (error != 0 && reportErrno_ == 0) reportErrno_ = error;
 }
 
 void TerminalOutput::Notice(const std::string& text) {
+    FlushReport();
     ClearProgress();
     std::string lines = TerminalLines(text);
     WriteAll(errFd_, (escapeErr_ ? EscapeControls(lines, true) : lines) + "\n");

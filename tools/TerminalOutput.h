@@ -12,22 +12,31 @@ namespace parvex::cli {
 // move the cursor or forge a line; a file or a pipe gets the bytes as they are.
 class TerminalOutput {
   public:
-    TerminalOutput(int outFd, int errFd, bool showProgress);
+    // bufferReport: the report is held back and written in blocks, for a report that goes
+    // to a file or a pipe, where a write per slice would cost more than the slice's copy.
+    TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport = false);
 
     void ReportLine(const std::string& line);
-    // One or more lines to standard error; CR LF pairs become LF.
+    // One or more lines to standard error; CR LF pairs become LF. The report lines held back
+    // go out first, so that a reader of both streams sees them in the order they came.
     void Notice(const std::string& text);
     void Progress(const std::string& line);
     void ClearProgress();
+    // Writes out the report lines held back; the caller does so at the end of the job.
+    void FlushReport();
 
     bool ShowsProgress() const { return showProgress_; }
     // errno of the first report write that failed, or 0.
     int ReportWriteError() const { return reportErrno_; }
 
   private:
+    void WriteReport(const std::string& text);
+
     int outFd_;
     int errFd_;
     bool showProgress_;
+    bool bufferReport_;
+    std::string heldReport_;
     bool escapeOut_;
     bool escapeErr_;
     std::size_t progressWidth_ = 0;

@@ -3,8 +3,7 @@
 #include "frmParvex.h"
 
 #include "Cleanup.h"
-#include "JobChecks.h"
-#include "Planning.h"
+#include "PrepareJob.h"
 #include "Report.h"
 #include "SliceWriter.h"
 #include "SourceWatch.h"
@@ -45,10 +44,7 @@ void TfrmSlc::OnBtnSliceClick() {
 }
 
 void TfrmSlc::RunJob() {
-    ReadJobInput();
-    CheckJob(job, host_);
-    PlanTargets(job);
-    CheckOverwrite(job, host_);
+    PrepareJob(job, ReadJobInput(), this, host_);
     busy = true;
     cancelRequested = false;
     btnSlice->setEnabled(false);
@@ -178,8 +174,9 @@ void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
     if (percent == captionPercent_ && elapsedSeconds == captionSeconds_) return;
     captionPercent_ = percent;
     captionSeconds_ = elapsedSeconds;
-    SetPercentCaption(QString("%1%  -  lapsed time = %2")
-                          .arg(QString::number(percent), FormatElapsed(elapsedSeconds)));
+    SetPercentCaption(
+        QString("%1%  -  lapsed time = %2")
+            .arg(QString::number(percent), QString::fromStdString(FormatElapsed(elapsedSeconds))));
 }
 
 void TfrmSlc::AdvanceProgressBar() {
@@ -197,10 +194,6 @@ void TfrmSlc::SetPercentCaption(const QString& text) {
 
 void TfrmSlc::timerTimer() {
     ++elapsedSeconds;
-}
-
-QString TfrmSlc::FormatElapsed(std::uint32_t seconds) {
-    return QString::fromStdString(parvex::FormatElapsed(seconds));
 }
 
 } // namespace parvex

@@ -6,6 +6,8 @@
 #include "SliceWriter.h"
 #include "SysUtils.h"
 
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -105,7 +107,8 @@ TEST_P(BatchBoundary, TotalOf256EndsTheCommand) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchBoundary,
                          ::testing::Values(BoundaryCase{249, true}, BoundaryCase{250, false},
-                                           BoundaryCase{251, false}));
+                                           BoundaryCase{251, false}),
+                         test::PrintedName());
 
 TEST(BatchFile, TotalReachingTheLimitAtTheLastEntryNeedsNoContinuation) {
     TempDir dir;
@@ -211,7 +214,8 @@ TEST_P(RefusedBatchName, InSourceOrSliceName) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedBatchName,
                          ::testing::Values('"', '*', '?', '<', '>', '|', ':', '\\', '\x01', '\t',
-                                           '\x1f'));
+                                           '\x1f'),
+                         test::PrintedName());
 
 TEST(BatchName, SingleSliceMayHoldAnyCharacter) {
     TempDir dir;

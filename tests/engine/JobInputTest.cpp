@@ -220,3 +220,58 @@ TEST_F(JobInputTest, ExtremeOffsetsReachTheChecksWithoutOverflow) {
 
 } // namespace
 } // namespace parvex
+
+namespace parvex {
+namespace {
+
+// A folder where a file belongs is refused before any question is asked or file written.
+struct FolderCase {
+    const char* name;
+    const char* source;    // relative to the test's folder
+    const char* sliceName; // relative to the test's folder
+    const char* error;     // the message up to the path, which follows it
+    const char* named;     // the path the message names, relative to the test's folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FolderRefusal : public JobInputTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderRefusal, SaysThePathIsAFolder) {
+    std::filesystem::create_directories(dir / "sub");
+    const FolderCase& c = GetParam();
+    for (std::uint8_t mode : {jmSingle, jmMaxSize, jmCount}) {
+        JobInputTexts t = Texts(mode);
+        t.source = dir / c.source;
+        t.sliceName = dir / c.sliceName;
+        t.startOffset = "0";
+        t.endOffset = "9";
+        t.maxSize = "100";
+        t.count = "3";
+        EXPECT_EQ(Read(t), std::string(c.error) + "\n" + (dir / c.named)) << int(mode);
+    }
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_FALSE(test::Exists(dir / "sub/.bat"));
+    EXPECT_FALSE(test::Exists(dir / "new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderRefusal,
+    ::testing::Values(FolderCase{"SourceIsAFolder", "sub", "part",
+                                 "The file selected for slicing is a folder:", "sub"},
+                      FolderCase{"SourceEndsWithSlash", "sub/", "part",
+                                 "The file selected for slicing is a folder:", "sub/"},
+                      FolderCase{"SliceNameIsAFolder", "src.bin", "sub",
+                                 "The file name for slice(s) is a folder:", "sub"},
+                      FolderCase{"SliceNameIsItsParent", "src.bin", "sub/..",
+                                 "The file name for slice(s) is a folder:", "sub/.."},
+                      FolderCase{"SliceNameEndsWithSlash", "src.bin", "sub/",
+                                 "The file name for slice(s) is a folder:", "sub/"},
+                      FolderCase{"MissingFolderEndsWithSlash", "src.bin", "new/",
+                                 "The file name for slice(s) is a folder:", "new/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace parvex

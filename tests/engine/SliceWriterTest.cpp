@@ -3,6 +3,7 @@
 #include "EngineTestUtil.h"
 #include "Planning.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -30,9 +31,6 @@ class WriterTest : public ::testing::TestWithParam<CopyPath> {
     bool cancel = false;
     std::string data;
 
-    void SetUp() override { SetCopyPath(GetParam()); }
-    void TearDown() override { SetCopyPath(CopyPath::Auto); }
-
     void Source(std::size_t size) {
         data = test::PatternBytes(size);
         test::WriteFile(dir / "src.bin", data);
@@ -51,7 +49,7 @@ class WriterTest : public ::testing::TestWithParam<CopyPath> {
         PlanTargets(job);
     }
     std::string Run() {
-        return CaughtText([&] { WriteSlices(job, &cancel, host); });
+        return CaughtText([&] { WriteSlices(job, &cancel, host, {GetParam()}); });
     }
 };
 
@@ -154,6 +152,21 @@ TEST_P(WriterTest, SparseSourceBeyondFourGiBUsesWideOffsets) {
     Single(size - 12, size - 1);
     ASSERT_EQ(Run(), "");
     EXPECT_EQ(test::ReadFile(dir / "tail.bin"), std::string("\0\0TAIL-BYTES", 12));
+}
+
+// Signal dispositions belong to the program: a library that changed one would change it
+// for every thread and child of whoever links it.
+TEST_P(WriterTest, LeavesTheSignalDispositionsAlone) {
+    struct sigaction before {};
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &defaultAction, &before), 0);
+    Source(3000);
+    Count(3);
+    ASSERT_EQ(Run(), "");
+    struct sigaction after {};
+    ::sigaction(SIGXFSZ, &before, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, WriterTest,

@@ -30,14 +30,14 @@ std::vector<std::string> Listing(const std::string& folder) {
 constexpr std::size_t kSourceSize = 8u << 20;
 constexpr std::size_t kSliceSize = 2048;
 
-// The tool runs a job of 4,096 slices and stalls on its full report pipe after the first
-// few; what the test does to the source then happens in the middle of the run.
+// The tool runs a job of 4,096 slices and stalls on its full report terminal after the
+// first few; what the test does to the source then happens in the middle of the run.
 ToolResult RunAndMeanwhile(const TempDir& dir, bool answerYes,
                            const std::function<void(const std::string&)>& meanwhile) {
     std::vector<std::string> args{"--size", std::to_string(kSliceSize), dir / "src.bin",
                                   dir / "part"};
     if (answerYes) args.insert(args.begin(), "--yes");
-    RunningTool tool(args);
+    RunningTool tool(args, Watched::ReportTerminal);
     for (std::string line = tool.ReadLine(); !line.empty(); line = tool.ReadLine())
         if (line.find(" part.001 ") != std::string::npos) break;
     meanwhile(dir / "src.bin");
@@ -155,11 +155,15 @@ TEST(SliceToolPreCheckTest, ReadOnlyExistingSliceWritesNothing) {
     EXPECT_EQ(ReadFile(dir / "part.002"), "read only");
 }
 
-// nohup and similar wrappers leave SIGINT ignored; it must not cancel the run.
+// nohup and similar wrappers leave SIGINT ignored; it must not cancel the run. The tool
+// waits on its overwrite question, which a full standard error holds back, while the
+// signal comes.
 TEST(SliceToolSignalTest, IgnoredInterruptStaysIgnored) {
     TempDir dir;
     WriteFile(dir / "src.bin", PatternBytes(10000));
-    RunningTool tool({"--size", "1000", dir / "src.bin", dir / "part"}, true, {SIGINT});
+    WriteFile(dir / "part.002", "someone's");
+    RunningTool tool({"--yes", "--size", "1000", dir / "src.bin", dir / "part"},
+                     Watched::StalledErrors, {SIGINT});
     ASSERT_TRUE(tool.WaitUntilCatching(SIGTERM));
     tool.Signal(SIGINT);
     ToolResult r = tool.Wait();

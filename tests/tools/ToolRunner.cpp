@@ -10,8 +10,10 @@
 #include <grp.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -129,6 +131,38 @@ ToolResult RunTool(const std::vector<std::string>& args) {
     return result;
 }
 
+ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes) {
+    TempDir capture;
+    std::vector<std::string> all{PARVEX_SLICE_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = capture / "out", err = capture / "err";
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        int in = ::open("/dev/null", O_RDONLY);
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || o < 0 || e < 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ToolResult result = WaitFor(pid);
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    return result;
+}
+
 ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -209,29 +243,58 @@ ToolResult RunToolOnTerminal(const std::vector<std::string>& args) {
     return result;
 }
 
-RunningTool::RunningTool(const std::vector<std::string>& args, bool stalled,
-                         const std::vector<int>& ignored) {
+namespace {
+
+// A terminal in raw mode: the line discipline turns no line feed into CR LF.
+void OpenRawTerminal(int& master, int& slave) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) throw std::runtime_error("cannot open the terminal");
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+}
+
+void OpenPipe(int& readEnd, int& writeEnd, bool stalled) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    readEnd = fds[0];
+    writeEnd = fds[1];
     // A small pipe stalls the tool early once the test stops reading.
-    ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
-    if (stalled) FillPipe(fds[1]);
+    ::fcntl(writeEnd, F_SETPIPE_SZ, 4096);
+    if (stalled) FillPipe(writeEnd);
+}
+
+} // namespace
+
+RunningTool::RunningTool(const std::vector<std::string>& args, Watched watched,
+                         const std::vector<int>& ignored)
+    : watched_(watched) {
+    int readEnd = -1, writeEnd = -1;
+    if (watched == Watched::ReportTerminal)
+        OpenRawTerminal(readEnd, writeEnd);
+    else
+        OpenPipe(readEnd, writeEnd, watched == Watched::StalledErrors);
+    const int watchedStream = watched == Watched::StalledErrors ? 2 : 1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    AddCapture(&actions, 2, capture_ / "err");
+    posix_spawn_file_actions_adddup2(&actions, writeEnd, watchedStream);
+    AddCapture(&actions, 3 - watchedStream, capture_ / "captured");
     try {
         pid_ = Spawn(args, &actions, ignored);
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[0]);
-        ::close(fds[1]);
+        ::close(readEnd);
+        ::close(writeEnd);
         throw;
     }
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    outFd_ = fds[0];
+    ::close(writeEnd);
+    watchedFd_ = readEnd;
 }
 
 RunningTool::~RunningTool() {
@@ -239,14 +302,15 @@ RunningTool::~RunningTool() {
         ::kill(pid_, SIGKILL);
         WaitFor(pid_);
     }
-    if (outFd_ >= 0) ::close(outFd_);
+    if (watchedFd_ >= 0) ::close(watchedFd_);
 }
 
 std::string RunningTool::ReadLine() {
     std::string line;
     char c = 0;
     while (true) {
-        ssize_t n = ::read(outFd_, &c, 1);
+        // A terminal whose other side has closed reads as an error, not as the end.
+        ssize_t n = ::read(watchedFd_, &c, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         line += c;
@@ -274,8 +338,9 @@ ToolResult RunningTool::Wait() {
         rest += line;
     ToolResult result = WaitFor(pid_);
     pid_ = -1;
-    result.out = rest;
-    result.err = ReadFile(capture_ / "err");
+    const std::string captured = ReadFile(capture_ / "captured");
+    result.out = watched_ == Watched::StalledErrors ? captured : rest;
+    result.err = watched_ == Watched::StalledErrors ? rest : captured;
     return result;
 }
 
