@@ -28,7 +28,7 @@ namespace {
 // The stored settings and the licence window of a first start are no part of a run; the
 // window is never closed, so nothing is saved either.
 class BenchWindow : public TfrmSlc {
-public:
+  public:
     long beginMessages = 0;
     long chunkMessages = 0;
 
@@ -69,7 +69,8 @@ void ShowAndActivate(BenchWindow& w) {
     w.activateWindow();
     QElapsedTimer waited;
     waited.start();
-    while (!w.isActiveWindow() && waited.elapsed() < 2000) QApplication::processEvents();
+    while (!w.isActiveWindow() && waited.elapsed() < 2000)
+        QApplication::processEvents();
     // The window selects its first mode on activation; a platform that never activates
     // it must not leave that to happen in the middle of the run.
     if (!w.isActiveWindow()) w.OnActivate();
@@ -112,10 +113,11 @@ int main(int argc, char** argv) {
     clock.start();
     Control<QAbstractButton>(w, "btnSlice")->click();
     // The click returns when the run has ended; a run handed to the event loop would not.
-    while (w.busy) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (w.Busy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
-    const QStringList report = w.txtStats->toPlainText().split('\n');
+    const QStringList report = Control<QPlainTextEdit>(w, "txtStats")->toPlainText().split('\n');
     std::printf("seconds=%.3f begin=%ld chunks=%ld reportLines=%lld\n", seconds, w.beginMessages,
                 w.chunkMessages, static_cast<long long>(report.size()));
     const bool completed = !report.isEmpty() && report.last() == kCompletedLine;

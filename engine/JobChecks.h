@@ -13,6 +13,7 @@ bool CheckJob(SliceJob& job, Host& host);
 
 // Asks once before existing slice files (or the batch file, checksum file or join script the
 // job will write) are replaced. Only an explicit Yes goes on; anything else is job error 515.
-bool CheckOverwrite(const SliceJob& job, Host& host, const WriteOptions& options = {});
+// Records in the job what stands at each slice and batch name (RecordTargets).
+bool CheckOverwrite(SliceJob& job, Host& host, const WriteOptions& options = {});
 
 } // namespace parvex

@@ -5,6 +5,8 @@
 #include "StringTable.h"
 #include "SysUtils.h"
 
+#include <cerrno>
+
 namespace parvex {
 
 namespace {
@@ -47,6 +49,17 @@ void ReadNumbers(SliceJob& job, const JobInputTexts& texts) {
     }
 }
 
+// A folder where a file belongs would be read as an empty or odd-sized source, or written
+// beside as hidden files named only by their extensions (".001", ".bat").
+void RefuseFolderSource(const PathInfo& source, const std::string& path) {
+    if (source.isFolder) RaiseComposed("The file selected for slicing is a folder:\n" + path);
+}
+
+void RefuseFolderSliceName(const std::string& sliceName) {
+    if (sliceName.back() == '/' || DirectoryExists(sliceName))
+        RaiseComposed("The file name for slice(s) is a folder:\n" + sliceName);
+}
+
 void EnsureTargetFolder(const std::string& sliceName, Host& host) {
     std::string folder = ExtractFilePath(sliceName);
     if (DirectoryExists(folder)) return;
@@ -54,11 +67,17 @@ void EnsureTargetFolder(const std::string& sliceName, Host& host) {
     if (host.MessageBox(jobError.message, "Warning", MsgButtons::YesNo, MsgIcon::Question) != mrYes)
         RaiseJobError(idNoTargetFolder);
     bool created = false;
+    int code = 0;
     try {
         created = ForceDirectories(folder);
+        code = created ? 0 : errno;
+        // mkdir's EEXIST here means a file stands where a folder belongs.
+        if (code == EEXIST) code = ENOTDIR;
     } catch (const EInOutError&) {
         created = false;
     }
+    if (!created && code != 0)
+        RaiseJobError(idCreateFolderFailed, folder + ": " + SysErrorMessage(code));
     if (!created) RaiseJobError(idCreateFolderFailed);
 }
 
@@ -74,10 +93,12 @@ void ReadJobInput(SliceJob& job, const JobInputTexts& texts, MessageTarget* noti
     PathInfo source(job.sourcePath);
     job.sourceName = source.nameExt;
     if (!source.exists) RaiseJobError(idSourceNotFound);
+    RefuseFolderSource(source, job.sourcePath);
     job.sourceSize = source.RefreshSize();
     ReadNumbers(job, texts);
     if (texts.sliceName.empty()) RaiseJobError(idNoSliceName);
     RefuseOverlongPath(texts.sliceName);
+    RefuseFolderSliceName(texts.sliceName);
     EnsureTargetFolder(texts.sliceName, host);
     job.sliceName = texts.sliceName;
     PathInfo slice(job.sliceName);

@@ -7,14 +7,7 @@
 namespace parvex {
 
 std::string SliceNameBase(const std::string& sliceName) {
-    auto slash = sliceName.rfind('/');
-    auto dot = sliceName.rfind('.');
-    std::string::size_type nameStart = slash == std::string::npos ? 0 : slash + 1;
-    if (dot == std::string::npos || dot < nameStart) return sliceName;
-    // A last component of "." or ".." is a folder reference, not an extension.
-    std::string last = sliceName.substr(nameStart);
-    if (last == "." || last == "..") return sliceName;
-    return sliceName.substr(0, dot);
+    return sliceName.substr(0, ExtensionStart(sliceName));
 }
 
 std::string NumberedSliceName(const std::string& base, std::int64_t index) {

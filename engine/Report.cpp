@@ -11,11 +11,10 @@ namespace parvex {
 
 namespace {
 
-std::string Format(const char* format, const std::string& a, const std::string& b = {}) {
-    int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
-    std::string out(static_cast<std::size_t>(n), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, a.c_str(), b.c_str());
-    return out;
+// "%*s": right-aligned in width characters, never cut. Built by hand: snprintf fails for
+// texts beyond INT_MAX bytes, and its result would then size the line.
+std::string Right(const std::string& text, std::size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
 void AddMultiSliceHeader(const SliceJob& job, const WriteOptions& options,
@@ -23,11 +22,11 @@ void AddMultiSliceHeader(const SliceJob& job, const WriteOptions& options,
     lines.push_back(job.mode == jmMaxSize ? "File sliced by maximum size:"
                                           : "File sliced by count:");
     lines.push_back("");
-    lines.push_back(Format(" Source file: %s", job.sourcePath));
-    lines.push_back(Format(" Source size:%18s", GroupedNumber(job.sourceSize)));
-    lines.push_back(Format(" Slice count:%18s", std::to_string(job.sliceCount)));
-    lines.push_back(Format(" Slice size:%18s", GroupedNumber(job.sliceSize)));
-    lines.push_back(Format(" Concatenation file: %s", PathInfo(job.batchPath).nameExt));
+    lines.push_back(" Source file: " + job.sourcePath);
+    lines.push_back(" Source size:" + Right(GroupedNumber(job.sourceSize), 18));
+    lines.push_back(" Slice count:" + Right(std::to_string(job.sliceCount), 18));
+    lines.push_back(" Slice size:" + Right(GroupedNumber(job.sliceSize), 18));
+    lines.push_back(" Concatenation file: " + PathInfo(job.batchPath).nameExt);
     for (const ExtraFile& extra : SliceExtras::Planned(job, options))
         lines.push_back(extra.reportLabel + PathInfo(extra.path).nameExt);
 }
@@ -35,11 +34,11 @@ void AddMultiSliceHeader(const SliceJob& job, const WriteOptions& options,
 void AddSingleSliceHeader(const SliceJob& job, std::vector<std::string>& lines) {
     lines.push_back("File sliced by start and end byte values:");
     lines.push_back("");
-    lines.push_back(Format("Source file: %s", job.sourcePath));
-    lines.push_back(Format("Source size:%18s", GroupedNumber(job.sourceSize)));
-    lines.push_back(Format(" First byte:%18s", GroupedNumber(job.firstByte)));
-    lines.push_back(Format("  Last byte:%18s", GroupedNumber(job.lastByte)));
-    lines.push_back(Format(" Slice size:%18s", GroupedNumber(job.sliceSize)));
+    lines.push_back("Source file: " + job.sourcePath);
+    lines.push_back("Source size:" + Right(GroupedNumber(job.sourceSize), 18));
+    lines.push_back(" First byte:" + Right(GroupedNumber(job.firstByte), 18));
+    lines.push_back("  Last byte:" + Right(GroupedNumber(job.lastByte), 18));
+    lines.push_back(" Slice size:" + Right(GroupedNumber(job.sliceSize), 18));
 }
 
 } // namespace
@@ -58,8 +57,8 @@ std::vector<std::string> ReportHeaderLines(const SliceJob& job, const WriteOptio
         RaiseJobError(idBadMode);
     }
     bool plural = job.targets && job.targets->next;
-    lines.push_back(Format(" Slice File%s:", plural ? "s" : ""));
-    lines.push_back(Format("%16s%14s", "Name", "Size"));
+    lines.push_back(plural ? " Slice Files:" : " Slice File:");
+    lines.push_back(Right("Name", 16) + Right("Size", 14));
     return lines;
 }
 
@@ -76,7 +75,7 @@ std::string FormatElapsed(std::uint32_t seconds) {
 }
 
 std::string SliceReportLine(const SliceTarget& target) {
-    return Format("%16s%14s", ExtractFileName(target.fileName), GroupedNumber(target.size));
+    return Right(ExtractFileName(target.fileName), 16) + Right(GroupedNumber(target.size), 14);
 }
 
 } // namespace parvex

@@ -3,93 +3,66 @@
 #include "BatchFile.h"
 #include "ChunkCopier.h"
 #include "FileStream.h"
-#include "FolderEntries.h"
 #include "Host.h"
 #include "SliceExtras.h"
+#include "SourceWatch.h"
 #include "SysUtils.h"
+#include "TargetChecks.h"
 
-#include <csignal>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace parvex {
 
 namespace {
 
-CopyPath gCopyPath = CopyPath::Auto;
-
 [[noreturn]] void RaiseFileError(const FileError& e) {
-    const char* what = "Error using";
-    switch (e.op) {
-    case FileError::Op::Read:
-        what = "Error reading";
-        break;
-    case FileError::Op::Write:
-        what = "Error writing";
-        break;
-    case FileError::Op::Close:
-        what = "Error closing";
-        break;
-    case FileError::Op::Seek:
-        what = "Error seeking in";
-        break;
-    case FileError::Op::Create:
-        what = "Error creating";
-        break;
-    default:
-        break;
-    }
-    RaiseComposed(std::string(what) + " \"" + e.path + "\":\n" + SysErrorMessage(e.code));
-}
-
-// Everything that can be known before a file is touched is checked first, so that a
-// refused job leaves every file as it was.
-void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source,
-                               const WriteOptions& options) {
-    const bool hasBatch = job.targets->next != nullptr;
-    auto refuseBatchName = [](const char* what, const std::string& name) {
-        if (!IsBatchSafeName(name))
-            RaiseComposed(std::string("The ") + what + " \"" + name +
-                          "\" can't be used in the batch file to reassemble slices:\n"
-                          "it holds a character that Windows file names can't hold.");
-    };
-    if (hasBatch) {
-        for (const SliceTarget* t = job.targets; t; t = t->next)
-            refuseBatchName("slice name", ExtractFileName(t->fileName));
-        refuseBatchName("source file name", job.sourceName);
-    }
-    // Existing names that lead to the source or to one another (links) would make one
-    // file's data overwrite another's.
-    FileIdSet seen{FileIdOf(source)};
-    FolderEntries entries;
-    auto refused = [&](const std::string& path) {
-        struct stat st {};
-        if (!entries.MayExist(path) || ::stat(path.c_str(), &st) != 0) return false;
-        bool clash = !seen.insert(FileIdOf(st)).second;
-        return clash || !S_ISREG(st.st_mode);
-    };
-    for (const SliceTarget* t = job.targets; t; t = t->next)
-        if (refused(t->fileName)) RaiseJobError(idCreateSliceFailed);
-    if (hasBatch && refused(job.batchPath)) RaiseJobError(idCreateBatchFailed);
-    for (const ExtraFile& extra : SliceExtras::Planned(job, options))
-        if (refused(extra.path))
-            RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
-                          "\".");
+    RaiseComposed(std::string("Error ") + WordsOf(e.op).gerund + " \"" + e.path + "\":\n" +
+                  SysErrorMessage(e.code));
 }
 
 // The source and every file this run has created so far: a new name that leads to one of
 // them (a link made before or during the run) must not truncate it.
 using WrittenFiles = FileIdSet;
 
-FileStream CreateOrRaise(const std::string& path, WrittenFiles& files, std::int32_t id) {
+// found is what the checks recorded at the name; it holds for this one create.
+FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& found,
+                         WrittenFiles& files, std::int32_t id) {
     try {
-        FileStream stream = FileStream::Create(path, &files);
+        FileStream stream = FileStream::Create(path, found ? *found : ExpectedAt(path), &files);
+        found.reset();
         files.insert(FileIdOf(stream.Stat()));
         return stream;
-    } catch (const FileError&) {
-        RaiseJobError(id);
+    } catch (const FileError& e) {
+        RaiseFileFailure(id, e);
+    }
+}
+
+// The checksum file and the join script are put in place by a rename, which never writes
+// through what stands at the name; still, a link, a folder or the source itself there is
+// refused before the first slice, like any other target.
+void CheckExtrasBeforeWriting(const SliceJob& job, const struct stat& source,
+                              const WriteOptions& options) {
+    const std::vector<ExtraFile> planned = SliceExtras::Planned(job, options);
+    if (planned.empty()) return;
+    // As for the slices, names that lead to the source or to one another are refused.
+    FileIdSet seen{FileIdOf(source)};
+    auto add = [&](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) != 0 || seen.insert(FileIdOf(st)).second;
+    };
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        add(t->fileName);
+    add(job.batchPath);
+    for (const ExtraFile& extra : planned) {
+        struct stat st {};
+        if (::lstat(extra.path.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) || !seen.insert(FileIdOf(st)).second)
+            RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
+                          "\".");
     }
 }
 
@@ -101,7 +74,7 @@ void Notify(SliceJob& job, SliceTarget& target, std::int64_t wParam, Host& host)
 
 std::int64_t CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFiles& files,
                        ChunkCopier& copier, const volatile bool* cancelFlag, Host& host) {
-    FileStream slice = CreateOrRaise(target.fileName, files, idCreateSliceFailed);
+    FileStream slice = CreateOrRaise(target.fileName, target.found, files, idCreateSliceFailed);
     target.created = true;
     source.Seek(target.start);
     std::int64_t written = 0;
@@ -119,21 +92,16 @@ std::int64_t CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, W
     return written;
 }
 
-void IgnoreFileSizeSignal() {
-    // Past a file-size limit the kernel would kill the program; ignored, the write fails
-    // with EFBIG and the job ends with an error instead.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
 void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag, Host& host,
               ChunkCopier& copier, SliceExtras& extras) {
     std::optional<FileStream> batchStream;
     std::optional<BatchFile> batch;
     WrittenFiles files{FileIdOf(source.Stat())};
     if (job.targets->next) {
-        batchStream.emplace(CreateOrRaise(job.batchPath, files, idCreateBatchFailed));
+        batchStream.emplace(
+            CreateOrRaise(job.batchPath, job.batchFound, files, idCreateBatchFailed));
         job.batchCreated = true;
-        batch.emplace(*batchStream, job.sourceName);
+        batch.emplace(*batchStream, job.sourceName, ScriptNeedsUtf8(job.sourceName, job.targets));
         batch->WriteHeader();
     }
     for (SliceTarget* t = job.targets; t && !*cancelFlag; t = t->next) {
@@ -151,29 +119,25 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
 
 } // namespace
 
-void SetCopyPath(CopyPath path) {
-    gCopyPath = path;
-}
-
 void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
                  const WriteOptions& options) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
     if (!buffer) RaiseOutOfMemory(__FILE__, __LINE__);
     if (!job.targets) RaiseJobError(idNoSliceName);
-    IgnoreFileSizeSignal();
     std::optional<FileStream> source;
     try {
         source.emplace(FileStream::OpenRead(job.sourcePath));
-    } catch (const FileError&) {
-        RaiseJobError(idOpenSourceFailed);
+    } catch (const FileError& e) {
+        RaiseFileFailure(idOpenSourceFailed, e);
     }
-    CheckTargetsBeforeWriting(job, source->Stat(), options);
-    const bool kernelCopy = gCopyPath == CopyPath::Auto && options.copyPath == CopyPath::Auto;
-    ChunkCopier copier(buffer.get(), kCopyBufferSize, kernelCopy);
+    CheckTargetsBeforeWriting(job, source->Stat());
+    CheckExtrasBeforeWriting(job, source->Stat(), options);
+    ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
     SliceExtras extras(job, options);
     copier.HashThrough(extras.Hasher());
     try {
         WriteAll(job, *source, cancelFlag, host, copier, extras);
+        job.sourceChanged = !*cancelFlag && SourceChanged(*source, job.sourceSize);
         source->Close();
     } catch (...) {
         // A script without its tail would append into the first slice when run.

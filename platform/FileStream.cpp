@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 #include <utility>
 
@@ -11,23 +12,12 @@ namespace parvex {
 
 namespace {
 
-const char* OpName(FileError::Op op) {
-    switch (op) {
-    case FileError::Op::Open:
-        return "open";
-    case FileError::Op::Create:
-        return "create";
-    case FileError::Op::Read:
-        return "read";
-    case FileError::Op::Write:
-        return "write";
-    case FileError::Op::Close:
-        return "close";
-    case FileError::Op::Seek:
-        return "seek in";
-    }
-    return "use";
-}
+// In the order of FileError::Op.
+constexpr FileOpWords kOpWords[] = {
+    {"open", "opening"},  {"create", "creating"}, {"read", "reading"},
+    {"write", "writing"}, {"close", "closing"},   {"seek in", "seeking in"},
+};
+constexpr FileOpWords kUnknownOp{"use", "using"};
 
 [[noreturn]] void Fail(FileError::Op op, const std::string& path, int code = errno,
                        FileError::Reason reason = FileError::Reason::System) {
@@ -43,9 +33,41 @@ void ClearNonBlocking(int fd) {
 
 } // namespace
 
+const FileOpWords& WordsOf(FileError::Op op) {
+    auto index = static_cast<std::size_t>(op);
+    return index < std::size(kOpWords) ? kOpWords[index] : kUnknownOp;
+}
+
+std::int64_t ReadFully(int fd, void* buffer, std::int64_t count) {
+    auto* out = static_cast<char*>(buffer);
+    std::int64_t total = 0;
+    // A short count from read is not the end of the file; only 0 is.
+    while (total < count) {
+        ssize_t n = sys::Calls().read(fd, out + total, static_cast<size_t>(count - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        total += n;
+    }
+    return total;
+}
+
+int WriteFully(int fd, const void* buffer, std::int64_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::int64_t total = 0;
+    while (total < count) {
+        ssize_t n = sys::Calls().write(fd, in + total, static_cast<size_t>(count - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        total += n;
+    }
+    return 0;
+}
+
 FileError::FileError(Op op, Reason reason, int code, std::string path)
-    : std::runtime_error(std::string("cannot ") + OpName(op) + " " + path), op(op), reason(reason),
-      code(code), path(std::move(path)) {}
+    : std::runtime_error(std::string("cannot ") + WordsOf(op).verb + " " + path), op(op),
+      reason(reason), code(code), path(std::move(path)) {}
 
 FileStream FileStream::OpenRead(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -64,28 +86,55 @@ FileStream FileStream::OpenRead(const std::string& path) {
     return FileStream(fd, path, st);
 }
 
-FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiffer) {
-    // No O_TRUNC here: what the name stands for is checked first, then truncated.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        int code = errno;
-        // A directory or a FIFO without a reader is not a file we may write.
-        if (code == EISDIR || code == ENXIO)
-            Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
-        Fail(FileError::Op::Create, path, code);
-    }
+namespace {
+
+constexpr int kCreateFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// errno of a failed open turned into the refusal it stands for.
+[[noreturn]] void FailOpenForCreate(const std::string& path, int code) {
+    // A directory or a FIFO without a reader is not a file we may write.
+    if (code == EISDIR || code == ENXIO)
+        Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
+    // O_NOFOLLOW refuses a final link with ELOOP.
+    if (code == ELOOP) Fail(FileError::Op::Create, path, 0, FileError::Reason::Link);
+    // O_EXCL: the name was absent at the check and is not now.
+    if (code == EEXIST) Fail(FileError::Op::Create, path, 0, FileError::Reason::Changed);
+    Fail(FileError::Op::Create, path, code);
+}
+
+// What an opened descriptor must be before it may be truncated; System when it may.
+FileError::Reason Refusal(const struct stat& st, const ExpectedFile& expected,
+                          const FileIdSet* mustDiffer) {
+    if (!S_ISREG(st.st_mode)) return FileError::Reason::NotRegular;
+    if (expected.exists && FileIdOf(st) != expected.id) return FileError::Reason::Changed;
+    if (mustDiffer && mustDiffer->count(FileIdOf(st))) return FileError::Reason::SameFile;
+    return FileError::Reason::System;
+}
+
+} // namespace
+
+FileStream FileStream::Create(const std::string& path, const ExpectedFile& expected,
+                              const FileIdSet* mustDiffer) {
+    // No O_TRUNC: what the name stands for is checked first, then truncated.
+    int fd = -1;
+    bool fresh = !expected.exists;
+    if (expected.exists) fd = sys::Calls().open(path.c_str(), kCreateFlags, 0);
+    // A file the user agreed to replace may have gone meanwhile; its name is then created
+    // like any absent one, which can harm nothing.
+    if (fd < 0 && errno == ENOENT) fresh = true;
+    if (fresh) fd = sys::Calls().open(path.c_str(), kCreateFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) FailOpenForCreate(path, errno);
     struct stat st {};
     FileError::Reason refusal = FileError::Reason::System;
     int code = 0;
     if (::fstat(fd, &st) != 0)
         code = errno;
-    else if (!S_ISREG(st.st_mode))
-        refusal = FileError::Reason::NotRegular;
-    else if (mustDiffer && mustDiffer->count(FileIdOf(st)))
-        refusal = FileError::Reason::SameFile;
+    else
+        refusal = Refusal(st, fresh ? ExpectedFile::Absent() : expected, mustDiffer);
     // A file that is already empty (most often one just created) is not truncated: ext4
     // takes a truncation to zero as a file being replaced and writes it out on close.
-    else if (st.st_size != 0 && ::ftruncate(fd, 0) != 0)
+    if (code == 0 && refusal == FileError::Reason::System && st.st_size != 0 &&
+        ::ftruncate(fd, 0) != 0)
         code = errno;
     if (code != 0 || refusal != FileError::Reason::System) {
         ::close(fd);
@@ -94,6 +143,21 @@ FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiff
     ClearNonBlocking(fd);
     st.st_size = 0;
     return FileStream(fd, path, st);
+}
+
+FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiffer) {
+    return Create(path, ExpectedAt(path), mustDiffer);
+}
+
+ExpectedFile ExpectedAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return ExpectedFile::Absent();
+        Fail(FileError::Op::Create, path);
+    }
+    if (S_ISLNK(st.st_mode)) Fail(FileError::Op::Create, path, 0, FileError::Reason::Link);
+    if (!S_ISREG(st.st_mode)) Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
+    return ExpectedFile::Existing(FileIdOf(st));
 }
 
 FileStream::FileStream(int fd, std::string path, const struct stat& st)
@@ -105,7 +169,7 @@ FileStream::FileStream(FileStream&& other) noexcept
 
 FileStream& FileStream::operator=(FileStream&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) sys::Calls().close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
         stat_ = other.stat_;
@@ -119,36 +183,15 @@ FileStream::~FileStream() {
 }
 
 std::int64_t FileStream::Read(void* buffer, std::int64_t count) {
-    auto* out = static_cast<char*>(buffer);
-    std::int64_t total = 0;
-    // A short count from read is not the end of the file; only 0 is.
-    while (total < count) {
-        ssize_t n = sys::Calls().read(fd_, out + total, static_cast<size_t>(count - total));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(FileError::Op::Read, path_);
-        }
-        if (n == 0) break;
-        total += n;
-    }
+    std::int64_t total = ReadFully(fd_, buffer, count);
+    if (total < 0) Fail(FileError::Op::Read, path_);
     position_ += total;
     return total;
 }
 
 void FileStream::Write(const void* buffer, std::int64_t count) {
-    const auto* in = static_cast<const char*>(buffer);
-    std::int64_t total = 0;
-    while (total < count) {
-        ssize_t n = sys::Calls().write(fd_, in + total, static_cast<size_t>(count - total));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(FileError::Op::Write, path_);
-        }
-        // A write that stores nothing and names no error would loop for ever.
-        if (n == 0) Fail(FileError::Op::Write, path_, EIO);
-        total += n;
-    }
-    position_ += total;
+    if (int code = WriteFully(fd_, buffer, count)) Fail(FileError::Op::Write, path_, code);
+    position_ += count;
 }
 
 namespace {

@@ -12,7 +12,7 @@ constexpr std::uint32_t WM_SLICE_PROGRESS = WM_APP + 1000;
 
 // The receiver of synchronous messages: what a window handle stands for here.
 class MessageTarget {
-public:
+  public:
     virtual ~MessageTarget() = default;
     virtual std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
                                         std::intptr_t lParam) = 0;
@@ -34,7 +34,7 @@ enum MsgResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 }
 // The window implements it with real dialogs, the headless tool with the terminal,
 // tests with a scripted fake.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     virtual int MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                            MsgIcon icon = MsgIcon::None) = 0;

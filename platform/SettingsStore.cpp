@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "FileStream.h"
 #include "SysCalls.h"
 #include "SysUtils.h"
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -21,18 +21,6 @@ namespace {
 // Key and value names become single path components, so nothing may climb out of the root.
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-        found->pw_dir)
-        return found->pw_dir;
-    return {};
 }
 
 ESettingsError InvalidDataType(const std::string& name) {
@@ -55,32 +43,6 @@ class FdGuard {
   private:
     int fd_;
 };
-
-// Reads until the end of the file or until count bytes; -1 with errno on failure.
-ssize_t ReadUpTo(int fd, char* out, std::size_t count) {
-    std::size_t total = 0;
-    while (total < count) {
-        ssize_t n = sys::Calls().read(fd, out + total, count - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        total += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(total);
-}
-
-// 0 when every byte was written, else the errno of the failure.
-int WriteAll(int fd, const char* in, std::size_t count) {
-    std::size_t total = 0;
-    while (total < count) {
-        ssize_t n = sys::Calls().write(fd, in + total, count - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        total += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 // The rename is only durable once the folder entry is on disk; a failure here leaves the
 // new value in place, so it is not reported.
@@ -143,7 +105,7 @@ std::size_t SettingsStore::ReadBinaryData(const std::string& name, void* buffer,
         throw InvalidDataType(name);
     // One byte more than fits tells a value that grew since the size check.
     std::vector<char> bytes(size + 1);
-    ssize_t got = ReadUpTo(fd, bytes.data(), bytes.size());
+    std::int64_t got = ReadFully(fd, bytes.data(), static_cast<std::int64_t>(bytes.size()));
     if (got < 0) throw GetDataFailed(name, errno);
     if (static_cast<std::size_t>(got) > size) throw InvalidDataType(name);
     if (got > 0) std::memcpy(buffer, bytes.data(), static_cast<std::size_t>(got));
@@ -158,7 +120,7 @@ void SettingsStore::WriteBinaryData(const std::string& name, const void* buffer,
     std::string temp = keyPath_ + "/." + name + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw SetDataFailed(name, errno);
-    int err = WriteAll(fd, static_cast<const char*>(buffer), size);
+    int err = WriteFully(fd, buffer, static_cast<std::int64_t>(size));
     if (!err && ::fsync(fd) != 0) err = errno;
     if (sys::Calls().close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,12 +44,18 @@ std::string ExtractFileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ChangeFileExt(const std::string& path, const std::string& extension) {
+std::size_t ExtensionStart(const std::string& path) {
     auto slash = path.rfind('/');
+    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     auto dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return path.substr(0, dot) + extension;
-    return path + extension;
+    if (dot == std::string::npos || dot < nameStart) return std::string::npos;
+    std::string_view last = std::string_view(path).substr(nameStart);
+    if (last == "." || last == "..") return std::string::npos;
+    return dot;
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& extension) {
+    return path.substr(0, ExtensionStart(path)) + extension;
 }
 
 bool DirectoryExists(const std::string& path) {
@@ -77,6 +85,18 @@ std::string SysErrorMessage(int code) {
     // The GNU variant may return a static text instead of filling the buffer.
     const char* text = ::strerror_r(code, buffer, sizeof buffer);
     return text ? std::string(text) : std::string{};
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return {};
 }
 
 std::string UserConfigFolder(const std::string& home) {

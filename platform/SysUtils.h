@@ -26,6 +26,9 @@ std::int64_t StrToInt64(const std::string& text);
 std::string ExtractFilePath(const std::string& path);
 // Everything after the last '/'.
 std::string ExtractFileName(const std::string& path);
+// Where the extension of the last component begins (at its last dot), or npos when it has
+// none. A last component of "." or ".." names a folder and has no extension.
+std::size_t ExtensionStart(const std::string& path);
 // Replaces the part of the last component from its last dot on, or appends.
 std::string ChangeFileExt(const std::string& path, const std::string& extension);
 
@@ -37,6 +40,10 @@ bool DeleteFile(const std::string& path);
 
 // The system's text for an errno value.
 std::string SysErrorMessage(int code);
+
+// The user's home folder: $HOME when set and not empty, else the home of the user's
+// password entry, else the empty text. The settings and the documents folder both go by it.
+std::string HomeFolder();
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path (a relative
 // one is to be ignored), else home + "/.config"; empty when there is neither.

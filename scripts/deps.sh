@@ -2,8 +2,12 @@
 # Installs the Debian packages the build and the tests need, and only those missing.
 set -euo pipefail
 
+# librsvg2-bin draws the icon's bitmaps; desktop-file-utils, appstream and dpkg-dev check
+# the desktop entry, the metainfo and the package.
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev clang-format
+          librsvg2-bin desktop-file-utils appstream dpkg-dev
+          pkg-config libfuse3-dev fuse3
           dash busybox)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the full build with the windows
-# (window tests on the offscreen platform), then the engine, utility and platform tests
-# again under the address and undefined-behaviour sanitizers.
+# Installs what is missing, checks the layout of the C++ files, builds, and runs every test:
+# the full build with the windows (window tests on the offscreen platform, and the install
+# tree and Debian package checked by scripts/check-install.sh), then the engine, utility,
+# platform, settings and tool tests again under the address and undefined-behaviour
+# sanitizers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 bash scripts/deps.sh
+bash scripts/check-format.sh
 
 export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh build

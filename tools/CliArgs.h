@@ -18,6 +18,7 @@ struct CliOptions {
     bool answerYes = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
     // NAME.sha256 and NAME.sh beside the slices; off unless asked for, so that scripts that
     // call the tool get the files they always got.
     bool checksums = false;
@@ -28,6 +29,8 @@ struct CliOptions {
 };
 
 extern const char* const kUsage;
+// Wrong usage ends with this line instead of the whole usage text.
+extern const char* const kTryHelp;
 
 // args excludes the program name. Options may stand anywhere; "--" ends them, so that a
 // path beginning with '-' can be given.

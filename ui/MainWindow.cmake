@@ -1,4 +1,6 @@
 target_sources(parvex_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Application.h
   ${CMAKE_CURRENT_LIST_DIR}/frmParvex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvex.h
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexBuild.cpp

@@ -1,9 +1,7 @@
-# Help, About and the settings record; none of them needs the main window.
+# Help and About; neither needs the main window.
 target_sources(parvex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/About.cpp
   ${CMAKE_CURRENT_LIST_DIR}/About.h
   ${CMAKE_CURRENT_LIST_DIR}/Help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Help.h
-  ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Settings.h
 )

@@ -1,5 +1,7 @@
 #include "SelectDialog.h"
 
+#include "DialogFolder.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,7 +22,11 @@ bool SelectDialog::Execute() {
 }
 
 std::optional<QString> SelectDialog::RunModal() const {
-    QFileDialog dialog(owner_, title, initialDir, filter);
+    // With no folder the dialog would open in the working folder, wherever the program was
+    // started from.
+    const QString folder =
+        initialDir.isEmpty() ? QString::fromStdString(DefaultDialogFolder()) : initialDir;
+    QFileDialog dialog(owner_, title, folder, filter);
     // Neither the file nor its folder has to exist, so a new slice name can be typed.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

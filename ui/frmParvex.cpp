@@ -1,5 +1,7 @@
 #include "frmParvex.h"
 
+#include "About.h"
+#include "Help.h"
 #include "SelectDialog.h"
 
 #include <QAction>
@@ -117,6 +119,18 @@ void TfrmSlc::OnOnFileExit() {
     }
     exiting_ = true;
     quitApplication();
+}
+
+void TfrmSlc::OnHelp() {
+    ShowHelpWindow(0);
+}
+
+void TfrmSlc::OnAbout() {
+    ShowAboutBox(this, host_);
+}
+
+void TfrmSlc::ShowHelpWindow(int page) {
+    parvex::ShowHelpWindow(this, page);
 }
 
 void TfrmSlc::closeEvent(QCloseEvent* e) {

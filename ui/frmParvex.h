@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Host.h"
+#include "JobInput.h"
 #include "QtHost.h"
 #include "SliceJob.h"
 
@@ -46,48 +47,102 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     // Runs FormShow once, before the window first becomes visible.
     void setVisible(bool visible) override;
 
-    // Lifecycle and menu.
+    // The run state, read only: controls are found by their object names.
+    const SliceJob& Job() const { return job; }
+    bool Busy() const { return busy; }
+    bool CancelRequested() const { return cancelRequested; }
+    std::int64_t BytesDone() const { return bytesDone; }
+    std::uint32_t ElapsedSeconds() const { return elapsedSeconds; }
+    const QString& LastSourceDir() const { return lastSourceDir; }
+    const QString& LastTargetDir() const { return lastTargetDir; }
+
+    // Where the settings key lives; empty for the user's configuration folder.
+    std::string settingsRoot;
+    // Ends the application; replaceable so that a session can watch File, Exit.
+    std::function<void()> quitApplication;
+
+    // Lifecycle and menu (frmParvex.cpp).
     virtual void FormShow();
     // False keeps the window open (the settings could not be written).
     virtual bool FormClose();
     bool FormCloseQuery() const { return !busy; }
     void OnActivate();
     void FormKeyPress(QChar& key);
-    void FormResize();
     void btnExitClick();
     void OnOnFileExit();
     virtual void OnHelp();
     virtual void OnAbout();
     virtual void ShowHelpWindow(int page);
-    // Where the settings key lives; empty for the user's configuration folder.
-    std::string settingsRoot;
 
-    // Source and target selection.
+    // Source and target selection, modes and number fields (frmParvexInput.cpp).
     void OnBtnSelectClick();
     void OnBtnTargetClick();
     void OnDlgSelectCanClose(const QString& path);
     void OnTxtSelectChange();
-
-    // Modes and number fields.
     void OnRdoMaxSizeClick();
     void OnRdoCountClick();
     void OnRdoSingleClick();
     void OnNumTxtKeyPress(QObject* sender, QChar& key);
 
-    // A run, its progress and its report.
+    // Layout (frmParvexBuild.cpp).
+    void FormResize();
+
+    // A run, its progress and its report (frmParvexRun.cpp).
     void OnBtnSliceClick();
-    void ReadJobInput();
+    void CancelCleanup();
+    void OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam);
+    void timerTimer();
+
+  protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+  private:
+    // Construction (frmParvexBuild.cpp).
+    void BuildWindow();
+    void BuildMenu();
+    void BuildSourceBox();
+    void BuildTypeBox();
+    void BuildSliceNameBox();
+    void BuildButtonPanel();
+    void BuildReport();
+    void SetTabOrder();
+    void ConnectHandlers();
+    int S(int designPixels) const;
+    QPushButton* MakeBrowseButton(QWidget* parent, const char* name, const QString& hint);
+    void SetHint(QWidget* control, const QString& hint, bool showTooltip = true);
+    void LayOutControls();
+    // Design position inside a group box or the button panel; a width of 0 sizes the
+    // control to its text.
+    void Place(QWidget* w, int x, int y, int width = 0, int height = 0, int anchors = 0);
+
+    // Input (frmParvexInput.cpp): the texts of the controls, as typed.
+    JobInputTexts ReadJobInput() const;
+    bool IsNumberField(QObject* object) const;
+    bool FilterNumberKey(QObject* sender, QEvent* e);
+
+    // Running (frmParvexRun.cpp).
+    void RunJob();
+    void FailJob(const QString& text);
     void ResetProgress();
     void WriteReportHeader();
     void AddSliceLine(const SliceTarget* target);
-    void CancelCleanup();
     // The report lines of slices begun and the bar's steps since the last pass of the event
     // loop: the screen shows them only at that pass, and applied together they lay the
     // report out and paint the bar once.
     void FlushDisplay();
-    void OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam);
-    void timerTimer();
-    static QString FormatElapsed(std::uint32_t seconds);
+    void SetExitButtonRunning(bool running);
+    void SetPercentCaption(const QString& text);
+    void AdvanceProgressBar();
+    void ClearReport();
+    void AddReportLine(const QString& line);
+    void ShowReportTop();
+
+    // Settings (frmParvexSettings.cpp).
+    void ApplyStoredSize();
 
     // Fields of the design.
     SliceJob job;
@@ -99,9 +154,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     QString lastTargetDir;
     const QString idleProgressText = QStringLiteral("0%  -  lapsed time = 00:00");
     bool busy = false;
-
-    // Ends the application; replaceable so that a session can watch File, Exit.
-    std::function<void()> quitApplication;
 
     // Controls, named as in the design.
     QGroupBox* gbxSourceFile = nullptr;
@@ -136,48 +188,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     QAction* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
     QTimer* timer = nullptr;
-
-  protected:
-    bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-
-  private:
-    // Construction (frmParvexBuild.cpp).
-    void BuildWindow();
-    void BuildMenu();
-    void BuildSourceBox();
-    void BuildTypeBox();
-    void BuildSliceNameBox();
-    void BuildButtonPanel();
-    void BuildReport();
-    void SetTabOrder();
-    void ConnectHandlers();
-    int S(int designPixels) const;
-    QPushButton* MakeBrowseButton(QWidget* parent, const char* name, const QString& hint);
-    void SetHint(QWidget* control, const QString& hint, bool showTooltip = true);
-    void LayOutControls();
-    // Design position inside a group box or the button panel; a width of 0 sizes the
-    // control to its text.
-    void Place(QWidget* w, int x, int y, int width = 0, int height = 0, int anchors = 0);
-
-    // Running (frmParvexRun.cpp).
-    void RunJob();
-    void FailJob(const QString& text);
-    void SetExitButtonRunning(bool running);
-    void SetPercentCaption(const QString& text);
-    void AdvanceProgressBar();
-    void ClearReport();
-    void AddReportLine(const QString& line);
-    void ShowReportTop();
-    bool WroteAnyFile() const;
-    bool IsNumberField(QObject* object) const;
-    bool FilterNumberKey(QObject* sender, QEvent* e);
-
-    // Settings (frmParvexSettings.cpp).
-    void ApplyStoredSize();
 
     struct Placement {
         QWidget* control;

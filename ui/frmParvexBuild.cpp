@@ -1,5 +1,5 @@
 // Builds the main window's controls from the design: captions, hints, positions at
-// 120 pixels per inch scaled to the screen, and the tab order.
+// 120 pixels per inch scaled to the screen, the tab order, and the layout on resize.
 #include "frmParvex.h"
 
 #include "SelectDialog.h"
@@ -236,6 +236,16 @@ void TfrmSlc::SetTabOrder() {
                         btnTarget, btnSlice,  btnExit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
+
+void TfrmSlc::FormResize() {
+    LayOutControls();
+    for (QLineEdit* box : {txtSelect, txtSliceName}) {
+        box->setCursorPosition(0);
+        box->setCursorPosition(box->text().size());
+    }
+    lblPercentComplete->move((pnlBtns->width() - lblPercentComplete->width()) / 2,
+                             lblPercentComplete->y());
 }
 
 void TfrmSlc::LayOutControls() {

@@ -1,5 +1,5 @@
 // The main window's input side: the source and slice-name boxes with their shared file
-// dialog, the mode buttons, the number fields and the resize handling.
+// dialog, the mode buttons, the number fields and the texts a run reads from them.
 #include "frmParvex.h"
 
 #include "GroupDigits.h"
@@ -121,7 +121,7 @@ bool TfrmSlc::FilterNumberKey(QObject* sender, QEvent* e) {
     return false;
 }
 
-void TfrmSlc::ReadJobInput() {
+JobInputTexts TfrmSlc::ReadJobInput() const {
     JobInputTexts texts;
     // No checked button cannot happen after the first activation; the planning step
     // refuses the mode then.
@@ -135,17 +135,7 @@ void TfrmSlc::ReadJobInput() {
     texts.maxSize = txtMaxSize->text().toStdString();
     texts.count = txtCount->text().toStdString();
     texts.sliceName = txtSliceName->text().toStdString();
-    parvex::ReadJobInput(job, texts, this, host_);
-}
-
-void TfrmSlc::FormResize() {
-    LayOutControls();
-    for (QLineEdit* box : {txtSelect, txtSliceName}) {
-        box->setCursorPosition(0);
-        box->setCursorPosition(box->text().size());
-    }
-    lblPercentComplete->move((pnlBtns->width() - lblPercentComplete->width()) / 2,
-                             lblPercentComplete->y());
+    return texts;
 }
 
 } // namespace parvex

@@ -2,11 +2,11 @@
 // report, the closing lines, and the clean-up after a cancel or an error.
 #include "frmParvex.h"
 
-#include "JobChecks.h"
-#include "Planning.h"
+#include "Cleanup.h"
+#include "PrepareJob.h"
 #include "Report.h"
 #include "SliceWriter.h"
-#include "SysUtils.h"
+#include "SourceWatch.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <filesystem>
 
 namespace parvex {
 
@@ -45,10 +44,7 @@ void TfrmSlc::OnBtnSliceClick() {
 }
 
 void TfrmSlc::RunJob() {
-    ReadJobInput();
-    CheckJob(job, host_);
-    PlanTargets(job);
-    CheckOverwrite(job, host_);
+    PrepareJob(job, ReadJobInput(), this, host_);
     busy = true;
     cancelRequested = false;
     btnSlice->setEnabled(false);
@@ -68,6 +64,7 @@ void TfrmSlc::RunJob() {
     } else {
         AddReportLine("");
         AddReportLine(kCompletedLine);
+        WarnIfSourceChanged(job, host_);
     }
     FreeTargets(job.targets);
     ResetJob(job);
@@ -148,30 +145,13 @@ void TfrmSlc::ShowReportTop() {
     txtStats->ensureCursorVisible();
 }
 
-bool TfrmSlc::WroteAnyFile() const {
-    if (job.batchCreated) return true;
-    for (const SliceTarget* t = job.targets; t; t = t->next)
-        if (t->created) return true;
-    return false;
-}
-
 void TfrmSlc::CancelCleanup() {
     // Only files this run created or truncated are offered for deletion: the names of
     // slices not begun, or of a declined overwrite, may belong to someone else's files.
-    if (job.targets && WroteAnyFile()) {
-        int answer = host_.MessageBox("File slicing was canceled.\nDelete any slice files?",
-                                      "Canceled", MsgButtons::YesNo, MsgIcon::Question);
-        if (answer == mrYes) {
-            std::error_code ec;
-            auto isSource = [&](const std::string& path) {
-                return std::filesystem::equivalent(path, job.sourcePath, ec);
-            };
-            if (job.batchCreated && job.targets->next && !isSource(job.batchPath))
-                DeleteFile(job.batchPath);
-            for (const SliceTarget* t = job.targets; t; t = t->next)
-                if (t->created && !isSource(t->fileName)) DeleteFile(t->fileName);
-        }
-    }
+    if (job.targets && WroteAnyFile(job) &&
+        host_.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo, MsgIcon::Question) ==
+            mrYes)
+        DeleteFilesOfThisRun(job);
     FreeTargets(job.targets);
 }
 
@@ -194,8 +174,9 @@ void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
     if (percent == captionPercent_ && elapsedSeconds == captionSeconds_) return;
     captionPercent_ = percent;
     captionSeconds_ = elapsedSeconds;
-    SetPercentCaption(QString("%1%  -  lapsed time = %2")
-                          .arg(QString::number(percent), FormatElapsed(elapsedSeconds)));
+    SetPercentCaption(
+        QString("%1%  -  lapsed time = %2")
+            .arg(QString::number(percent), QString::fromStdString(FormatElapsed(elapsedSeconds))));
 }
 
 void TfrmSlc::AdvanceProgressBar() {
@@ -213,10 +194,6 @@ void TfrmSlc::SetPercentCaption(const QString& text) {
 
 void TfrmSlc::timerTimer() {
     ++elapsedSeconds;
-}
-
-QString TfrmSlc::FormatElapsed(std::uint32_t seconds) {
-    return QString::fromStdString(parvex::FormatElapsed(seconds));
 }
 
 } // namespace parvex

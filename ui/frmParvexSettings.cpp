@@ -1,7 +1,5 @@
 #include "frmParvex.h"
 
-#include "About.h"
-#include "Help.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 
@@ -61,17 +59,12 @@ void TfrmSlc::showEvent(QShowEvent* e) {
 bool TfrmSlc::FormClose() {
     SettingsStore store = StoreAt(settingsRoot);
     QRect outer = frameGeometry();
-    std::string error = WriteSettings(store, lastSourceDir.toStdString(), lastTargetDir.toStdString(),
-                                      {outer.x(), outer.y(), outer.width(), outer.height()});
+    std::string error =
+        WriteSettings(store, lastSourceDir.toStdString(), lastTargetDir.toStdString(),
+                      {outer.x(), outer.y(), outer.width(), outer.height()});
     if (error.empty()) return true;
     host_.MessageBox(error, "Parvex", MsgButtons::Ok, MsgIcon::Error);
     return false;
 }
-
-void TfrmSlc::OnHelp() { ShowHelpWindow(0); }
-
-void TfrmSlc::OnAbout() { ShowAboutBox(this, host_); }
-
-void TfrmSlc::ShowHelpWindow(int page) { parvex::ShowHelpWindow(this, page); }
 
 } // namespace parvex

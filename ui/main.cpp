@@ -1,15 +1,19 @@
+#include "Application.h"
 #include "frmParvex.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
+#include <csignal>
 #include <exception>
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    // Past the file-size limit the kernel would kill the program with a job half written;
+    // ignored, the write fails with EFBIG and the job ends with an error box instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Parvex");
-    QApplication::setApplicationDisplayName("Parvex");
+    parvex::SetUpApplication();
     std::unique_ptr<parvex::TfrmSlc> frmSlc;
     try {
         frmSlc = std::make_unique<parvex::TfrmSlc>();

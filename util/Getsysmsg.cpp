@@ -35,11 +35,6 @@ constexpr ShellFolderKey kShellFolders[] = {
     {"My Video", "XDG_VIDEOS_DIR"}, {"Templates", "XDG_TEMPLATES_DIR"},
 };
 
-std::string EnvText(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value ? value : "";
-}
-
 std::string UserDirsFile(const std::string& home) {
     std::string config = UserConfigFolder(home);
     return config.empty() ? std::string{} : config + "/user-dirs.dirs";
@@ -82,7 +77,7 @@ std::string FolderOfLine(std::string_view line, std::string_view key, const std:
 }
 
 std::string ReadUserDir(std::string_view key) {
-    std::string home = EnvText("HOME");
+    std::string home = HomeFolder();
     std::string file = UserDirsFile(home);
     if (file.empty()) return {};
     std::ifstream in(file);

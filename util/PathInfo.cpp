@@ -9,13 +9,6 @@ namespace parvex {
 
 namespace {
 
-// A final component of one or two dots names the folder itself or its parent; it has no
-// extension.
-std::size_t ExtensionStart(std::string_view finalPart) {
-    if (finalPart == "." || finalPart == "..") return std::string_view::npos;
-    return finalPart.rfind('.');
-}
-
 PathInfo::FindData DescribeEntry(const std::string& path, const struct stat& st) {
     PathInfo::FindData data;
     bool folder = S_ISDIR(st.st_mode);
@@ -84,21 +77,16 @@ void PathInfo::Split() {
     auto slash = head.rfind('/');
     std::size_t finalStart = slash == std::string::npos ? 0 : slash + 1;
     folder = head.substr(0, finalStart);
-    std::string_view finalPart = std::string_view(head).substr(finalStart);
-    auto dot = ExtensionStart(finalPart);
-    name = std::string(finalPart.substr(0, dot));
-    if (dot != std::string_view::npos) extension = std::string(finalPart.substr(dot));
+    auto dot = ExtensionStart(head);
+    name = head.substr(finalStart, dot == std::string::npos ? dot : dot - finalStart);
+    if (dot != std::string::npos) extension = head.substr(dot);
     if (!folder.empty() && folder.back() == '/') folder.pop_back();
 }
 
 void PathInfo::ChangeExtension(const char* newExtension) {
     // Rebuilt from fullPath rather than from the split parts: the split sees only the
     // first bytes of a long path, and the root folder's '/' must survive.
-    std::string rebuilt = fullPath;
-    auto slash = rebuilt.rfind('/');
-    std::size_t finalStart = slash == std::string::npos ? 0 : slash + 1;
-    auto dot = ExtensionStart(std::string_view(rebuilt).substr(finalStart));
-    if (dot != std::string_view::npos) rebuilt.resize(finalStart + dot);
+    std::string rebuilt = fullPath.substr(0, ExtensionStart(fullPath));
     std::string_view added = newExtension ? newExtension : "";
     if (added.empty() || added.front() != '.') rebuilt += '.';
     rebuilt += added;

@@ -12,7 +12,7 @@ namespace parvex::test {
 
 // Records every call and answers questions from a queue, so nothing modal blocks a test.
 class FakeHost : public Host {
-public:
+  public:
     struct Box {
         std::string text;
         std::string caption;

@@ -6,6 +6,8 @@
 #include "SliceWriter.h"
 #include "SysUtils.h"
 
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -22,14 +24,17 @@ std::string Header(const std::string& s) {
 }
 
 // Writes a script for slices with the given file names through BatchFile alone.
-std::string Script(const TempDir& dir, const std::string& source, const std::vector<std::string>& names) {
+std::string Script(const TempDir& dir, const std::string& source,
+                   const std::vector<std::string>& names) {
     SliceTarget* head = nullptr;
-    for (const auto& n : names) AppendTarget(head, dir / n, 0, 1);
+    for (const auto& n : names)
+        AppendTarget(head, dir / n, 0, 1);
     {
         FileStream out = FileStream::Create(dir / "s.bat");
         BatchFile batch(out, source);
         batch.WriteHeader();
-        for (SliceTarget* t = head; t; t = t->next) batch.WriteEntry(*t, t->next != nullptr);
+        for (SliceTarget* t = head; t; t = t->next)
+            batch.WriteEntry(*t, t->next != nullptr);
         batch.WriteTail();
         out.Close();
     }
@@ -50,7 +55,8 @@ TEST(BatchFile, WorkedExampleByteForByte) {
     WriteSlices(job, &cancel, host);
     EXPECT_EQ(test::ReadFile(dir / "rep.bat"),
               Header("report.pdf") +
-                  "copy \"rep.001\" /b + \"rep.002\" /b + \"rep.003\" /b \"report.pdf\" /b\n" + kTail);
+                  "copy \"rep.001\" /b + \"rep.002\" /b + \"rep.003\" /b \"report.pdf\" /b\n" +
+                  kTail);
 }
 
 TEST(BatchFile, TwoTargetsMakeOneCommand) {
@@ -62,11 +68,14 @@ TEST(BatchFile, TwoTargetsMakeOneCommand) {
 TEST(BatchFile, SplitExampleContinuesWithAnAppendingCommand) {
     TempDir dir;
     std::vector<std::string> names;
-    for (int i = 1; i <= 8; ++i) names.push_back(std::string(40, 'n') + ".00" + std::to_string(i));
+    for (int i = 1; i <= 8; ++i)
+        names.push_back(std::string(40, 'n') + ".00" + std::to_string(i));
     std::string entries[9];
-    for (int i = 1; i <= 8; ++i) entries[i] = "\"" + names[i - 1] + "\" /b ";
+    for (int i = 1; i <= 8; ++i)
+        entries[i] = "\"" + names[i - 1] + "\" /b ";
     std::string line1 = "copy ";
-    for (int i = 1; i <= 5; ++i) line1 += entries[i] + "+ ";
+    for (int i = 1; i <= 5; ++i)
+        line1 += entries[i] + "+ ";
     line1 += entries[6] + " \"x.bin\" /b";
     EXPECT_EQ(line1.size(), 326u);
     std::string line2 = "copy \"x.bin\" + /b " + entries[7] + "+ " + entries[8] + "\"x.bin\" /b";
@@ -78,7 +87,9 @@ struct BoundaryCase {
     bool plusFollows;
 };
 
-void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << "first name of " << c.firstNameLength; }
+void PrintTo(const BoundaryCase& c, std::ostream* os) {
+    *os << "first name of " << c.firstNameLength;
+}
 
 class BatchBoundary : public ::testing::TestWithParam<BoundaryCase> {};
 
@@ -87,15 +98,17 @@ TEST_P(BatchBoundary, TotalOf256EndsTheCommand) {
     std::string first(GetParam().firstNameLength, 'a');
     std::string script = Script(dir, "s", {first, "b.002"});
     std::string entry1 = "\"" + first + "\" /b ";
-    std::string expected = GetParam().plusFollows
-                               ? "copy " + entry1 + "+ \"b.002\" /b \"s\" /b\n"
-                               : "copy " + entry1 + " \"s\" /b\ncopy \"s\" + /b \"b.002\" /b \"s\" /b\n";
+    std::string expected =
+        GetParam().plusFollows
+            ? "copy " + entry1 + "+ \"b.002\" /b \"s\" /b\n"
+            : "copy " + entry1 + " \"s\" /b\ncopy \"s\" + /b \"b.002\" /b \"s\" /b\n";
     EXPECT_EQ(script, Header("s") + expected + kTail);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchBoundary,
                          ::testing::Values(BoundaryCase{249, true}, BoundaryCase{250, false},
-                                           BoundaryCase{251, false}));
+                                           BoundaryCase{251, false}),
+                         test::PrintedName());
 
 TEST(BatchFile, TotalReachingTheLimitAtTheLastEntryNeedsNoContinuation) {
     TempDir dir;
@@ -108,7 +121,8 @@ TEST(BatchFile, PercentSignsAreDoubledInEveryName) {
     TempDir dir;
     EXPECT_EQ(Script(dir, "100%done.txt", {"a%b.001", "a%b.002"}),
               "@echo off\nif exist \"100%%done.txt\" goto prompt\necho on\n"
-              "copy \"a%%b.001\" /b + \"a%%b.002\" /b \"100%%done.txt\" /b\n" + kTail);
+              "copy \"a%%b.001\" /b + \"a%%b.002\" /b \"100%%done.txt\" /b\n" +
+                  kTail);
 }
 
 TEST(BatchFile, NameWithoutExtensionGivesTheNameAlone) {
@@ -131,6 +145,49 @@ TEST(BatchFile, CancelBeforeTheFirstSliceLeavesAnEmptyCopyLine) {
     EXPECT_FALSE(test::Exists(dir / "p.001"));
 }
 
+// cmd reads the script in the console's code page: names beyond ASCII are written in UTF-8
+// after a switch to code page 65001, and the user's code page comes back before pause.
+TEST(BatchFile, NamesBeyondAsciiSwitchTheCodePageToUtf8) {
+    TempDir dir;
+    const std::string source = "vid\xc3\xa9o.mkv"; // vidéo.mkv
+    const std::string slice = "t\xc3\xabil";       // tëil
+    test::WriteFile(dir / source, "0123456789");
+    SliceJob job;
+    test::FillJob(job, dir / source, 10, dir / slice, dir / (slice + ".bat"), nullptr);
+    job.mode = jmCount;
+    job.sliceCount = 2;
+    PlanByCount(job);
+    test::FakeHost host;
+    bool cancel = false;
+    WriteSlices(job, &cancel, host);
+    EXPECT_EQ(
+        test::ReadFile(dir / (slice + ".bat")),
+        "@echo off\n"
+        "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do set \"parvexcp=%%c\"\n"
+        "chcp 65001 >nul\n"
+        "if exist \"" +
+            source +
+            "\" goto prompt\necho on\n"
+            "copy \"" +
+            slice + ".001\" /b + \"" + slice + ".002\" /b \"" + source +
+            "\" /b\n"
+            "goto end\n:prompt\necho .\n@echo File already exists, can't concatenate slices!\n"
+            "echo .\n:end\n\nrem Concatenation complete.\n@chcp %parvexcp% >nul\npause");
+}
+
+TEST(BatchFile, OneNameBeyondAsciiIsEnough) {
+    SliceTarget* head = nullptr;
+    AppendTarget(head, "/x/p.001", 0, 1);
+    AppendTarget(head, "/x/p.002", 0, 1);
+    EXPECT_FALSE(ScriptNeedsUtf8("report.pdf", head));
+    EXPECT_TRUE(ScriptNeedsUtf8("\xe6\x97\xa5\xe6\x9c\xac.txt", head)); // 日本.txt
+    AppendTarget(head, "/x/\xc3\xa9/p.003", 0, 1); // only the folder is not ASCII
+    EXPECT_FALSE(ScriptNeedsUtf8("report.pdf", head));
+    AppendTarget(head, "/x/p\xc3\xa9.004", 0, 1);
+    EXPECT_TRUE(ScriptNeedsUtf8("report.pdf", head));
+    FreeTargets(head);
+}
+
 class RefusedBatchName : public ::testing::TestWithParam<char> {};
 
 // A name the script cannot quote safely is refused before any file is written.
@@ -149,14 +206,16 @@ TEST_P(RefusedBatchName, InSourceOrSliceName) {
         bool cancel = false;
         std::string text = test::CaughtText([&] { WriteSlices(job, &cancel, host); });
         EXPECT_NE(text.find("can't be used in the batch file"), std::string::npos) << text;
-        for (SliceTarget* t = job.targets; t; t = t->next) EXPECT_FALSE(test::Exists(t->fileName));
+        for (SliceTarget* t = job.targets; t; t = t->next)
+            EXPECT_FALSE(test::Exists(t->fileName));
         EXPECT_FALSE(test::Exists(job.batchPath));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedBatchName,
                          ::testing::Values('"', '*', '?', '<', '>', '|', ':', '\\', '\x01', '\t',
-                                           '\x1f'));
+                                           '\x1f'),
+                         test::PrintedName());
 
 TEST(BatchName, SingleSliceMayHoldAnyCharacter) {
     TempDir dir;

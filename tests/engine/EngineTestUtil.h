@@ -13,7 +13,7 @@ namespace parvex::test {
 
 // Receives the writer's progress messages and keeps what each one said.
 class RecordingTarget : public MessageTarget {
-public:
+  public:
     struct Message {
         std::intptr_t wParam;
         std::string fileName;
@@ -23,7 +23,8 @@ public:
     std::vector<Message> messages;
     std::function<void(const Message&)> onMessage;
 
-    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override {
+    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                std::intptr_t lParam) override {
         if (msg != WM_SLICE_PROGRESS) return 0;
         auto* target = reinterpret_cast<SliceTarget*>(lParam);
         messages.push_back({wParam, target->fileName, target->lastChunk});

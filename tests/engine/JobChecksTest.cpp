@@ -3,6 +3,8 @@
 #include "EngineTestUtil.h"
 #include "Planning.h"
 
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -20,7 +22,9 @@ struct SingleCase {
     const char* error; // "" when the job is accepted
 };
 
-void PrintTo(const SingleCase& c, std::ostream* os) { *os << "size " << c.sourceSize << " bytes " << c.first << ".." << c.last; }
+void PrintTo(const SingleCase& c, std::ostream* os) {
+    *os << "size " << c.sourceSize << " bytes " << c.first << ".." << c.last;
+}
 
 class CheckSingle : public ::testing::TestWithParam<SingleCase> {};
 
@@ -56,17 +60,47 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CheckSingle,
     ::testing::Values(
         SingleCase{1000, 0, 1000, 0, 999, 1000, {kLastWarn + "999"}, {{"txtEndOffset", "999"}}, ""},
-        SingleCase{1000, 500, 5000, 500, 999, 500, {kLastWarn + "999"}, {{"txtEndOffset", "999"}}, ""},
+        SingleCase{
+            1000, 500, 5000, 500, 999, 500, {kLastWarn + "999"}, {{"txtEndOffset", "999"}}, ""},
         SingleCase{5000, -10, 99, 0, 99, 100, {kFirstWarn}, {{"txtStartOffset", "0"}}, ""},
-        SingleCase{1000, -1, 2000, 0, 999, 1000, {kFirstWarn, kLastWarn + "999"},
-                   {{"txtStartOffset", "0"}, {"txtEndOffset", "999"}}, ""},
-        SingleCase{0, 0, 0, 0, -1, 0, {kLastWarn + "-1"}, {{"txtEndOffset", "-1"}},
+        SingleCase{1000,
+                   -1,
+                   2000,
+                   0,
+                   999,
+                   1000,
+                   {kFirstWarn, kLastWarn + "999"},
+                   {{"txtStartOffset", "0"}, {"txtEndOffset", "999"}},
+                   ""},
+        SingleCase{0,
+                   0,
+                   0,
+                   0,
+                   -1,
+                   0,
+                   {kLastWarn + "-1"},
+                   {{"txtEndOffset", "-1"}},
                    "The first byte can't be greater than the last byte."},
         SingleCase{1000, 999, 999, 999, 999, 1, {}, {}, ""},
-        SingleCase{1000, 600, 500, 600, 500, -99, {}, {},
+        SingleCase{1000,
+                   600,
+                   500,
+                   600,
+                   500,
+                   -99,
+                   {},
+                   {},
                    "The first byte can't be greater than the last byte."},
-        SingleCase{6LL << 30, 5LL << 30, (6LL << 30) - 1, 5LL << 30, (6LL << 30) - 1, 1LL << 30,
-                   {}, {}, ""}));
+        SingleCase{6LL << 30,
+                   5LL << 30,
+                   (6LL << 30) - 1,
+                   5LL << 30,
+                   (6LL << 30) - 1,
+                   1LL << 30,
+                   {},
+                   {},
+                   ""}),
+    test::PrintedName());
 
 struct MultiCase {
     std::uint8_t mode;
@@ -75,7 +109,9 @@ struct MultiCase {
     const char* error;
 };
 
-void PrintTo(const MultiCase& c, std::ostream* os) { *os << "mode " << int(c.mode) << " size " << c.sliceSize << " count " << c.count; }
+void PrintTo(const MultiCase& c, std::ostream* os) {
+    *os << "mode " << int(c.mode) << " size " << c.sliceSize << " count " << c.count;
+}
 
 class CheckMulti : public ::testing::TestWithParam<MultiCase> {};
 
@@ -100,10 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MultiCase{jmMaxSize, 1000, -4, 0, "The slice size must greater than zero."},
                       MultiCase{jmCount, 1000, 0, 9999, ""},
                       MultiCase{jmCount, 1000, 0, 10000, "Number of slices can't exceed 9,999."},
-                      MultiCase{jmCount, 1000, 0, 0, ""}, MultiCase{7, 1000, 0, 0, ""}));
+                      MultiCase{jmCount, 1000, 0, 0, ""}, MultiCase{7, 1000, 0, 0, ""}),
+    test::PrintedName());
 
 class CheckOverwriteTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     SliceJob job;
     FakeHost host;

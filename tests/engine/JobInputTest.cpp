@@ -12,7 +12,7 @@ namespace {
 using test::CaughtText;
 
 class JobInputTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     SliceJob job;
     test::FakeHost host;
@@ -38,7 +38,9 @@ struct BadInputCase {
     const char* error;
 };
 
-void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JobInputRefusal : public JobInputTest, public ::testing::WithParamInterface<BadInputCase> {};
 
@@ -174,7 +176,9 @@ TEST_F(JobInputTest, FolderThatCannotBeCreatedIs508) {
     t.count = "2";
     t.sliceName = dir / "file/sub/part";
     host.answers = {mrYes};
-    EXPECT_EQ(Read(t), "Unable to create the target folder.");
+    // The designed text, then the folder and the system's reason.
+    EXPECT_EQ(Read(t),
+              "Unable to create the target folder.\n" + (dir / "file/sub/") + ": Not a directory");
 }
 
 } // namespace
@@ -213,6 +217,61 @@ TEST_F(JobInputTest, ExtremeOffsetsReachTheChecksWithoutOverflow) {
     ASSERT_EQ(Read(t), "");
     EXPECT_EQ(job.sliceSize, 0); // the wrapped size; CheckJob recomputes it after clamping
 }
+
+} // namespace
+} // namespace parvex
+
+namespace parvex {
+namespace {
+
+// A folder where a file belongs is refused before any question is asked or file written.
+struct FolderCase {
+    const char* name;
+    const char* source;    // relative to the test's folder
+    const char* sliceName; // relative to the test's folder
+    const char* error;     // the message up to the path, which follows it
+    const char* named;     // the path the message names, relative to the test's folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FolderRefusal : public JobInputTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderRefusal, SaysThePathIsAFolder) {
+    std::filesystem::create_directories(dir / "sub");
+    const FolderCase& c = GetParam();
+    for (std::uint8_t mode : {jmSingle, jmMaxSize, jmCount}) {
+        JobInputTexts t = Texts(mode);
+        t.source = dir / c.source;
+        t.sliceName = dir / c.sliceName;
+        t.startOffset = "0";
+        t.endOffset = "9";
+        t.maxSize = "100";
+        t.count = "3";
+        EXPECT_EQ(Read(t), std::string(c.error) + "\n" + (dir / c.named)) << int(mode);
+    }
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_FALSE(test::Exists(dir / "sub/.bat"));
+    EXPECT_FALSE(test::Exists(dir / "new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderRefusal,
+    ::testing::Values(FolderCase{"SourceIsAFolder", "sub", "part",
+                                 "The file selected for slicing is a folder:", "sub"},
+                      FolderCase{"SourceEndsWithSlash", "sub/", "part",
+                                 "The file selected for slicing is a folder:", "sub/"},
+                      FolderCase{"SliceNameIsAFolder", "src.bin", "sub",
+                                 "The file name for slice(s) is a folder:", "sub"},
+                      FolderCase{"SliceNameIsItsParent", "src.bin", "sub/..",
+                                 "The file name for slice(s) is a folder:", "sub/.."},
+                      FolderCase{"SliceNameEndsWithSlash", "src.bin", "sub/",
+                                 "The file name for slice(s) is a folder:", "sub/"},
+                      FolderCase{"MissingFolderEndsWithSlash", "src.bin", "new/",
+                                 "The file name for slice(s) is a folder:", "new/"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace parvex

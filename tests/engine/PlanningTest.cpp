@@ -1,6 +1,11 @@
 #include "Planning.h"
 
 #include "EngineTestUtil.h"
+#include "PathInfo.h"
+#include "SysUtils.h"
+
+#include "ParamName.h"
+#include <cctype>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -12,7 +17,8 @@ using test::CaughtText;
 
 std::vector<std::int64_t> Sizes(const SliceJob& job) {
     std::vector<std::int64_t> sizes;
-    for (const SliceTarget* t = job.targets; t; t = t->next) sizes.push_back(t->size);
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        sizes.push_back(t->size);
     return sizes;
 }
 
@@ -34,7 +40,9 @@ struct BySizeCase {
     const char* lastName;
 };
 
-void PrintTo(const BySizeCase& c, std::ostream* os) { *os << c.sourceSize << " by " << c.sliceSize; }
+void PrintTo(const BySizeCase& c, std::ostream* os) {
+    *os << c.sourceSize << " by " << c.sliceSize;
+}
 
 class PlanBySizeTest : public ::testing::TestWithParam<BySizeCase> {};
 
@@ -49,21 +57,23 @@ TEST_P(PlanBySizeTest, PlansFullSlicesAndRemainder) {
     EXPECT_EQ(job.sliceCount, c.count);
     ASSERT_EQ(CountTargets(job.targets), c.count);
     SliceTarget* last = job.targets;
-    while (last->next) last = last->next;
+    while (last->next)
+        last = last->next;
     EXPECT_EQ(last->size, c.lastSize);
     EXPECT_EQ(last->fileName, c.lastName);
     EXPECT_EQ(job.targets->fileName, "/out/part.001");
     ExpectContiguous(job);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlanBySizeTest,
-    ::testing::Values(BySizeCase{10000, 3, 3334, 1, "/out/part.3334"},
-                      BySizeCase{30000, 3, 10000, 3, "/out/part.10000"},
-                      BySizeCase{30001, 3, 10001, 1, "/out/part.10001"},
-                      BySizeCase{500, 500, 1, 500, "/out/part.001"},
-                      BySizeCase{2500, 1000, 3, 500, "/out/part.003"},
-                      BySizeCase{5LL << 30, 1LL << 30, 5, 1LL << 30, "/out/part.005"}));
+INSTANTIATE_TEST_SUITE_P(Table, PlanBySizeTest,
+                         ::testing::Values(BySizeCase{10000, 3, 3334, 1, "/out/part.3334"},
+                                           BySizeCase{30000, 3, 10000, 3, "/out/part.10000"},
+                                           BySizeCase{30001, 3, 10001, 1, "/out/part.10001"},
+                                           BySizeCase{500, 500, 1, 500, "/out/part.001"},
+                                           BySizeCase{2500, 1000, 3, 500, "/out/part.003"},
+                                           BySizeCase{5LL << 30, 1LL << 30, 5, 1LL << 30,
+                                                      "/out/part.005"}),
+                         test::PrintedName());
 
 struct TooSmallCase {
     std::int64_t sourceSize;
@@ -71,7 +81,9 @@ struct TooSmallCase {
     const char* smallest;
 };
 
-void PrintTo(const TooSmallCase& c, std::ostream* os) { *os << c.sourceSize << " by " << c.sliceSize; }
+void PrintTo(const TooSmallCase& c, std::ostream* os) {
+    *os << c.sourceSize << " by " << c.sliceSize;
+}
 
 class PlanBySizeRefusal : public ::testing::TestWithParam<TooSmallCase> {};
 
@@ -83,15 +95,16 @@ TEST_P(PlanBySizeRefusal, NamesTheSmallestAcceptedSize) {
     job.sliceName = "/out/p";
     std::string text = CaughtText([&] { PlanBySize(job); });
     EXPECT_EQ(text, std::string("The slice size is too small and will require too many slices,\n"
-                                "it must be ") + GetParam().smallest + " or greater.");
+                                "it must be ") +
+                        GetParam().smallest + " or greater.");
     EXPECT_EQ(job.targets, nullptr);
 }
 
 // The named size must itself be accepted, and sizes beyond 32 bits print whole.
 INSTANTIATE_TEST_SUITE_P(Table, PlanBySizeRefusal,
-                         ::testing::Values(TooSmallCase{10001, 1, "2"},
-                                           TooSmallCase{30003, 3, "4"},
-                                           TooSmallCase{100000000000000LL, 1000, "9999000100"}));
+                         ::testing::Values(TooSmallCase{10001, 1, "2"}, TooSmallCase{30003, 3, "4"},
+                                           TooSmallCase{100000000000000LL, 1000, "9999000100"}),
+                         test::PrintedName());
 
 TEST(PlanBySize, NamedSizeIsAcceptedByThePlanner) {
     for (std::int64_t source : {10001LL, 123456789LL, 99999999999LL}) {
@@ -113,7 +126,9 @@ struct ByCountCase {
     std::int64_t sliceSize;
 };
 
-void PrintTo(const ByCountCase& c, std::ostream* os) { *os << c.sourceSize << " in " << c.count; }
+void PrintTo(const ByCountCase& c, std::ostream* os) {
+    *os << c.sourceSize << " in " << c.count;
+}
 
 class PlanByCountTest : public ::testing::TestWithParam<ByCountCase> {};
 
@@ -130,11 +145,13 @@ TEST_P(PlanByCountTest, SizesDifferByAtMostOne) {
     ExpectContiguous(job);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlanByCountTest,
-    ::testing::Values(ByCountCase{10, 3, {4, 3, 3}, 4}, ByCountCase{2, 5, {1, 1, 0, 0, 0}, 1},
-                      ByCountCase{0, 3, {0, 0, 0}, 0}, ByCountCase{9, 3, {3, 3, 3}, 3},
-                      ByCountCase{7, 1, {7}, 7}));
+INSTANTIATE_TEST_SUITE_P(Table, PlanByCountTest,
+                         ::testing::Values(ByCountCase{10, 3, {4, 3, 3}, 4},
+                                           ByCountCase{2, 5, {1, 1, 0, 0, 0}, 1},
+                                           ByCountCase{0, 3, {0, 0, 0}, 0},
+                                           ByCountCase{9, 3, {3, 3, 3}, 3},
+                                           ByCountCase{7, 1, {7}, 7}),
+                         test::PrintedName());
 
 TEST(PlanByCount, CountBelowOneIsRefusedWithNothingPlanned) {
     for (std::int32_t count : {0, -5}) {
@@ -154,7 +171,9 @@ struct NameCase {
     const char* first;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.sliceName; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.sliceName;
+}
 
 class SliceNames : public ::testing::TestWithParam<NameCase> {};
 
@@ -171,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SliceNames,
                          ::testing::Values(NameCase{"/out/part", "/out/part.001"},
                                            NameCase{"/out/part.dat", "/out/part.001"},
                                            NameCase{"/out/a.b.c", "/out/a.b.001"},
-                                           NameCase{"/out/old.files/part", "/out/old.files/part.001"}));
+                                           NameCase{"/out/old.files/part",
+                                                    "/out/old.files/part.001"}),
+                         test::PrintedName());
 
 TEST(NumberedSliceName, PadsToThreeDigitsAndGrowsPastThem) {
     EXPECT_EQ(NumberedSliceName("p", 1), "p.001");
@@ -198,6 +219,35 @@ TEST(PlanTargets, UnknownModeIsRefused) {
     job.mode = 3;
     EXPECT_EQ(test::CaughtText([&] { PlanTargets(job); }), "Invalid job mode.");
 }
+
+} // namespace
+} // namespace parvex
+
+namespace parvex {
+namespace {
+
+// The slice names, the batch file's name and the clean-up's batch path all replace the same
+// extension: the one of the last component, where "." and ".." have none.
+class OneExtensionRule : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OneExtensionRule, PlanningPathInfoAndChangeFileExtAgree) {
+    const std::string name = GetParam();
+    PathInfo info(name);
+    info.ChangeExtension(".bat");
+    EXPECT_EQ(SliceNameBase(name) + ".bat", info.fullPath);
+    EXPECT_EQ(ChangeFileExt(name, ".bat"), info.fullPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OneExtensionRule,
+                         ::testing::Values("/none/part", "/none/part.dat", "/none/a.b.c",
+                                           "/none/old.files/part", "/none/.hidden", "/none/..",
+                                           "/none/.", "relative.x"),
+                         [](const auto& info) {
+                             std::string id = info.param;
+                             for (char& c : id)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return id;
+                         });
 
 } // namespace
 } // namespace parvex

@@ -4,6 +4,7 @@
 #include "Planning.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace parvex {
 namespace {
@@ -18,14 +19,10 @@ TEST(Report, MaximumSizeHeaderLinesUpItsColumns) {
     job.batchPath = "/out/part.bat";
     PlanBySize(job);
     std::vector<std::string> want = {
-        "File sliced by maximum size:",
-        "",
-        " Source file: /data/big.iso",
-        " Source size:     2,500,000,000",
-        " Slice count:                 3",
-        " Slice size:     1,000,000,000",
-        " Concatenation file: part.bat",
-        " Slice Files:",
+        "File sliced by maximum size:",    "",
+        " Source file: /data/big.iso",     " Source size:     2,500,000,000",
+        " Slice count:                 3", " Slice size:     1,000,000,000",
+        " Concatenation file: part.bat",   " Slice Files:",
         "            Name          Size",
     };
     EXPECT_EQ(ReportHeaderLines(job), want);
@@ -81,6 +78,39 @@ TEST(Report, UnknownModeIs510) {
     job.mode = 9;
     EXPECT_EQ(test::CaughtText([&] { ReportHeaderLines(job); }), "Invalid job mode.");
 }
+
+} // namespace
+} // namespace parvex
+
+namespace parvex {
+namespace {
+
+struct ElapsedCase {
+    const char* name;
+    std::uint32_t seconds;
+    const char* text;
+};
+
+void PrintTo(const ElapsedCase& c, std::ostream* os) {
+    *os << c.seconds << " s";
+}
+
+class ElapsedText : public ::testing::TestWithParam<ElapsedCase> {};
+
+// The window's label and the terminal's progress line show the same text.
+TEST_P(ElapsedText, HasTwoDigitFieldsAndHoursFromOneHourOn) {
+    EXPECT_EQ(FormatElapsed(GetParam().seconds), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ElapsedText,
+                         ::testing::Values(ElapsedCase{"Zero", 0, "00:00"},
+                                           ElapsedCase{"Seconds", 59, "00:59"},
+                                           ElapsedCase{"Minutes", 65, "01:05"},
+                                           ElapsedCase{"LastBeforeAnHour", 3599, "59:59"},
+                                           ElapsedCase{"OneHour", 3600, "01:00:00"},
+                                           ElapsedCase{"HundredHours", 360000, "100:00:00"},
+                                           ElapsedCase{"Largest", 4294967295u, "1193046:28:15"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace parvex

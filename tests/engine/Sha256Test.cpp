@@ -1,6 +1,7 @@
 #include "Sha256.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <string>
 
@@ -12,6 +13,10 @@ struct Sha256Case {
     std::string input;
     const char* hex;
 };
+
+void PrintTo(const Sha256Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Sha256Known : public ::testing::TestWithParam<Sha256Case> {};
 

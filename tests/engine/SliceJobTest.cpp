@@ -2,7 +2,9 @@
 
 #include "GroupDigits.h"
 
+#include "ParamName.h"
 #include <cstring>
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -78,7 +80,9 @@ struct GroupCase {
     const char* out;
 };
 
-void PrintTo(const GroupCase& c, std::ostream* os) { *os << '"' << c.in << "\" capacity " << c.capacity; }
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << '"' << c.in << "\" capacity " << c.capacity;
+}
 
 class GroupDigitsTest : public ::testing::TestWithParam<GroupCase> {};
 
@@ -88,18 +92,15 @@ TEST_P(GroupDigitsTest, GroupsWithinCapacity) {
     EXPECT_STREQ(GroupDigits(buffer, GetParam().capacity), GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GroupDigitsTest,
-                         ::testing::Values(GroupCase{"1234567", 32, "1,234,567"},
-                                           GroupCase{"123", 32, "123"},
-                                           GroupCase{"1000", 32, "1,000"},
-                                           GroupCase{"1234.5678", 32, "1,234.5678"},
-                                           GroupCase{"0", 32, "0"}, GroupCase{"", 32, ""},
-                                           GroupCase{"9223372036854775807", 32,
-                                                     "9,223,372,036,854,775,807"},
-                                           GroupCase{"-123456", 32, "-123,456"},
-                                           GroupCase{"-123", 32, "-123"},
-                                           GroupCase{"1234567", 8, "1234567"},
-                                           GroupCase{"1234567", 9, "1234,567"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, GroupDigitsTest,
+    ::testing::Values(GroupCase{"1234567", 32, "1,234,567"}, GroupCase{"123", 32, "123"},
+                      GroupCase{"1000", 32, "1,000"}, GroupCase{"1234.5678", 32, "1,234.5678"},
+                      GroupCase{"0", 32, "0"}, GroupCase{"", 32, ""},
+                      GroupCase{"9223372036854775807", 32, "9,223,372,036,854,775,807"},
+                      GroupCase{"-123456", 32, "-123,456"}, GroupCase{"-123", 32, "-123"},
+                      GroupCase{"1234567", 8, "1234567"}, GroupCase{"1234567", 9, "1234,567"}),
+    test::PrintedName());
 
 TEST(GroupedNumber, LargestValueFitsTheReportCapacity) {
     EXPECT_EQ(GroupedNumber(INT64_MAX), "9,223,372,036,854,775,807");

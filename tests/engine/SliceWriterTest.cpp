@@ -3,11 +3,12 @@
 #include "EngineTestUtil.h"
 #include "Planning.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <set>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,16 +23,13 @@ constexpr std::int64_t MiB = 1048576;
 
 // Every run here goes once through each copy path; both must look the same from outside.
 class WriterTest : public ::testing::TestWithParam<CopyPath> {
-protected:
+  protected:
     TempDir dir;
     SliceJob job;
     RecordingTarget receiver;
     test::FakeHost host;
     bool cancel = false;
     std::string data;
-
-    void SetUp() override { SetCopyPath(GetParam()); }
-    void TearDown() override { SetCopyPath(CopyPath::Auto); }
 
     void Source(std::size_t size) {
         data = test::PatternBytes(size);
@@ -50,9 +48,10 @@ protected:
         job.sliceCount = n;
         PlanTargets(job);
     }
-    std::string Run() { return CaughtText([&] { WriteSlices(job, &cancel, host); }); }
+    std::string Run() {
+        return CaughtText([&] { WriteSlices(job, &cancel, host, {GetParam()}); });
+    }
 };
-
 
 struct SequenceCase {
     std::int64_t size;
@@ -77,9 +76,11 @@ TEST_P(WriterTest, MessageSequencePerSliceSize) {
         AppendTarget(job.targets, job.sliceName, 7, c.size);
         ASSERT_EQ(Run(), "");
         std::vector<Msg> want;
-        for (auto [w, chunk] : c.messages) want.push_back({w, dir / "one.bin", chunk});
+        for (auto [w, chunk] : c.messages)
+            want.push_back({w, dir / "one.bin", chunk});
         EXPECT_EQ(receiver.messages, want) << c.size;
-        EXPECT_EQ(test::ReadFile(dir / "one.bin"), data.substr(7, static_cast<std::size_t>(c.size)));
+        EXPECT_EQ(test::ReadFile(dir / "one.bin"),
+                  data.substr(7, static_cast<std::size_t>(c.size)));
         EXPECT_FALSE(test::Exists(dir / "one.bat"));
         EXPECT_EQ(host.pumps, static_cast<int>(receiver.messages.size()));
         host.pumps = 0;
@@ -153,6 +154,21 @@ TEST_P(WriterTest, SparseSourceBeyondFourGiBUsesWideOffsets) {
     EXPECT_EQ(test::ReadFile(dir / "tail.bin"), std::string("\0\0TAIL-BYTES", 12));
 }
 
+// Signal dispositions belong to the program: a library that changed one would change it
+// for every thread and child of whoever links it.
+TEST_P(WriterTest, LeavesTheSignalDispositionsAlone) {
+    struct sigaction before {};
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &defaultAction, &before), 0);
+    Source(3000);
+    Count(3);
+    ASSERT_EQ(Run(), "");
+    struct sigaction after {};
+    ::sigaction(SIGXFSZ, &before, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, WriterTest,
                          ::testing::Values(CopyPath::Auto, CopyPath::ReadWrite),
                          [](const auto& info) {
@@ -160,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, WriterTest,
                          });
 
 class WriterRefusal : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     SliceJob job;
     test::FakeHost host;
@@ -191,7 +207,12 @@ TEST_F(WriterRefusal, SourceThatIsNotARegularFileIs516WithoutBlocking) {
     ::mkdir((dir / "folder").c_str(), 0755);
     for (const char* name : {"fifo", "folder", "missing"}) {
         FreeTargets(job.targets);
-        EXPECT_EQ(RunCount(dir / name, dir / "p", 2), "Unable to open file selected for splicing.");
+        // A system failure adds the path and the system's reason on a second line.
+        std::string reason = name == std::string("missing")
+                                 ? "\n" + (dir / name) + ": No such file or directory"
+                                 : "";
+        EXPECT_EQ(RunCount(dir / name, dir / "p", 2),
+                  "Unable to open file selected for splicing." + reason);
         EXPECT_FALSE(test::Exists(dir / "p.001")) << name;
         EXPECT_FALSE(test::Exists(dir / "p.bat")) << name;
     }
@@ -200,7 +221,8 @@ TEST_F(WriterRefusal, SourceThatIsNotARegularFileIs516WithoutBlocking) {
 TEST_F(WriterRefusal, BatchFileThatCannotBeCreatedIs517) {
     test::WriteFile(dir / "src", std::string(1000, 'x'));
     ::mkdir((dir / "p.bat").c_str(), 0755);
-    EXPECT_EQ(RunCount(dir / "src", dir / "p", 2), "Unable to create batch file to reassemble slices.");
+    EXPECT_EQ(RunCount(dir / "src", dir / "p", 2),
+              "Unable to create batch file to reassemble slices.");
     EXPECT_FALSE(test::Exists(dir / "p.001"));
 }
 
@@ -214,17 +236,19 @@ TEST_F(WriterRefusal, SpecialFileAsSliceIs518BeforeAnythingIsWritten) {
 
 struct SameFileCase {
     const char* name;
-    const char* source;                                   // name of the source in the folder
-    std::function<void(const TempDir&)> prepare;          // makes the alias
-    const char* slice;                                    // slice name given
+    const char* source;                          // name of the source in the folder
+    std::function<void(const TempDir&)> prepare; // makes the alias
+    const char* slice;                           // slice name given
     std::int32_t count;
     const char* error;
 };
 
-void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SameFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SameFileAsSource : public WriterRefusal, public ::testing::WithParamInterface<SameFileCase> {
-protected:
+  protected:
     std::set<std::string> Listing() const {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -240,7 +264,9 @@ TEST_P(SameFileAsSource, IsRefusedAndTheSourceStaysWhole) {
     test::WriteFile(dir / c.source, original);
     c.prepare(dir);
     auto before = Listing();
-    EXPECT_EQ(RunCount(dir / c.source, dir / c.slice, c.count), c.error);
+    std::string error = c.error;
+    if (auto at = error.find("DIR"); at != std::string::npos) error.replace(at, 3, dir.path());
+    EXPECT_EQ(RunCount(dir / c.source, dir / c.slice, c.count), error);
     EXPECT_EQ(test::ReadFile(dir / c.source), original);
     EXPECT_EQ(Listing(), before);
 }
@@ -255,9 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"HardLink", "src",
                      [](const TempDir& d) { ::link((d / "src").c_str(), (d / "out.002").c_str()); },
                      "out", 2, "Unable to create slice file."},
-        SameFileCase{"SymbolicLink", "src",
-                     [](const TempDir& d) { ::symlink((d / "src").c_str(), (d / "out.002").c_str()); },
-                     "out", 2, "Unable to create slice file."},
+        SameFileCase{
+            "SymbolicLink", "src",
+            [](const TempDir& d) { ::symlink((d / "src").c_str(), (d / "out.002").c_str()); },
+            "out", 2,
+            "Unable to create slice file.\n\"DIR/out.002\" is a symbolic link; "
+            "links are not written through."},
         SameFileCase{"BatchPathIsSource", "x.bat", [](const TempDir&) {}, "x", 2,
                      "Unable to create batch file to reassemble slices."},
         SameFileCase{"TargetsLinkedToEachOther", "src",
@@ -268,15 +297,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "out", 3, "Unable to create batch file to reassemble slices."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A link made to a file this run already wrote must not truncate it, even when the link
-// dangled before the run began.
-TEST_F(WriterRefusal, NameLeadingToAnEarlierSliceIsRefusedWhileWriting) {
+// A link made to a file this run would write must not truncate it, even when the link
+// dangled before the run began: no name is written through a link, and the link is refused
+// before the first file.
+TEST_F(WriterRefusal, NameLeadingToAnEarlierSliceIsRefusedBeforeWriting) {
     std::string original = test::PatternBytes(1000);
     test::WriteFile(dir / "src", original);
     ASSERT_EQ(::symlink((dir / "z.001").c_str(), (dir / "z.002").c_str()), 0);
-    EXPECT_EQ(RunCount(dir / "src", dir / "z", 3), "Unable to create slice file.");
-    EXPECT_EQ(test::ReadFile(dir / "z.001"), original.substr(0, 334));
+    EXPECT_EQ(RunCount(dir / "src", dir / "z", 3),
+              "Unable to create slice file.\n\"" + (dir / "z.002") +
+                  "\" is a symbolic link; links are not written through.");
+    EXPECT_FALSE(test::Exists(dir / "z.001"));
     EXPECT_FALSE(test::Exists(dir / "z.003"));
+    EXPECT_FALSE(test::Exists(dir / "z.bat"));
 }
 
 } // namespace

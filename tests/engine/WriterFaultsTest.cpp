@@ -4,6 +4,7 @@
 #include "SysCalls.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -32,16 +33,24 @@ ssize_t FailingWrite(int fd, const void* buf, size_t n) {
     if (++gCalls == gFailOnCall) return errno = gErrno, -1;
     return ::write(fd, buf, n);
 }
-ssize_t ZeroWrite(int, const void*, size_t) { return 0; }
+ssize_t ZeroWrite(int, const void*, size_t) {
+    return 0;
+}
 int FailingClose(int fd) {
     ::close(fd);
     if (++gCalls == gFailOnCall) return errno = gErrno, -1;
     return 0;
 }
-ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) { return errno = gErrno, -1; }
-ssize_t RefusedCopy(int, off_t*, int, off_t*, size_t, unsigned) { return errno = ENOSYS, -1; }
+ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return errno = gErrno, -1;
+}
+ssize_t RefusedCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return errno = ENOSYS, -1;
+}
 // Some file systems claim the end of the file from the in-kernel copy too early.
-ssize_t EarlyEndCopy(int, off_t*, int, off_t*, size_t, unsigned) { return 0; }
+ssize_t EarlyEndCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return 0;
+}
 // Interrupted and short calls: every other call is interrupted, the rest move a few bytes.
 ssize_t ChoppyRead(int fd, void* buf, size_t n) {
     if (++gCalls % 2) return errno = EINTR, -1;
@@ -53,7 +62,7 @@ ssize_t ChoppyWrite(int fd, const void* buf, size_t n) {
 }
 
 class WriterFaults : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     SliceJob job;
     test::FakeHost host;
@@ -69,11 +78,11 @@ protected:
         job.sliceCount = 2;
         PlanByCount(job);
     }
-    void TearDown() override {
-        sys::ResetCalls();
-        SetCopyPath(CopyPath::Auto);
+    WriteOptions options;
+    void TearDown() override { sys::ResetCalls(); }
+    std::string Run() {
+        return CaughtText([&] { WriteSlices(job, &cancel, host, options); });
     }
-    std::string Run() { return CaughtText([&] { WriteSlices(job, &cancel, host); }); }
 };
 
 struct FaultCase {
@@ -83,14 +92,16 @@ struct FaultCase {
     const char* expected; // the composed text, with SRC and SLICE for the paths
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriterFault : public WriterFaults, public ::testing::WithParamInterface<FaultCase> {};
 
 // A failed read, write or close ends the job with an error naming the file and the reason,
 // never with success, and the script without its tail is removed.
 TEST_P(WriterFault, EndsTheJobWithTheSystemsReason) {
-    SetCopyPath(GetParam().path);
+    options.copyPath = GetParam().path;
     GetParam().install();
     std::string text = Run();
     std::string expected = GetParam().expected;
@@ -113,9 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { gFailOnCall = 2, gErrno = ENOSPC, sys::Calls().write = FailingWrite; },
                   "Error writing \"SLICE\":\nNo space left on device"},
         FaultCase{"WriteStoresNothing", CopyPath::ReadWrite,
-                  [] { sys::Calls().write = [](int fd, const void* b, size_t n) -> ssize_t {
-                           return ++gCalls == 1 ? ::write(fd, b, n) : ZeroWrite(fd, b, n);
-                       }; },
+                  [] {
+                      sys::Calls().write = [](int fd, const void* b, size_t n) -> ssize_t {
+                          return ++gCalls == 1 ? ::write(fd, b, n) : ZeroWrite(fd, b, n);
+                      };
+                  },
                   "Error writing \"SLICE\":\nInput/output error"},
         FaultCase{"CloseEIO", CopyPath::ReadWrite,
                   [] { gFailOnCall = 1, gErrno = EIO, sys::Calls().close = FailingClose; },
@@ -130,10 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct DetourCase {
     const char* name;
+    CopyPath path;
     void (*install)();
 };
 
-void PrintTo(const DetourCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DetourCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriterDetour : public WriterFaults, public ::testing::WithParamInterface<DetourCase> {};
 
@@ -145,6 +161,7 @@ TEST_P(WriterDetour, GivesTheSameFilesAndMessages) {
     receiver.messages.clear();
     FreeTargets(job.targets);
     PlanByCount(job);
+    options.copyPath = GetParam().path;
     GetParam().install();
     ASSERT_EQ(Run(), "");
     EXPECT_EQ(test::ReadFile(dir / "p.001") + test::ReadFile(dir / "p.002"), data);
@@ -157,11 +174,12 @@ TEST_P(WriterDetour, GivesTheSameFilesAndMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WriterDetour,
-    ::testing::Values(DetourCase{"KernelCopyRefused", [] { sys::Calls().copyFileRange = RefusedCopy; }},
-                      DetourCase{"KernelCopyEndsEarly", [] { sys::Calls().copyFileRange = EarlyEndCopy; }},
-                      DetourCase{"InterruptedAndShortCalls",
+    ::testing::Values(DetourCase{"KernelCopyRefused", CopyPath::Auto,
+                                 [] { sys::Calls().copyFileRange = RefusedCopy; }},
+                      DetourCase{"KernelCopyEndsEarly", CopyPath::Auto,
+                                 [] { sys::Calls().copyFileRange = EarlyEndCopy; }},
+                      DetourCase{"InterruptedAndShortCalls", CopyPath::ReadWrite,
                                  [] {
-                                     SetCopyPath(CopyPath::ReadWrite);
                                      sys::Calls().read = ChoppyRead;
                                      sys::Calls().write = ChoppyWrite;
                                  }}),
@@ -169,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class FileSizeLimit : public WriterFaults, public ::testing::WithParamInterface<CopyPath> {};
 
-// Past RLIMIT_FSIZE the kernel would kill the program; it must be an error instead.
+// Past RLIMIT_FSIZE the kernel would kill a program that does not ignore SIGXFSZ, as both
+// program entries do; the writer must then end the job with an error.
 TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -177,7 +196,8 @@ TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(fds[0]);
-        SetCopyPath(GetParam());
+        std::signal(SIGXFSZ, SIG_IGN);
+        options.copyPath = GetParam();
         rlimit limit{MiB + MiB / 2, MiB + MiB / 2};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::string text = Run();
@@ -188,7 +208,8 @@ TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
     ::close(fds[1]);
     std::string text;
     char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
     ::close(fds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -198,7 +219,10 @@ TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, FileSizeLimit,
-                         ::testing::Values(CopyPath::Auto, CopyPath::ReadWrite));
+                         ::testing::Values(CopyPath::Auto, CopyPath::ReadWrite),
+                         [](const auto& info) {
+                             return info.param == CopyPath::Auto ? "Kernel" : "ReadWrite";
+                         });
 
 } // namespace
 } // namespace parvex

@@ -4,6 +4,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cerrno>
 #include <cstdlib>
@@ -104,6 +105,10 @@ struct ReadCase {
     std::size_t expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class SettingsStoreRead : public SettingsStoreTest,
                           public ::testing::WithParamInterface<ReadCase> {};
 
@@ -185,6 +190,10 @@ struct RootCase {
     const char* home;
     const char* expected;
 };
+
+void PrintTo(const RootCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SettingsStoreRoot : public ::testing::TestWithParam<RootCase> {};
 

@@ -1,11 +1,13 @@
 #include "CliArgs.h"
 #include "CliHost.h"
 #include "SliceProgress.h"
+#include "SysCalls.h"
 #include "TempDir.h"
 #include "TerminalOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <ostream>
 #include <string>
@@ -102,6 +104,72 @@ INSTANTIATE_TEST_SUITE_P(Forms, ParseArgsTest,
                                                      "b",
                                                      false,
                                                      false},
+                                           ParseCase{"SizeAfterEquals",
+                                                     {"--size=4G", "a", "b"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "4294967296",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"SizeWithDecimalUnit",
+                                                     {"--size", "25MB", "a", "b"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "25000000",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"EmptyAfterEquals",
+                                                     {"--size=", "a", "b"},
+                                                     jmMaxSize,
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"CountAfterEquals",
+                                                     {"--count=3", "a", "b"},
+                                                     jmCount,
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "3",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"RangeFirstAfterEquals",
+                                                     {"--range=5", "9", "a", "b"},
+                                                     jmSingle,
+                                                     "5",
+                                                     "9",
+                                                     "",
+                                                     "",
+                                                     "a",
+                                                     "b",
+                                                     false,
+                                                     false},
+                                           ParseCase{"EqualsInANameAfterDoubleDash",
+                                                     {"--count", "2", "--", "--a=b", "c"},
+                                                     jmCount,
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "2",
+                                                     "--a=b",
+                                                     "c",
+                                                     false,
+                                                     false},
                                            ParseCase{"EmptyTextsPass",
                                                      {"--size", "", "", ""},
                                                      jmMaxSize,
@@ -119,13 +187,27 @@ TEST(ParseArgsTest, HelpNeedsNothingElse) {
     EXPECT_TRUE(ParseArgs({"--help"}).help);
 }
 
-TEST(ParseArgsTest, UsageErrorNamesTheFault) {
+TEST(ParseArgsTest, VersionNeedsNothingElse) {
+    CliOptions o = ParseArgs({"--version"});
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
+}
+
+std::string UsageErrorText(const std::vector<std::string>& args) {
     try {
-        ParseArgs({"--size", "1", "--count", "2", "a", "b"});
-        FAIL() << "no usage error";
+        ParseArgs(args);
     } catch (const UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("--count is one too many"), std::string::npos);
+        return e.what();
     }
+    return "no usage error";
+}
+
+TEST(ParseArgsTest, UsageErrorNamesTheFault) {
+    EXPECT_NE(
+        UsageErrorText({"--size", "1", "--count", "2", "a", "b"}).find("--count is one too many"),
+        std::string::npos);
+    EXPECT_EQ(UsageErrorText({"--yes=1", "--size", "1", "a", "b"}), "option --yes takes no value");
+    EXPECT_EQ(UsageErrorText({"--sizes=1", "a", "b"}), "unknown option --sizes");
 }
 
 TEST(ProgressTextTest, FormatsShareRateAndTime) {
@@ -141,6 +223,43 @@ TEST(ProgressTextTest, ElapsedTimeHasTwoDigitFields) {
     EXPECT_EQ(FormatElapsed(3600), "01:00:00");
     EXPECT_EQ(FormatElapsed(360000), "100:00:00");
 }
+
+struct EscapeCase {
+    const char* label;
+    std::string text;
+    bool keepLineFeeds;
+    std::string shown;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class EscapeControlsTest : public ::testing::TestWithParam<EscapeCase> {};
+
+// As ls -b shows names: nothing in a name can move the cursor or start a line.
+TEST_P(EscapeControlsTest, ShowsControlCharactersAsEscapes) {
+    EXPECT_EQ(EscapeControls(GetParam().text, GetParam().keepLineFeeds), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeControlsTest,
+    ::testing::Values(EscapeCase{"Plain", "part.001", false, "part.001"},
+                      EscapeCase{"EscapeSequence", "a\x1b[31mb", false, "a\\033[31mb"},
+                      EscapeCase{"NewLineInAName", "a\nb", false, "a\\nb"},
+                      EscapeCase{"NewLinesOfAMessageStay", "Error: x\ny\tz", true,
+                                 "Error: x\ny\\tz"},
+                      EscapeCase{"CarriageReturnAndBell", "a\rb\a", false, "a\\rb\\a"},
+                      EscapeCase{"Delete", "a\x7f", false, "a\\177"},
+                      EscapeCase{"Backslash", "a\\b", false, "a\\\\b"},
+                      EscapeCase{"C1ControlInUtf8",
+                                 "a\xc2\x9b"
+                                 "1m",
+                                 false, "a\\302\\2331m"},
+                      EscapeCase{"NotUtf8", "a\xff", false, "a\\377"},
+                      EscapeCase{"LettersBeyondAscii", "vid\xc3\xa9o \xe6\x97\xa5", false,
+                                 "vid\xc3\xa9o \xe6\x97\xa5"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TerminalLinesTest, CarriageReturnsBecomeLineFeeds) {
     EXPECT_EQ(TerminalLines("a\r\nb"), "a\nb");
@@ -158,6 +277,7 @@ class TerminalFixture : public ::testing::Test {
         ASSERT_GE(errFd, 0);
     }
     void TearDown() override {
+        sys::ResetCalls();
         ::close(outFd);
         ::close(errFd);
     }
@@ -195,6 +315,56 @@ TEST_F(TerminalOutputTest, RemembersAFailedReportWrite) {
     TerminalOutput terminal(-1, errFd, false);
     terminal.ReportLine("lost");
     EXPECT_EQ(terminal.ReportWriteError(), EBADF);
+}
+
+// Calls of write on one descriptor, counted by a hook of the system-call seam.
+int gWatchedFd = -1;
+int gWrites = 0;
+
+TEST_F(TerminalOutputTest, HeldBackReportGoesOutBeforeEveryNoticeAndAtTheEnd) {
+    gWatchedFd = outFd;
+    gWrites = 0;
+    sys::Calls().write = [](int fd, const void* buffer, size_t count) -> ssize_t {
+        if (fd == gWatchedFd) ++gWrites;
+        return ::write(fd, buffer, count);
+    };
+    TerminalOutput terminal(outFd, errFd, false, true);
+    terminal.ReportLine("header");
+    EXPECT_EQ(Out(), "");
+    terminal.Notice("Warning: question");
+    EXPECT_EQ(Out(), "header\n");
+    std::string expected = "header\n";
+    for (int i = 0; i < 5000; ++i) {
+        terminal.ReportLine("        part." + std::to_string(i) + "         1,000");
+        expected += "        part." + std::to_string(i) + "         1,000\n";
+    }
+    terminal.FlushReport();
+    terminal.FlushReport();
+    EXPECT_EQ(Out(), expected);
+    EXPECT_EQ(Err(), "Warning: question\n");
+    // 150 KB of report in blocks, not a call per line.
+    EXPECT_LE(gWrites, 4);
+    EXPECT_EQ(terminal.ReportWriteError(), 0);
+}
+
+TEST_F(TerminalOutputTest, ReportOnATerminalIsNotHeldBack) {
+    TerminalOutput terminal(outFd, errFd, false, false);
+    terminal.ReportLine("line");
+    EXPECT_EQ(Out(), "line\n");
+}
+
+// A write that stores nothing and names no error must end the loop, not spin in it.
+TEST_F(TerminalOutputTest, WriteThatStoresNothingIsAnError) {
+    gWrites = 0;
+    sys::Calls().write = [](int, const void*, size_t) -> ssize_t {
+        if (++gWrites < 1000) return 0;
+        errno = ENOSPC;
+        return -1;
+    };
+    TerminalOutput terminal(outFd, errFd, false);
+    terminal.ReportLine("lost");
+    EXPECT_EQ(terminal.ReportWriteError(), EIO);
+    EXPECT_EQ(gWrites, 1);
 }
 
 using CliHostTest = TerminalFixture;

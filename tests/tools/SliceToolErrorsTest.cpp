@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -45,14 +46,16 @@ class SliceToolUsageTest : public ::testing::TestWithParam<UsageCase> {
     TempDir dir;
 };
 
-TEST_P(SliceToolUsageTest, PrintsUsageAndExitsWithTwo) {
+// The reason and one line pointing to --help, as other command-line tools do; the whole
+// usage would push the reason off a small terminal.
+TEST_P(SliceToolUsageTest, NamesTheFaultPointsToHelpAndExitsWithTwo) {
     WriteFile(dir / "src.bin", PatternBytes(100));
     ToolResult r = RunTool(Expand(GetParam().args, dir));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.starts_with("parvex-slice: ")) << r.err;
-    EXPECT_NE(r.err.find("\nusage: parvex-slice [--yes] [--quiet] --size N"), std::string::npos)
-        << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nTry 'parvex-slice --help' for more information.\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_EQ(EntriesIn(dir), 1);
 }
 
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"MissingSliceName", {"--size", "10", "SRC"}},
                       UsageCase{"ExtraArgument", {"--count", "2", "SRC", "OUT", "more"}},
                       UsageCase{"MissingValue", {"SRC", "OUT", "--size"}},
-                      UsageCase{"RangeTakesTwoValues", {"--range", "5", "SRC", "OUT"}}),
+                      UsageCase{"RangeTakesTwoValues", {"--range", "5", "SRC", "OUT"}},
+                      UsageCase{"ValueForAFlag", {"--quiet=yes", "--size", "10", "SRC", "OUT"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct JobErrorCase {
@@ -116,6 +120,46 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Error: Unable to find file selected for slicing.\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct FolderCase {
+    const char* label;
+    const char* source;    // in the test's folder, where "sub" is a folder
+    const char* sliceName; // in the test's folder
+    const char* err;       // the error line up to the path it names
+    const char* named;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SliceToolFolderTest : public ::testing::TestWithParam<FolderCase> {
+  protected:
+    TempDir dir;
+};
+
+// Refused during job input, before the question about the missing folder "new" is asked.
+TEST_P(SliceToolFolderTest, RefusesAFolderWhereAFileBelongs) {
+    WriteFile(dir / "src.bin", PatternBytes(100));
+    std::filesystem::create_directory(dir / "sub");
+    const FolderCase& c = GetParam();
+    ToolResult r = RunTool({"--yes", "--count", "2", dir / c.source, dir / c.sliceName});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, std::string("Error: ") + c.err + "\n" + (dir / c.named) + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(EntriesIn(dir), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SliceToolFolderTest,
+    ::testing::Values(FolderCase{"Source", "sub", "new/part",
+                                 "The file selected for slicing is a folder:", "sub"},
+                      FolderCase{"SliceNameEndingInSlash", "src.bin", "new/",
+                                 "The file name for slice(s) is a folder:", "new/"},
+                      FolderCase{"SliceNameOfAFolder", "src.bin", "sub",
+                                 "The file name for slice(s) is a folder:", "sub"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 class SliceToolQuestionTest : public ::testing::Test {
   protected:
     void SetUp() override { WriteFile(dir / "src.bin", source); }
@@ -156,6 +200,23 @@ TEST_F(SliceToolQuestionTest, MissingFolderWithYesIsCreated) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "Warning: The target folder does not exist, do you want to creat it? Yes\n");
     EXPECT_EQ(ReadFile(dir / "new/deeper/part.003"), source.substr(2000));
+}
+
+// A slice that reaches the file-size limit ends the job with an error, not a killed tool.
+TEST(SliceToolLimitTest, FileSizeLimitIsAJobError) {
+    TempDir dir;
+    WriteFile(dir / "src.bin", PatternBytes(300000));
+    ToolResult r =
+        RunToolWithFileSizeLimit({"--count", "2", dir / "src.bin", dir / "part"}, 100000);
+    EXPECT_EQ(r.termSignal, 0);
+    EXPECT_EQ(r.exitCode, 1);
+    // Without --yes the clean-up keeps the files and says what they hold.
+    EXPECT_EQ(r.err, "Error: Error writing \"" + (dir / "part.001") +
+                         "\":\nFile too large\nCanceled: File slicing was canceled.\n"
+                         "Delete any slice files? No (--yes answers Yes)\nWarning: The slice \"" +
+                         (dir / "part.001") +
+                         "\" is incomplete: it holds 100,000 of 150,000 bytes.\n");
+    EXPECT_FALSE(Exists(dir / "part.bat"));
 }
 
 } // namespace

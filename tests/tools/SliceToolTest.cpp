@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
             3000001,
             {{"part.001", 0, 1500000}, {"part.002", 1500000, 1500000}, {"part.003", 3000000, 1}}},
         ModeCase{"BySizeWholeFile", {"--size", "5000"}, 5000, {{"part.001", 0, 5000}}},
+        ModeCase{"BySizeWithUnitAfterEquals",
+                 {"--size=1K"},
+                 2500,
+                 {{"part.001", 0, 1024}, {"part.002", 1024, 1024}, {"part.003", 2048, 452}}},
         ModeCase{"ByCount",
                  {"--count", "3"},
                  10001,
@@ -151,6 +155,22 @@ TEST_F(SliceToolTest, PrintsTheWholeReportOnStandardOutput) {
                          "        part.003           500\n"
                          "\n"
                          "File splitting completed successfully.\n");
+}
+
+TEST_F(SliceToolTest, PrintsItsVersion) {
+    ToolResult r = RunTool({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "parvex-slice (Parvex) " PARVEX_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(SliceToolTest, HelpShowsTheUnitsAndTheVersionOption) {
+    ToolResult r = RunTool({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.starts_with("usage: parvex-slice ")) << r.out;
+    EXPECT_NE(r.out.find("KiB, MiB, GiB"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 // Files the job opens must not take over a closed standard descriptor.

@@ -18,32 +18,53 @@ struct ToolResult {
 // Runs parvex-slice with args and waits for it; its standard output and error are captured
 // through files, its standard input is /dev/null.
 ToolResult RunTool(const std::vector<std::string>& args);
+// Runs the tool as RunTool does, under a file-size limit of limitBytes and with SIGXFSZ at
+// its default, which would kill a program that does not ignore it.
+ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes);
 // Runs the tool with standard input, output and error closed; out and err stay empty.
 ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args);
+// Runs the tool with its standard output opened on outPath (a device such as /dev/full);
+// out stays empty.
+ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::string& outPath);
+// Runs the tool as the user and group uid (when the test runs as root; else as itself).
+ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid);
+// Runs the tool with its standard output and error on a pseudo-terminal; out holds what the
+// terminal received from both, err stays empty.
+ToolResult RunToolOnTerminal(const std::vector<std::string>& args);
 
-// The tool running with its standard output on a pipe that the test reads at its own pace.
-// A tool that is not waited for is killed.
+// Which of the tool's streams the test reads at its own pace; the other one is captured
+// through a file.
+enum class Watched {
+    Report,         // standard output on a pipe
+    ReportTerminal, // standard output on a terminal, where the report is not held back
+    StalledErrors,  // standard error on a pipe that starts full of '#' filler, so that the
+                    // tool's first question or error waits until the test reads
+};
+
+// The tool running with one stream watched by the test. A tool that is not waited for is
+// killed.
 class RunningTool {
   public:
-    // stalled: the pipe starts full of '#' filler, so the tool's first report line waits
-    // until the test reads; the filler comes first in what is read.
-    explicit RunningTool(const std::vector<std::string>& args, bool stalled = false);
+    // ignored: signals the tool starts with set to be ignored, as nohup leaves SIGHUP.
+    explicit RunningTool(const std::vector<std::string>& args, Watched watched = Watched::Report,
+                         const std::vector<int>& ignored = {});
     ~RunningTool();
     RunningTool(const RunningTool&) = delete;
     RunningTool& operator=(const RunningTool&) = delete;
 
-    // Reads standard output up to and including the next line feed; empty at its end.
+    // Reads the watched stream up to and including the next line feed; empty at its end.
     std::string ReadLine();
     void Signal(int signalNumber);
     // Waits until the tool has a handler for the signal installed; false after a few seconds.
     bool WaitUntilCatching(int signalNumber);
-    // Reads standard output to its end and waits; out holds everything not read before.
+    // Reads the watched stream to its end and waits; it holds everything not read before.
     ToolResult Wait();
 
   private:
     TempDir capture_;
+    Watched watched_;
     pid_t pid_ = -1;
-    int outFd_ = -1;
+    int watchedFd_ = -1;
 };
 
 } // namespace parvex::test

@@ -1,5 +1,5 @@
-// The main window's controls: names, texts and hints, layout, the mode buttons, the number
-// fields and the elapsed-time text.
+// The main window's controls: names, texts and hints, layout, the mode buttons and the number
+// fields.
 #include "MainWindowSession.h"
 
 #include "SelectDialog.h"
@@ -56,8 +56,6 @@ class MainWindowControlsTest : public QObject {
     void numberFieldsTakeDigitsOnly_data();
     void numberFieldsTakeDigitsOnly();
     void pasteIsNotFiltered();
-    void formatsElapsedTime_data();
-    void formatsElapsedTime();
 };
 
 void MainWindowControlsTest::controlsCarryTheirTextsAndHints_data() {
@@ -129,24 +127,26 @@ void MainWindowControlsTest::windowStartsIdle() {
     QCOMPARE(s.w.objectName(), QString("frmSlc"));
     for (const char* name : {"pnlBtns", "ProgBar", "txtStats", "StatusBar", "timer", "dlgSelect"})
         QVERIFY2(s.w.findChild<QObject*>(name), name);
-    QVERIFY(s.w.statusBar() == s.w.StatusBar);
-    QVERIFY(!s.w.timer->isActive());
-    QCOMPARE(s.w.timer->interval(), 1000);
-    QCOMPARE(s.w.ProgBar->value(), 0);
-    QVERIFY(s.w.txtStats->isReadOnly());
-    QCOMPARE(s.w.txtStats->lineWrapMode(), QPlainTextEdit::NoWrap);
-    const QFontMetrics report(s.w.txtStats->font());
+    QVERIFY(s.w.statusBar() == s.Find<QStatusBar>("StatusBar"));
+    QVERIFY(!s.Find<QTimer>("timer")->isActive());
+    QCOMPARE(s.Find<QTimer>("timer")->interval(), 1000);
+    QCOMPARE(s.Find<QProgressBar>("ProgBar")->value(), 0);
+    QVERIFY(s.Find<QPlainTextEdit>("txtStats")->isReadOnly());
+    QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->lineWrapMode(), QPlainTextEdit::NoWrap);
+    const QFontMetrics report(s.Find<QPlainTextEdit>("txtStats")->font());
     QCOMPARE(report.horizontalAdvance('i'), report.horizontalAdvance('W'));
-    QCOMPARE(s.w.txtStats->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(s.w.txtStats->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(s.w.txtCount->maxLength(), 5);
+    QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->horizontalScrollBarPolicy(),
+             Qt::ScrollBarAlwaysOn);
+    QCOMPARE(s.Find<QLineEdit>("txtCount")->maxLength(), 5);
     QVERIFY(!(s.w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     // First activation: "Slice size" chosen, its field focused, the other fields off.
     QVERIFY(s.w.isActiveWindow());
-    QVERIFY(s.w.rdoMaxSize->isChecked());
-    QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.w.txtMaxSize));
-    QVERIFY(!s.w.txtCount->isEnabled() && !s.w.txtStartOffset->isEnabled());
-    QCOMPARE(s.w.dlgSelect->filter, QString("All Files (*)"));
+    QVERIFY(s.Find<QRadioButton>("rdoMaxSize")->isChecked());
+    QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.Find<QLineEdit>("txtMaxSize")));
+    QVERIFY(!s.Find<QLineEdit>("txtCount")->isEnabled() &&
+            !s.Find<QLineEdit>("txtStartOffset")->isEnabled());
+    QCOMPARE(s.Find<SelectDialog>("dlgSelect")->filter, QString("All Files (*)"));
 }
 
 void MainWindowControlsTest::tabOrderFollowsTheDesign() {
@@ -156,36 +156,38 @@ void MainWindowControlsTest::tabOrderFollowsTheDesign() {
                              "txtEndOffset", "txtSliceName", "btnTarget",  "btnSlice",
                              "btnExit"};
     QStringList chain;
-    QWidget* w = s.w.txtSelect;
+    QWidget* w = s.Find<QLineEdit>("txtSelect");
     do {
         if (design.contains(w->objectName())) chain << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != s.w.txtSelect);
+    } while (w != s.Find<QLineEdit>("txtSelect"));
     QCOMPARE(chain, design);
 }
 
 void MainWindowControlsTest::controlsFitTheirPlaces() {
     Session s;
-    QList<QWidget*> stack{s.w.findChild<QWidget*>("gbxSourceFile"),
-                          s.w.findChild<QWidget*>("gbxType"),
-                          s.w.findChild<QWidget*>("gbxSliceName"),
-                          s.w.pnlBtns,
-                          s.w.ProgBar,
-                          s.w.findChild<QWidget*>("gbxReport")};
+    QList<QWidget*> stack{
+        s.w.findChild<QWidget*>("gbxSourceFile"), s.w.findChild<QWidget*>("gbxType"),
+        s.w.findChild<QWidget*>("gbxSliceName"),  s.Find<QWidget>("pnlBtns"),
+        s.Find<QProgressBar>("ProgBar"),          s.w.findChild<QWidget*>("gbxReport")};
     for (int i = 1; i < stack.size(); ++i) {
         QCOMPARE(stack[i]->y(), stack[i - 1]->geometry().bottom() + 1);
         QCOMPARE(stack[i]->width(), stack[0]->width());
     }
-    QVERIFY(s.w.txtStats->height() > 50);
+    QVERIFY(s.Find<QPlainTextEdit>("txtStats")->height() > 50);
     // Nothing overlaps its neighbour in the mode box, nothing runs past its box, and no
     // text is cut.
-    QVERIFY(s.w.rdoSingle->geometry().right() < s.w.txtStartOffset->x());
-    QVERIFY(s.w.rdoCount->geometry().right() < s.w.txtCount->x());
-    QVERIFY(s.w.lblTo->geometry().right() < s.w.txtEndOffset->x());
-    QVERIFY(s.w.txtStartOffset->geometry().right() < s.w.lblTo->x());
+    QVERIFY(s.Find<QRadioButton>("rdoSingle")->geometry().right() <
+            s.Find<QLineEdit>("txtStartOffset")->x());
+    QVERIFY(s.Find<QRadioButton>("rdoCount")->geometry().right() <
+            s.Find<QLineEdit>("txtCount")->x());
+    QVERIFY(s.Find<QLabel>("lblTo")->geometry().right() < s.Find<QLineEdit>("txtEndOffset")->x());
+    QVERIFY(s.Find<QLineEdit>("txtStartOffset")->geometry().right() < s.Find<QLabel>("lblTo")->x());
     for (QWidget* control : std::initializer_list<QWidget*>{
-             s.w.txtSelect, s.w.btnSelect, s.w.txtEndOffset, s.w.txtSliceName, s.w.btnTarget,
-             s.w.btnExit, s.w.rdoSingle, s.w.lblPercentComplete}) {
+             s.Find<QLineEdit>("txtSelect"), s.Find<QPushButton>("btnSelect"),
+             s.Find<QLineEdit>("txtEndOffset"), s.Find<QLineEdit>("txtSliceName"),
+             s.Find<QPushButton>("btnTarget"), s.Find<QPushButton>("btnExit"),
+             s.Find<QRadioButton>("rdoSingle"), s.Find<QLabel>("lblPercentComplete")}) {
         QWidget* parent = control->parentWidget();
         QVERIFY2(control->geometry().right() < parent->width(), qPrintable(control->objectName()));
         QVERIFY2(control->geometry().bottom() < parent->height(),
@@ -193,7 +195,8 @@ void MainWindowControlsTest::controlsFitTheirPlaces() {
         QVERIFY2(control->height() >= control->minimumSizeHint().height(),
                  qPrintable(control->objectName()));
     }
-    QVERIFY(s.w.txtSelect->geometry().right() < s.w.btnSelect->x());
+    QVERIFY(s.Find<QLineEdit>("txtSelect")->geometry().right() <
+            s.Find<QPushButton>("btnSelect")->x());
 }
 
 void MainWindowControlsTest::resizeKeepsPathEndsAndCentresLabel() {
@@ -201,18 +204,24 @@ void MainWindowControlsTest::resizeKeepsPathEndsAndCentresLabel() {
     const QString longPath = "/" + QString("folder/").repeated(30) + "file.bin";
     s.Set("txtSelect", longPath);
     s.Set("txtSliceName", longPath);
-    s.w.txtSelect->setCursorPosition(0);
-    s.w.txtSliceName->setCursorPosition(0);
-    const int rightGap = s.w.pnlBtns->width() - s.w.btnExit->geometry().right();
+    s.Find<QLineEdit>("txtSelect")->setCursorPosition(0);
+    s.Find<QLineEdit>("txtSliceName")->setCursorPosition(0);
+    const int rightGap =
+        s.Find<QWidget>("pnlBtns")->width() - s.Find<QPushButton>("btnExit")->geometry().right();
     s.w.resize(s.w.minimumSize());
     QTRY_COMPARE(s.w.size(), s.w.minimumSize());
-    QCOMPARE(s.w.txtSelect->cursorPosition(), longPath.size());
-    QCOMPARE(s.w.txtSliceName->cursorPosition(), longPath.size());
-    QCOMPARE(s.w.lblPercentComplete->x(),
-             (s.w.pnlBtns->width() - s.w.lblPercentComplete->width()) / 2);
-    QCOMPARE(s.w.pnlBtns->width() - s.w.btnExit->geometry().right(), rightGap);
+    QCOMPARE(s.Find<QLineEdit>("txtSelect")->cursorPosition(), longPath.size());
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->cursorPosition(), longPath.size());
+    QCOMPARE(s.Find<QLabel>("lblPercentComplete")->x(),
+             (s.Find<QWidget>("pnlBtns")->width() - s.Find<QLabel>("lblPercentComplete")->width()) /
+                 2);
+    QCOMPARE(s.Find<QWidget>("pnlBtns")->width() -
+                 s.Find<QPushButton>("btnExit")->geometry().right(),
+             rightGap);
     s.w.resize(s.w.width() + 100, s.w.height() + 50);
-    QTRY_COMPARE(s.w.pnlBtns->width() - s.w.btnExit->geometry().right(), rightGap);
+    QTRY_COMPARE(s.Find<QWidget>("pnlBtns")->width() -
+                     s.Find<QPushButton>("btnExit")->geometry().right(),
+                 rightGap);
 }
 
 void MainWindowControlsTest::modeButtonsEnableTheirFields_data() {
@@ -247,10 +256,10 @@ void MainWindowControlsTest::modeButtonsEnableTheirFields() {
 void MainWindowControlsTest::modeChangeEmptiesLeftFields() {
     Session s;
     s.Choose("rdoCount");
-    TypeKeys(s.w.txtCount, "12");
+    TypeKeys(s.Find<QLineEdit>("txtCount"), "12");
     s.Choose("rdoMaxSize");
     s.Choose("rdoCount");
-    QCOMPARE(s.w.txtCount->text(), QString());
+    QCOMPARE(s.Find<QLineEdit>("txtCount")->text(), QString());
 }
 
 void MainWindowControlsTest::clickingChosenModeChangesNothing() {
@@ -258,11 +267,11 @@ void MainWindowControlsTest::clickingChosenModeChangesNothing() {
     s.Choose("rdoSingle");
     s.Set("txtStartOffset", "7");
     s.Set("txtEndOffset", "8");
-    s.w.txtEndOffset->setFocus();
+    s.Find<QLineEdit>("txtEndOffset")->setFocus();
     s.Choose("rdoSingle");
-    QCOMPARE(s.w.txtStartOffset->text(), QString("7"));
-    QCOMPARE(s.w.txtEndOffset->text(), QString("8"));
-    QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.w.txtEndOffset));
+    QCOMPARE(s.Find<QLineEdit>("txtStartOffset")->text(), QString("7"));
+    QCOMPARE(s.Find<QLineEdit>("txtEndOffset")->text(), QString("8"));
+    QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.Find<QLineEdit>("txtEndOffset")));
 }
 
 void MainWindowControlsTest::numberFieldsTakeDigitsOnly_data() {
@@ -304,26 +313,8 @@ void MainWindowControlsTest::numberFieldsTakeDigitsOnly() {
 void MainWindowControlsTest::pasteIsNotFiltered() {
     Session s;
     QApplication::clipboard()->setText("-1x");
-    QTest::keyClick(s.w.txtMaxSize, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(s.w.txtMaxSize->text(), QString("-1x"));
-}
-
-void MainWindowControlsTest::formatsElapsedTime_data() {
-    QTest::addColumn<uint>("seconds");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("0") << 0u << "00:00";
-    QTest::newRow("59") << 59u << "00:59";
-    QTest::newRow("65") << 65u << "01:05";
-    QTest::newRow("3599") << 3599u << "59:59";
-    QTest::newRow("3600") << 3600u << "01:00:00";
-    QTest::newRow("360000") << 360000u << "100:00:00";
-    QTest::newRow("largest") << 4294967295u << "1193046:28:15";
-}
-
-void MainWindowControlsTest::formatsElapsedTime() {
-    QFETCH(uint, seconds);
-    QFETCH(QString, text);
-    QCOMPARE(TfrmSlc::FormatElapsed(seconds), text);
+    QTest::keyClick(s.Find<QLineEdit>("txtMaxSize"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(s.Find<QLineEdit>("txtMaxSize")->text(), QString("-1x"));
 }
 
 QTEST_MAIN(MainWindowControlsTest)

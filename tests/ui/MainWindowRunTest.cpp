@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -30,6 +31,7 @@ class MainWindowRunTest : public QObject {
     void singleSliceBeyondFourGiB_data();
     void singleSliceBeyondFourGiB();
     void progressBarStaysWithinRange();
+    void warnsWhenTheSourceChanges();
     void cleanupNeverDeletesTheSource();
 };
 
@@ -129,12 +131,13 @@ void MainWindowRunTest::runsEachMode() {
     QCOMPARE(s.Report(), expected);
     QCOMPARE(Exists(s.dir / (QFileInfo(sliceName).completeBaseName() + ".bat").toStdString()),
              batch);
-    QVERIFY(s.w.lblPercentComplete->text().startsWith(percent + "  -  lapsed time = "));
-    QCOMPARE(s.w.ProgBar->maximum(), barMaximum);
+    QVERIFY(
+        s.Find<QLabel>("lblPercentComplete")->text().startsWith(percent + "  -  lapsed time = "));
+    QCOMPARE(s.Find<QProgressBar>("ProgBar")->maximum(), barMaximum);
     // Every slice here is one chunk, one step of the bar, which stops when full.
-    QCOMPARE(s.w.ProgBar->value(), std::min(int(slices.size()), barMaximum));
-    QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.w.txtStats));
-    QVERIFY(s.w.job.sourcePath.empty() && !s.w.job.targets);
+    QCOMPARE(s.Find<QProgressBar>("ProgBar")->value(), std::min(int(slices.size()), barMaximum));
+    QCOMPARE(s.w.focusWidget(), static_cast<QWidget*>(s.Find<QPlainTextEdit>("txtStats")));
+    QVERIFY(s.w.Job().sourcePath.empty() && !s.w.Job().targets);
     ExpectIdle(s);
 }
 
@@ -157,9 +160,9 @@ void MainWindowRunTest::cancelsDuringThirdSlice() {
     s.answers = {mrYes, cleanupAnswer};
     s.WhenReportShows("part.003", [&] {
         if (byEscape)
-            QTest::keyClick(s.w.txtCount, Qt::Key_Escape);
+            QTest::keyClick(s.Find<QLineEdit>("txtCount"), Qt::Key_Escape);
         else
-            QTest::mouseClick(s.w.btnExit, Qt::LeftButton);
+            QTest::mouseClick(s.Find<QPushButton>("btnExit"), Qt::LeftButton);
     });
     s.Go();
 
@@ -177,7 +180,7 @@ void MainWindowRunTest::cancelsDuringThirdSlice() {
     QCOMPARE(ReadFile(s.dir / "part.004"), std::string("not ours 4"));
     QCOMPARE(ReadFile(s.dir / "part.005"), std::string("not ours 5"));
     QCOMPARE(ReadFile(source), PatternBytes(5 * kFifthOfSource));
-    QVERIFY(!s.w.job.targets);
+    QVERIFY(!s.w.Job().targets);
     ExpectIdle(s);
 }
 
@@ -213,46 +216,82 @@ void MainWindowRunTest::singleSliceBeyondFourGiB() {
 
     QVERIFY2(s.boxes.isEmpty(), qPrintable(s.boxes.join('\n')));
     QCOMPARE(ReadFile(s.dir / "tail.bin"), tail.substr(first - (size - 200), last - first + 1));
-    QCOMPARE(s.w.ProgBar->maximum(), barMaximum);
-    QCOMPARE(s.w.ProgBar->value(), 1);
-    QVERIFY(s.w.lblPercentComplete->text().startsWith("0%  -  lapsed time = "));
+    QCOMPARE(s.Find<QProgressBar>("ProgBar")->maximum(), barMaximum);
+    QCOMPARE(s.Find<QProgressBar>("ProgBar")->value(), 1);
+    QVERIFY(s.Find<QLabel>("lblPercentComplete")->text().startsWith("0%  -  lapsed time = "));
     QCOMPARE(s.Report().at(4), " First byte:" + Pad(5) + Grouped(first));
 }
 
+// Slices of 2,000 and 1,000 bytes: the first message sets the bar's range to one step
+// (3,000 / 2,000), and the second chunk must not push the bar past it.
 void MainWindowRunTest::progressBarStaysWithinRange() {
     Session s;
-    s.w.job.sourceSize = 3000;
-    SliceTarget target;
-    target.lastChunk = 1000;
-    s.w.ResetProgress();
-    s.w.OnSliceProgress(2000, reinterpret_cast<std::intptr_t>(&target));
-    QCOMPARE(s.w.ProgBar->maximum(), 1);
-    for (int tick = 0; tick < 65; ++tick)
-        s.w.timerTimer();
-    s.w.OnSliceProgress(0, reinterpret_cast<std::intptr_t>(&target));
-    QCOMPARE(s.w.lblPercentComplete->text(), QString("33%  -  lapsed time = 01:05"));
-    for (int i = 0; i < 2; ++i)
-        s.w.OnSliceProgress(0, reinterpret_cast<std::intptr_t>(&target));
-    s.w.FlushDisplay();
-    QCOMPARE(s.w.ProgBar->value(), 1);
-    QCOMPARE(s.w.lblPercentComplete->text(), QString("100%  -  lapsed time = 01:05"));
+    WriteFile(s.dir / "source.bin", PatternBytes(3000));
+    s.Set("txtSelect", s.Path("source.bin"));
+    s.Set("txtMaxSize", "2000");
+    s.Set("txtSliceName", s.Path("part"));
+    s.WhenReportShows("part.001", [&] {
+        // The run's own timer stays out of it: the test counts the seconds itself.
+        s.Find<QTimer>("timer")->stop();
+        for (int tick = 0; tick < 65; ++tick)
+            s.w.timerTimer();
+    });
+    QString midway;
+    int midwayBar = -1;
+    s.WhenReportShows("part.002", [&] {
+        midway = s.Find<QLabel>("lblPercentComplete")->text();
+        midwayBar = s.Find<QProgressBar>("ProgBar")->value();
+    });
+    s.Go();
+
+    QCOMPARE(midway, QString("66%  -  lapsed time = 01:05"));
+    QCOMPARE(midwayBar, 1);
+    QCOMPARE(s.Find<QProgressBar>("ProgBar")->maximum(), 1);
+    QCOMPARE(s.Find<QProgressBar>("ProgBar")->value(), 1);
+    QCOMPARE(s.Find<QLabel>("lblPercentComplete")->text(), QString("100%  -  lapsed time = 01:05"));
+    QCOMPARE(s.w.ElapsedSeconds(), 65u);
+    QCOMPARE(s.w.BytesDone(), 3000);
 }
 
+// A source that grows during the run: the run completes, and a warning says so.
+void MainWindowRunTest::warnsWhenTheSourceChanges() {
+    Session s;
+    const std::string source = s.dir / "source.bin";
+    StartFiveSliceJob(s, source);
+    s.WhenReportShows("part.002", [&] {
+        std::ofstream out(source, std::ios::binary | std::ios::app);
+        out << "more";
+    });
+    s.Go();
+
+    QCOMPARE(s.boxes, QStringList{"Warning|The source file changed while it was being sliced."});
+    QCOMPARE(s.Report().last(), QString("File splitting completed successfully."));
+    ExpectIdle(s);
+}
+
+// A slice name that leads to the source by the time the clean-up runs (a link made during
+// the run) is passed over: Yes deletes only what is not the source.
 void MainWindowRunTest::cleanupNeverDeletesTheSource() {
     Session s;
     const std::string source = s.dir / "source.bin";
-    WriteFile(source, "source");
-    WriteFile(s.dir / "ours.001", "slice");
-    s.w.job.sourcePath = source;
-    AppendTarget(s.w.job.targets, source, 0, 6)->created = true;
-    AppendTarget(s.w.job.targets, s.dir / "ours.001", 0, 6)->created = true;
+    const std::string bytes = PatternBytes(3000);
+    WriteFile(source, bytes);
+    s.Set("txtSelect", QString::fromStdString(source));
+    s.Choose("rdoCount");
+    s.Set("txtCount", "2");
+    s.Set("txtSliceName", s.Path("part"));
     s.answers = {mrYes};
-    s.w.CancelCleanup();
+    s.WhenReportShows("part.001", [&] {
+        std::filesystem::remove(s.dir / "part.001");
+        std::filesystem::create_hard_link(source, s.dir / "part.001");
+        QTest::mouseClick(s.Find<QPushButton>("btnExit"), Qt::LeftButton);
+    });
+    s.Go();
 
-    QCOMPARE(s.boxes.size(), 1);
-    QVERIFY(Exists(source));
-    QVERIFY(!Exists(s.dir / "ours.001"));
-    QVERIFY(!s.w.job.targets);
+    QCOMPARE(s.boxes, QStringList{"Canceled|File slicing was canceled.\nDelete any slice files?"});
+    QCOMPARE(ReadFile(source), bytes);
+    QCOMPARE(FilesIn(s.dir.path()), (QStringList{"part.001", "source.bin"}));
+    QVERIFY(!s.w.Job().targets);
 }
 
 QTEST_MAIN(MainWindowRunTest)

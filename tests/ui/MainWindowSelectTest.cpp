@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <filesystem>
 #include <optional>
 
 using namespace parvex;
@@ -22,6 +23,7 @@ class MainWindowSelectTest : public QObject {
     void sizeLabelFollowsTheSourceBox_data();
     void sizeLabelFollowsTheSourceBox();
     void realDialogAcceptsANewName();
+    void dialogWithNothingRememberedOpensAtHome();
     void hostBoxesReturnTheButtonPressed_data();
     void hostBoxesReturnTheButtonPressed();
     void hostSetsTheNamedEdit();
@@ -34,20 +36,22 @@ void MainWindowSelectTest::browsesForSourceAndSliceName() {
     const QString folder = QString::fromStdString(s.dir.path()) + "/";
     QList<QStringList> requests;
     QList<QString> accept{QString::fromStdString(source), folder + "out/part.bin", {}};
-    s.w.dlgSelect->runner = [&](const SelectDialog& d) -> std::optional<QString> {
+    s.Find<SelectDialog>("dlgSelect")->runner =
+        [&](const SelectDialog& d) -> std::optional<QString> {
         requests << QStringList{d.title, d.initialDir, d.fileName};
         return accept.takeFirst();
     };
-    s.w.Select1->trigger();
-    QCOMPARE(s.w.txtSelect->text(), QString::fromStdString(source));
-    QCOMPARE(s.w.lblFileSize->text(), QString("File Size  =  1,234,567 bytes"));
-    QCOMPARE(s.w.lastSourceDir, folder);
-    QTest::mouseClick(s.w.btnTarget, Qt::LeftButton);
-    QCOMPARE(s.w.txtSliceName->text(), folder + "out/part.bin");
-    QCOMPARE(s.w.txtSliceName->cursorPosition(), s.w.txtSliceName->text().size());
-    QCOMPARE(s.w.lastTargetDir, folder + "out/");
+    s.Find<QAction>("Select1")->trigger();
+    QCOMPARE(s.Find<QLineEdit>("txtSelect")->text(), QString::fromStdString(source));
+    QCOMPARE(s.Find<QLabel>("lblFileSize")->text(), QString("File Size  =  1,234,567 bytes"));
+    QCOMPARE(s.w.LastSourceDir(), folder);
+    QTest::mouseClick(s.Find<QPushButton>("btnTarget"), Qt::LeftButton);
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), folder + "out/part.bin");
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->cursorPosition(),
+             s.Find<QLineEdit>("txtSliceName")->text().size());
+    QCOMPARE(s.w.LastTargetDir(), folder + "out/");
     s.Set("txtSelect", "/elsewhere/typed.bin");
-    QTest::mouseClick(s.w.btnSelect, Qt::LeftButton);
+    QTest::mouseClick(s.Find<QPushButton>("btnSelect"), Qt::LeftButton);
     QCOMPARE(requests,
              (QList<QStringList>{{"Select file to slice", "", ""},
                                  {"Enter file name for slice(s)", "", ""},
@@ -56,12 +60,14 @@ void MainWindowSelectTest::browsesForSourceAndSliceName() {
 
 void MainWindowSelectTest::cancelledBrowseChangesNothing() {
     Session s;
-    s.w.lastTargetDir = "/kept/";
-    s.Set("txtSliceName", "/kept/name");
-    s.w.dlgSelect->runner = [](const SelectDialog&) { return std::optional<QString>(); };
-    QTest::mouseClick(s.w.btnTarget, Qt::LeftButton);
-    QCOMPARE(s.w.txtSliceName->text(), QString("/kept/name"));
-    QCOMPARE(s.w.lastTargetDir, QString("/kept/"));
+    std::optional<QString> answer = "/kept/name";
+    s.Find<SelectDialog>("dlgSelect")->runner = [&](const SelectDialog&) { return answer; };
+    QTest::mouseClick(s.Find<QPushButton>("btnTarget"), Qt::LeftButton);
+    QCOMPARE(s.w.LastTargetDir(), QString("/kept/"));
+    answer.reset();
+    QTest::mouseClick(s.Find<QPushButton>("btnTarget"), Qt::LeftButton);
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), QString("/kept/name"));
+    QCOMPARE(s.w.LastTargetDir(), QString("/kept/"));
 }
 
 void MainWindowSelectTest::sizeLabelFollowsTheSourceBox_data() {
@@ -84,8 +90,8 @@ void MainWindowSelectTest::sizeLabelFollowsTheSourceBox() {
     WriteFile(s.dir / "f.bin", std::string(1000, 'x'));
     WriteFile(s.dir / "empty", "");
     s.Set("txtSelect", typed.replace("FOLDER", QString::fromStdString(s.dir.path())));
-    QCOMPARE(s.w.lblFileSize->text(), label);
-    QCOMPARE(s.w.lastSourceDir, QString());
+    QCOMPARE(s.Find<QLabel>("lblFileSize")->text(), label);
+    QCOMPARE(s.w.LastSourceDir(), QString());
 }
 
 void MainWindowSelectTest::realDialogAcceptsANewName() {
@@ -99,10 +105,34 @@ void MainWindowSelectTest::realDialogAcceptsANewName() {
         dialog->selectFile(name);
         static_cast<QDialog*>(dialog)->accept();
     });
-    QTest::mouseClick(s.w.btnTarget, Qt::LeftButton);
+    QTest::mouseClick(s.Find<QPushButton>("btnTarget"), Qt::LeftButton);
     QCOMPARE(title, QString("Enter file name for slice(s)"));
-    QCOMPARE(s.w.txtSliceName->text(), name);
-    QCOMPARE(s.w.lastTargetDir, QString::fromStdString(s.dir.path()) + "/");
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), name);
+    QCOMPARE(s.w.LastTargetDir(), QString::fromStdString(s.dir.path()) + "/");
+}
+
+// With no folder remembered and no documents folder known, the dialog opens in the home
+// folder, not in whatever folder the program was started from.
+void MainWindowSelectTest::dialogWithNothingRememberedOpensAtHome() {
+    Session s;
+    const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString home = s.Path("home");
+    std::filesystem::create_directory(home.toStdString());
+    std::filesystem::create_directory(s.dir / "config");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(s.dir / "config"));
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    QTest::mouseClick(s.Find<QPushButton>("btnSelect"), Qt::LeftButton);
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    QCOMPARE(opened, home);
+    QVERIFY(s.w.LastSourceDir().isEmpty());
 }
 
 void MainWindowSelectTest::hostBoxesReturnTheButtonPressed_data() {
@@ -139,7 +169,7 @@ void MainWindowSelectTest::hostSetsTheNamedEdit() {
     QtHost host(&s.w);
     host.SetEditText("txtEndOffset", "999");
     host.SetEditText("noSuchEdit", "1");
-    QCOMPARE(s.w.txtEndOffset->text(), QString("999"));
+    QCOMPARE(s.Find<QLineEdit>("txtEndOffset")->text(), QString("999"));
 }
 
 QTEST_MAIN(MainWindowSelectTest)

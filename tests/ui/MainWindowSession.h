@@ -68,19 +68,24 @@ class Session {
     template <typename T = QWidget> T* Find(const char* name) { return w.findChild<T*>(name); }
     void Set(const char* edit, const QString& text) { Find<QLineEdit>(edit)->setText(text); }
     void Choose(const char* radio) { Find<QAbstractButton>(radio)->click(); }
-    void Go() { QTest::mouseClick(w.btnSlice, Qt::LeftButton); }
-    QStringList Report() const { return w.txtStats->toPlainText().split('\n'); }
+    void Go() { QTest::mouseClick(w.findChild<QPushButton*>("btnSlice"), Qt::LeftButton); }
+    QStringList Report() const {
+        return w.findChild<QPlainTextEdit*>("txtStats")->toPlainText().split('\n');
+    }
     QString Path(const QString& name) const {
         return QString::fromStdString(dir / name.toStdString());
     }
     // Runs action once, from inside the run, when the report first shows text.
     void WhenReportShows(const QString& text, std::function<void()> action) {
-        QObject::connect(w.txtStats, &QPlainTextEdit::textChanged, &w,
-                         [this, text, action, fired = false]() mutable {
-                             if (fired || !w.txtStats->toPlainText().contains(text)) return;
-                             fired = true;
-                             action();
-                         });
+        QObject::connect(
+            w.findChild<QPlainTextEdit*>("txtStats"), &QPlainTextEdit::textChanged, &w,
+            [this, text, action, fired = false]() mutable {
+                if (fired ||
+                    !w.findChild<QPlainTextEdit*>("txtStats")->toPlainText().contains(text))
+                    return;
+                fired = true;
+                action();
+            });
     }
 };
 
@@ -101,12 +106,12 @@ inline QStringList FilesIn(const std::string& folder) {
 }
 
 inline void ExpectIdle(Session& s) {
-    QVERIFY(!s.w.busy);
-    QVERIFY(!s.w.timer->isActive());
-    QCOMPARE(s.w.btnExit->text(), QString("Exit"));
-    QCOMPARE(s.w.btnExit->property("tag").toInt(), 0);
-    QCOMPARE(s.w.btnExit->toolTip(), QString("Exit Parvex."));
-    QVERIFY(s.w.btnSlice->isEnabled());
+    QVERIFY(!s.w.Busy());
+    QVERIFY(!s.Find<QTimer>("timer")->isActive());
+    QCOMPARE(s.Find<QPushButton>("btnExit")->text(), QString("Exit"));
+    QCOMPARE(s.Find<QPushButton>("btnExit")->property("tag").toInt(), 0);
+    QCOMPARE(s.Find<QPushButton>("btnExit")->toolTip(), QString("Exit Parvex."));
+    QVERIFY(s.Find<QPushButton>("btnSlice")->isEnabled());
 }
 
 // Five slices of 1.5 MiB, so that a cancel stops the third in the middle.

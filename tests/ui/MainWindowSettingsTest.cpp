@@ -1,5 +1,6 @@
 #include "Help.h"
 #include "ModalDriver.h"
+#include "SelectDialog.h"
 #include "Settings.h"
 #include "TempDir.h"
 #include "frmParvex.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
 
 using namespace parvex;
 
@@ -75,8 +77,13 @@ class MainWindowSettingsTest : public QObject {
         {
             Window w(root.path());
             ShowAndSeeHelp(w);
-            w.lastSourceDir = QString::fromStdString(folders / "in");
-            w.lastTargetDir = QString::fromStdString(folders / "out");
+            QStringList picked{QString::fromStdString(folders / "in/a.bin"),
+                               QString::fromStdString(folders / "out/part")};
+            w.findChild<SelectDialog*>("dlgSelect")->runner = [&](const SelectDialog&) {
+                return std::optional<QString>(picked.takeFirst());
+            };
+            w.OnBtnSelectClick();
+            w.OnBtnTargetClick();
             w.resize(w.minimumSize() + QSize(123, 77));
             QTest::qWait(20);
             saved = w.frameGeometry().size();
@@ -85,8 +92,8 @@ class MainWindowSettingsTest : public QObject {
         Window w(root.path());
         ShowAndSeeHelp(w);
         QTRY_COMPARE(w.frameGeometry().size(), saved);
-        QCOMPARE(w.lastSourceDir.toStdString(), folders / "in");
-        QCOMPARE(w.lastTargetDir.toStdString(), folders / "out");
+        QCOMPARE(w.LastSourceDir().toStdString(), folders / "in/");
+        QCOMPARE(w.LastTargetDir().toStdString(), folders / "out/");
     }
 
     void tooLongValueIsShownAndNothingIsRestored() {
@@ -96,7 +103,7 @@ class MainWindowSettingsTest : public QObject {
         Window w(root.path());
         QCOMPARE(ShowAndSeeHelp(w), -1);
         QCOMPARE(w.boxes, QStringList{"Parvex|Invalid data type for 'Settings'"});
-        QVERIFY(w.lastSourceDir.isEmpty());
+        QVERIFY(w.LastSourceDir().isEmpty());
     }
 };
 

@@ -75,6 +75,14 @@ void MainWindowStateTest::refusesBadInput_data() {
         << "file"
         << "rdoMaxSize" << QStringList{"txtMaxSize=10001"} << "part" << int(mrNo)
         << QStringList{"Error|The slice size can't be greater than source file size."};
+    QTest::newRow("source is a folder")
+        << "."
+        << "rdoMaxSize" << QStringList{"txtMaxSize=10"} << "part" << int(mrYes)
+        << QStringList{"Error|The file selected for slicing is a folder:\nFOLDER/."};
+    QTest::newRow("slice name ends with a slash")
+        << "file"
+        << "rdoCount" << QStringList{"txtCount=2"} << "new/" << int(mrYes)
+        << QStringList{"Error|The file name for slice(s) is a folder:\nFOLDER/new/"};
     QTest::newRow("first after last")
         << "file"
         << "rdoSingle" << QStringList{"txtStartOffset=500", "txtEndOffset=100"} << "part"
@@ -90,7 +98,7 @@ void MainWindowStateTest::refusesBadInput() {
     QFETCH(QStringList, expected);
     Session s;
     WriteFile(s.dir / "file", PatternBytes(10000));
-    s.w.txtStats->setPlainText("report of an earlier run");
+    s.Find<QPlainTextEdit>("txtStats")->setPlainText("report of an earlier run");
     s.Set("txtSelect", source.isEmpty() ? QString() : s.Path(source));
     s.Choose(radio.toUtf8());
     for (const QString& field : fields)
@@ -99,8 +107,9 @@ void MainWindowStateTest::refusesBadInput() {
     s.answers = {answer};
     s.Go();
 
+    expected.replaceInStrings("FOLDER", QString::fromStdString(s.dir.path()));
     QCOMPARE(s.boxes, expected);
-    QCOMPARE(s.w.txtStats->toPlainText(), QString());
+    QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->toPlainText(), QString());
     QCOMPARE(FilesIn(s.dir.path()), QStringList{"file"});
     ExpectIdle(s);
 }
@@ -119,8 +128,8 @@ void MainWindowStateTest::declinedOverwriteTouchesNothing() {
                                    "Error|Slicing canceled by user."}));
     QCOMPARE(FilesIn(s.dir.path()), (QStringList{"part.002", "source.bin"}));
     QCOMPARE(ReadFile(s.dir / "part.002"), std::string("mine"));
-    QCOMPARE(s.w.txtStats->toPlainText(), QString());
-    QVERIFY(!s.w.job.targets);
+    QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->toPlainText(), QString());
+    QVERIFY(!s.w.Job().targets);
     ExpectIdle(s);
 }
 
@@ -152,7 +161,7 @@ void MainWindowStateTest::correctedLastByteShowsInItsField() {
 
     QCOMPARE(s.boxes, QStringList{"Warning|The last byte must be at least one byte less than "
                                   "source file size.\r\nSetting last byte to 999"});
-    QCOMPARE(s.w.txtEndOffset->text(), QString("999"));
+    QCOMPARE(s.Find<QLineEdit>("txtEndOffset")->text(), QString("999"));
     QCOMPARE(ReadFile(s.dir / "whole.bin"), PatternBytes(1000));
 }
 
@@ -161,18 +170,18 @@ void MainWindowStateTest::busyRunRefusesCloseAndSecondGo() {
     StartFiveSliceJob(s, s.dir / "source.bin");
     bool checked = false;
     s.WhenReportShows("part.002", [&] {
-        QVERIFY(s.w.busy);
-        QCOMPARE(s.w.btnExit->text(), QString("Cancel"));
-        QCOMPARE(s.w.btnExit->property("tag").toInt(), 1);
-        QCOMPARE(s.w.btnExit->toolTip(), QString("Stop file slicing."));
-        QCOMPARE(s.w.btnExit->statusTip(), QString("Stop file slicing."));
-        QVERIFY(s.w.timer->isActive());
-        QVERIFY(!s.w.btnSlice->isEnabled());
+        QVERIFY(s.w.Busy());
+        QCOMPARE(s.Find<QPushButton>("btnExit")->text(), QString("Cancel"));
+        QCOMPARE(s.Find<QPushButton>("btnExit")->property("tag").toInt(), 1);
+        QCOMPARE(s.Find<QPushButton>("btnExit")->toolTip(), QString("Stop file slicing."));
+        QCOMPARE(s.Find<QPushButton>("btnExit")->statusTip(), QString("Stop file slicing."));
+        QVERIFY(s.Find<QTimer>("timer")->isActive());
+        QVERIFY(!s.Find<QPushButton>("btnSlice")->isEnabled());
         QVERIFY(!s.w.close());
         QVERIFY(s.w.isVisible());
-        const QString report = s.w.txtStats->toPlainText();
+        const QString report = s.Find<QPlainTextEdit>("txtStats")->toPlainText();
         s.w.OnBtnSliceClick();
-        QCOMPARE(s.w.txtStats->toPlainText(), report);
+        QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->toPlainText(), report);
         QVERIFY(s.boxes.isEmpty());
         checked = true;
     });
@@ -182,10 +191,10 @@ void MainWindowStateTest::busyRunRefusesCloseAndSecondGo() {
     QVERIFY(s.boxes.isEmpty());
     QCOMPARE(s.Report().constLast(), QString("File splitting completed successfully."));
     QCOMPARE(FilesIn(s.dir.path()).size(), 7);
-    QVERIFY(!s.w.cancelRequested);
+    QVERIFY(!s.w.CancelRequested());
     ExpectIdle(s);
     QCOMPARE(s.w.formCloseCalls, 0);
-    QTest::mouseClick(s.w.btnExit, Qt::LeftButton);
+    QTest::mouseClick(s.Find<QPushButton>("btnExit"), Qt::LeftButton);
     QVERIFY(!s.w.isVisible());
     QCOMPARE(s.w.formCloseCalls, 1);
 }
@@ -195,7 +204,7 @@ void MainWindowStateTest::fileExitDuringRunEndsAfterTheRun() {
     StartFiveSliceJob(s, s.dir / "source.bin");
     int quitsInsideRun = -1;
     s.WhenReportShows("part.002", [&] {
-        s.w.Exit1->trigger();
+        s.Find<QAction>("Exit1")->trigger();
         quitsInsideRun = s.w.quitCalls;
     });
     s.Go();
@@ -210,7 +219,7 @@ void MainWindowStateTest::fileExitDuringRunEndsAfterTheRun() {
 
 void MainWindowStateTest::fileExitWhileIdleEndsWithoutSaving() {
     Session s;
-    s.w.Exit1->trigger();
+    s.Find<QAction>("Exit1")->trigger();
     QCOMPARE(s.w.quitCalls, 1);
     s.w.close();
     QCOMPARE(s.w.formCloseCalls, 0);
@@ -218,8 +227,8 @@ void MainWindowStateTest::fileExitWhileIdleEndsWithoutSaving() {
 
 void MainWindowStateTest::escapeWhileIdleDoesNotCancelNextRun() {
     Session s;
-    QTest::keyClick(s.w.txtSelect, Qt::Key_Escape);
-    QVERIFY(s.w.cancelRequested);
+    QTest::keyClick(s.Find<QLineEdit>("txtSelect"), Qt::Key_Escape);
+    QVERIFY(s.w.CancelRequested());
     WriteFile(s.dir / "source.bin", PatternBytes(3000));
     s.Set("txtSelect", s.Path("source.bin"));
     s.Set("txtMaxSize", "1000");
@@ -233,10 +242,10 @@ void MainWindowStateTest::escapeWhileIdleDoesNotCancelNextRun() {
 void MainWindowStateTest::unsavedSettingsKeepWindowOpen() {
     Session s;
     s.w.closeCompletes = false;
-    QTest::mouseClick(s.w.btnExit, Qt::LeftButton);
+    QTest::mouseClick(s.Find<QPushButton>("btnExit"), Qt::LeftButton);
     QVERIFY(s.w.isVisible());
     QCOMPARE(s.w.formCloseCalls, 1);
-    s.w.Exit1->trigger();
+    s.Find<QAction>("Exit1")->trigger();
     QCOMPARE(s.w.quitCalls, 1);
 }
 

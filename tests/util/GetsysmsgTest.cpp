@@ -1,6 +1,8 @@
 #include "Getsysmsg.h"
 
+#include "DialogFolder.h"
 #include "FakeHost.h"
+#include "SettingsStore.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <pwd.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -137,6 +140,36 @@ TEST_P(ShellFolderTest, ReadsTheUserDirsFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShellFolderTest, ::testing::ValuesIn(FolderCases()),
                          [](const auto& info) { return info.param.label; });
+
+// A dialog with no remembered folder opens in the documents folder, else in the home folder.
+TEST(DialogFolderTest, DocumentsElseHome) {
+    EnvGuard env{{"HOME", "XDG_CONFIG_HOME"}};
+    TempDir dir;
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(DefaultDialogFolder(), dir / "home");
+    test::WriteFile(dir / "user-dirs.dirs", DocumentsLine("$HOME/Papers"));
+    EXPECT_EQ(DefaultDialogFolder(), dir / "home/Papers");
+}
+
+// Without HOME the settings and the documents folder go by the same home: the one of the
+// user's password entry.
+TEST(HomeFolderTest, UnsetHomeIsThePasswordEntrysHomeForBoth) {
+    EnvGuard env{{"HOME", "XDG_CONFIG_HOME"}};
+    TempDir dir;
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string home = entry->pw_dir;
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(HomeFolder(), home);
+    EXPECT_EQ(SettingsStore::DefaultRoot(), home + "/.config");
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    test::WriteFile(dir / "user-dirs.dirs", DocumentsLine("$HOME/Documents"));
+    EXPECT_EQ(GetPersonalFolder(), home + "/Documents");
+    ::setenv("HOME", "", 1);
+    EXPECT_EQ(GetPersonalFolder(), home + "/Documents");
+}
 
 // ---- system messages -----------------------------------------------------------------------
 

@@ -80,8 +80,8 @@ std::vector<PathCase> PathCases() {
          kNone, ""},
         {"CutNeverSplitsUtf8", "/" + Xs(516) + e + "tail", nullptr, "/" + Xs(516), "", Xs(516), "",
          false, false, 0, kNone, ""},
-        {"LongPathSplitsWhole", "/" + Xs(258) + e + ".txt", nullptr, "/" + Xs(258) + e + ".txt",
-         "", Xs(258) + e, ".txt", false, false, 0, kNone, ""},
+        {"LongPathSplitsWhole", "/" + Xs(258) + e + ".txt", nullptr, "/" + Xs(258) + e + ".txt", "",
+         Xs(258) + e, ".txt", false, false, 0, kNone, ""},
     };
 }
 

@@ -1,0 +1,20 @@
+#include "PrepareJob.h"
+
+#include "JobChecks.h"
+#include "Planning.h"
+#include "SpaceCheck.h"
+
+namespace parvex {
+
+void PrepareJob(SliceJob& job, const JobInputTexts& texts, MessageTarget* notifyWindow, Host& host,
+                const WriteOptions& options) {
+    // A failed run keeps its job for the clean-up; nothing of it may reach this run.
+    ResetJob(job);
+    ReadJobInput(job, texts, notifyWindow, host);
+    CheckJob(job, host);
+    PlanTargets(job);
+    CheckOverwrite(job, host, options);
+    CheckTargetSpace(job, host);
+}
+
+} // namespace parvex

@@ -1,0 +1,148 @@
+#include "SpaceCheck.h"
+
+#include "BatchFile.h"
+#include "FolderEntries.h"
+#include "GroupDigits.h"
+#include "Host.h"
+#include "SysUtils.h"
+
+#include <map>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace parvex {
+
+namespace {
+
+// What the job writes on one file system and what it takes back there.
+struct FileSystemNeed {
+    FileSystemInfo info;
+    std::string folder; // the first target folder seen on it, for the messages
+    std::uint64_t needed = 0;
+    std::uint64_t givenBack = 0;
+    std::int64_t largestFile = 0;
+};
+
+std::uint64_t WholeBlocks(std::uint64_t bytes, std::uint64_t blockSize) {
+    if (blockSize == 0) blockSize = 1;
+    return (bytes + blockSize - 1) / blockSize * blockSize;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string folder = ExtractFilePath(path);
+    return folder.empty() ? "./" : folder;
+}
+
+// An upper bound of the script's size, close enough not to ask for room that is there:
+// header and tail, every entry with its separator, and a new copy command at every split.
+std::uint64_t BatchFileBytes(const SliceJob& job) {
+    std::uint64_t quoted = EscapeBatchName(job.sourceName).size() + 2;
+    std::uint64_t entries = 0;
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        entries += EscapeBatchName(ExtractFileName(t->fileName)).size() + 8;
+    std::uint64_t splits = entries / BatchFile::kSplitTotal + 1;
+    return 160 + 2 * quoted + entries + splits * (2 * quoted + 16);
+}
+
+// A replaced file gives its blocks back when it is truncated. Only plain files count: a
+// link may lead onto another file system.
+std::uint64_t ReplacedBytes(const std::string& path, FolderEntries& entries) {
+    struct stat st {};
+    if (!entries.MayExist(path) || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+class NeedsByFileSystem {
+  public:
+    explicit NeedsByFileSystem(const FileSystemProbe& probe) : probe_(probe) {}
+
+    void Add(const std::string& path, std::int64_t size) {
+        std::string folder = FolderOf(path);
+        if (folder != lastFolder_) {
+            lastFolder_ = folder;
+            last_ = Lookup(folder);
+        }
+        if (!last_) return;
+        std::uint64_t blockSize = last_->info.blockSize;
+        last_->needed += WholeBlocks(static_cast<std::uint64_t>(size), blockSize);
+        last_->givenBack += WholeBlocks(ReplacedBytes(path, entries_), blockSize);
+        if (size > last_->largestFile) last_->largestFile = size;
+    }
+    const std::map<std::uint64_t, FileSystemNeed>& Needs() const { return needs_; }
+
+  private:
+    FileSystemNeed* Lookup(const std::string& folder) {
+        FileSystemInfo info = probe_(folder);
+        if (!info.known) return nullptr;
+        auto [it, added] = needs_.try_emplace(info.device);
+        if (added) {
+            it->second.info = info;
+            it->second.folder = folder;
+        }
+        return &it->second;
+    }
+
+    const FileSystemProbe& probe_;
+    FolderEntries entries_;
+    std::map<std::uint64_t, FileSystemNeed> needs_;
+    std::string lastFolder_;
+    FileSystemNeed* last_ = nullptr;
+};
+
+void RefuseFatLimit(const FileSystemNeed& need) {
+    if (need.info.type != kMsdosSuperMagic || need.largestFile <= kFatLargestFile) return;
+    RaiseComposed("The target folder " + need.folder +
+                  " is on a FAT file system, which can't hold a slice of " +
+                  GroupedNumber(need.largestFile) + " bytes. The largest slice it can hold is " +
+                  GroupedNumber(kFatLargestFile) + " bytes.");
+}
+
+void AskWhenShort(const FileSystemNeed& need, Host& host) {
+    std::uint64_t net = need.needed > need.givenBack ? need.needed - need.givenBack : 0;
+    if (net <= need.info.freeBytes) return;
+    int answer = host.MessageBox("Slicing needs " + GroupedNumber(static_cast<std::int64_t>(net)) +
+                                     " bytes of free space in " + need.folder + ", but only " +
+                                     GroupedNumber(static_cast<std::int64_t>(need.info.freeBytes)) +
+                                     " bytes are free there. Go on anyway?",
+                                 "Warning", MsgButtons::YesNo, MsgIcon::Warning);
+    if (answer != mrYes) RaiseJobError(idUserCanceled);
+}
+
+} // namespace
+
+FileSystemInfo ProbeFileSystem(const std::string& folder) {
+    FileSystemInfo info;
+    struct statvfs space {};
+    struct statfs kind {};
+    struct stat st {};
+    if (::statvfs(folder.c_str(), &space) != 0 || ::statfs(folder.c_str(), &kind) != 0 ||
+        ::stat(folder.c_str(), &st) != 0)
+        return info;
+    info.known = true;
+    info.device = st.st_dev;
+    info.blockSize = space.f_frsize ? space.f_frsize : space.f_bsize;
+    // The blocks a file system keeps back for root are there for root's own writes.
+    std::uint64_t blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+    info.freeBytes = blocks * info.blockSize;
+    info.type = static_cast<std::int64_t>(kind.f_type);
+    return info;
+}
+
+bool CheckTargetSpace(const SliceJob& job, Host& host, const FileSystemProbe& probe) {
+    NeedsByFileSystem needs(probe);
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        needs.Add(t->fileName, t->size);
+    if (job.targets && job.targets->next)
+        needs.Add(job.batchPath, static_cast<std::int64_t>(BatchFileBytes(job)));
+    // Refused outright before anything is asked: no answer would let such a slice be written.
+    for (const auto& entry : needs.Needs())
+        RefuseFatLimit(entry.second);
+    for (const auto& entry : needs.Needs())
+        AskWhenShort(entry.second, host);
+    return true;
+}
+
+} // namespace parvex

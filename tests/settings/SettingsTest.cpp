@@ -1,0 +1,226 @@
+#include "Settings.h"
+
+#include "SettingsStore.h"
+#include "SysCalls.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace parvex {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+// Every test gets its own configuration folder, which holds both the settings key and the
+// user-dirs file that names the documents folder.
+class SettingsTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::optional<std::string> savedConfigHome;
+    std::string docs = dir / "Documents";
+    std::string src = dir / "source folder";
+    std::string tgt = dir / "t\xC3\xA4rget";
+
+    void SetUp() override {
+        if (const char* value = std::getenv("XDG_CONFIG_HOME")) savedConfigHome = value;
+        ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        for (const auto& d : {docs, src, tgt})
+            std::filesystem::create_directory(d);
+        WriteFile(dir / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + docs + "\"\n");
+    }
+    void TearDown() override {
+        sys::ResetCalls();
+        if (savedConfigHome)
+            ::setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+
+    std::string ValuePath() const { return dir / (std::string(kSettingsKey) + "/Settings"); }
+    // Maps the folder names used in the tables to the folders of this test.
+    std::string Folder(const std::string& token) const {
+        if (token == "docs") return docs;
+        if (token == "src") return src;
+        if (token == "tgt") return tgt;
+        return token;
+    }
+    static std::string FieldAt(const std::string& bytes, std::size_t at) {
+        return bytes.substr(at, TSettings::kFolderSize);
+    }
+    static std::int32_t Int32At(const std::string& bytes, std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        return static_cast<std::int32_t>(v);
+    }
+    static std::string Padded(const std::string& text) {
+        return text + std::string(TSettings::kFolderSize - text.size(), '\0');
+    }
+};
+
+TEST_F(SettingsTest, SavedRecordHasTheStoredLayoutAndReadsBack) {
+    SettingsStore store;
+    const WindowPlacement placement{-20, 30, 640, 480};
+    EXPECT_EQ(WriteSettings(store, src, tgt, placement), "");
+    const std::string bytes = ReadFile(ValuePath());
+    ASSERT_EQ(bytes.size(), std::size_t{532});
+    EXPECT_EQ(bytes.substr(0, 4), std::string(4, '\0'));
+    EXPECT_EQ(FieldAt(bytes, 4), Padded(src));
+    EXPECT_EQ(FieldAt(bytes, 260), Padded(tgt));
+    EXPECT_EQ(bytes.substr(516, 4), std::string("\xEC\xFF\xFF\xFF", 4));
+    EXPECT_EQ(Int32At(bytes, 520), 30);
+    EXPECT_EQ(Int32At(bytes, 524), 640);
+    EXPECT_EQ(Int32At(bytes, 528), 480);
+    // The temporary the write went through is gone.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / kSettingsKey),
+                            std::filesystem::directory_iterator{}),
+              1);
+
+    SettingsReadResult read = ReadSettings(store);
+    EXPECT_FALSE(read.firstStart);
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.lastSourceDir, src);
+    EXPECT_EQ(read.lastTargetDir, tgt);
+    EXPECT_TRUE(read.placement == placement);
+}
+
+struct SizeCase {
+    const char* name;
+    int size; // -1: the key without the value
+    const char* source;
+    const char* target;
+    bool storedPlacement;
+    const char* error;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredValueSize : public SettingsTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(StoredValueSize, RestoresWhatTheValueHolds) {
+    const SizeCase& c = GetParam();
+    TSettings record;
+    TSettings::StoreFolder(record.sourceDir, src);
+    TSettings::StoreFolder(record.targetDir, tgt);
+    const WindowPlacement stored{7, 8, 900, 700};
+    record.window = stored;
+    const TSettings::Bytes bytes = record.ToBytes();
+    std::string value(bytes.begin(), bytes.end());
+    value += '\x01';
+    std::filesystem::create_directory(dir / kSettingsKey);
+    if (c.size >= 0) WriteFile(ValuePath(), value.substr(0, static_cast<std::size_t>(c.size)));
+
+    SettingsStore store;
+    SettingsReadResult read = ReadSettings(store);
+    EXPECT_FALSE(read.firstStart);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.lastSourceDir, Folder(c.source));
+    EXPECT_EQ(read.lastTargetDir, Folder(c.target));
+    EXPECT_EQ(read.placement.has_value(), std::string(c.error).empty());
+    if (read.placement) {
+        EXPECT_TRUE(*read.placement == (c.storedPlacement ? stored : WindowPlacement{}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoredValueSize,
+                         ::testing::Values(SizeCase{"NoValue", -1, "docs", "docs", false, ""},
+                                           SizeCase{"Empty", 0, "docs", "docs", false, ""},
+                                           SizeCase{"SourceFolderOnly", 260, "src", "docs", false,
+                                                    ""},
+                                           SizeCase{"WholeRecord", 532, "src", "tgt", true, ""},
+                                           SizeCase{"OneByteTooLong", 533, "", "", false,
+                                                    "Invalid data type for 'Settings'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CutCase {
+    const char* name;
+    std::string folder;
+    std::size_t kept;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongFolder : public SettingsTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(LongFolder, IsCutOnACharacterBoundary) {
+    SettingsStore store;
+    const std::string& text = GetParam().folder;
+    EXPECT_EQ(WriteSettings(store, text, "", WindowPlacement{}), "");
+    EXPECT_EQ(FieldAt(ReadFile(ValuePath()), 4), Padded(text.substr(0, GetParam().kept)));
+}
+
+std::string Repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongFolder,
+    // 127 two-byte characters fill 254 bytes; the 128th would reach past 255.
+    ::testing::Values(CutCase{"ThreeHundredCharacters", std::string(300, 'a'), 255},
+                      CutCase{"TwoByteCharacters", Repeated("\xC3\xA4", 150), 254}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, DeletedFolderComesBackAsTheDocumentsFolder) {
+    SettingsStore store;
+    EXPECT_EQ(WriteSettings(store, src, tgt, WindowPlacement{}), "");
+    std::filesystem::remove(tgt);
+    SettingsReadResult read = ReadSettings(store);
+    EXPECT_EQ(read.lastSourceDir, src);
+    EXPECT_EQ(read.lastTargetDir, docs);
+    // Without a known documents folder the remembered folder becomes empty.
+    std::filesystem::remove(dir / "user-dirs.dirs");
+    EXPECT_EQ(ReadSettings(store).lastTargetDir, "");
+}
+
+TEST_F(SettingsTest, NoKeyIsTheFirstStart) {
+    SettingsStore store;
+    SettingsReadResult read = ReadSettings(store);
+    EXPECT_TRUE(read.firstStart);
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.lastSourceDir, "");
+    EXPECT_EQ(read.lastTargetDir, "");
+    EXPECT_FALSE(read.placement);
+    EXPECT_FALSE(std::filesystem::exists(dir / kSettingsKey));
+}
+
+TEST_F(SettingsTest, FailedWriteReportsAndKeepsTheOldValue) {
+    SettingsStore store;
+    EXPECT_EQ(WriteSettings(store, src, tgt, WindowPlacement{1, 2, 600, 600}), "");
+    sys::Calls().write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_EQ(WriteSettings(store, tgt, src, WindowPlacement{}),
+              "Failed to set data for 'Settings'");
+    sys::ResetCalls();
+    SettingsReadResult read = ReadSettings(store);
+    EXPECT_EQ(read.lastSourceDir, src);
+    EXPECT_TRUE(read.placement == (WindowPlacement{1, 2, 600, 600}));
+}
+
+TEST_F(SettingsTest, KeyThatCannotBeCreatedSavesNothingSilently) {
+    WriteFile(dir / kSettingsKey, "not a folder");
+    SettingsStore store;
+    EXPECT_EQ(WriteSettings(store, src, tgt, WindowPlacement{}), "");
+    EXPECT_EQ(ReadFile(dir / kSettingsKey), "not a folder");
+    EXPECT_TRUE(ReadSettings(store).firstStart);
+}
+
+} // namespace
+} // namespace parvex

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace parvex::cli {
+
+// Turns a size with a unit, as GNU split -b reads it, into plain digits: K, M, G, T, P, E
+// (and k, m) are powers of 1024, alone or with "iB"; with "B" they are powers of 1000; b is
+// 512. Everything else comes back unchanged, plain digits included, so that the engine
+// reads the text exactly as it reads the window's field and refuses what it refuses there.
+// A product beyond the signed 64-bit range comes back unchanged too.
+std::string ExpandSizeSuffix(const std::string& text);
+
+} // namespace parvex::cli
