@@ -4,6 +4,7 @@
 #include "JobInput.h"
 #include "QtHost.h"
 #include "SliceJob.h"
+#include "SliceWriter.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -128,7 +129,7 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void RunJob();
     void FailJob(const QString& text);
     void ResetProgress();
-    void WriteReportHeader();
+    void WriteReportHeader(const WriteOptions& options);
     void AddSliceLine(const SliceTarget* target);
     // The report lines of slices begun and the bar's steps since the last pass of the event
     // loop: the screen shows them only at that pass, and applied together they lay the
@@ -143,6 +144,15 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
 
     // Settings (frmParvexSettings.cpp).
     void ApplyStoredSize();
+
+    // The Options menu and its stored choices (frmParvexOptions.cpp).
+    void BuildOptionsMenu();
+    void ApplyStoredOptions();
+    void OnOptionTriggered();
+    void SaveChosenOptions();
+    void SavePendingOptions();
+    void SetOptionsEnabled(bool enabled);
+    WriteOptions ChosenWriteOptions() const;
 
     // Fields of the design.
     SliceJob job;
@@ -184,6 +194,9 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     QMenu* File1 = nullptr;
     QAction* Select1 = nullptr;
     QAction* Exit1 = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuChecksums = nullptr;
+    QAction* mnuJoinScript = nullptr;
     QMenu* mnuHelpx = nullptr;
     QAction* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
@@ -210,6 +223,8 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     bool exiting_ = false;
     // The stored outer size, applied again once the window manager's frame is known.
     std::optional<QSize> storedOuterSize_;
+    // An option chosen while there was no settings key yet, saved at the close.
+    bool optionsPending_ = false;
 };
 
 } // namespace parvex

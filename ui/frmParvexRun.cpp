@@ -36,6 +36,7 @@ void TfrmSlc::OnBtnSliceClick() {
     }
     busy = false;
     btnSlice->setEnabled(true);
+    SetOptionsEnabled(true);
     if (exitAfterRun_) {
         exitAfterRun_ = false;
         exiting_ = true;
@@ -44,15 +45,17 @@ void TfrmSlc::OnBtnSliceClick() {
 }
 
 void TfrmSlc::RunJob() {
-    PrepareJob(job, ReadJobInput(), this, host_);
+    const WriteOptions options = ChosenWriteOptions();
+    PrepareJob(job, ReadJobInput(), this, host_, options);
     busy = true;
+    SetOptionsEnabled(false);
     cancelRequested = false;
     btnSlice->setEnabled(false);
     SetExitButtonRunning(true);
     ResetProgress();
-    WriteReportHeader();
+    WriteReportHeader(options);
     timer->start();
-    WriteSlices(job, &cancelRequested, host_);
+    WriteSlices(job, &cancelRequested, host_, options);
     FlushDisplay();
     timer->stop();
     SetExitButtonRunning(false);
@@ -100,9 +103,9 @@ void TfrmSlc::ResetProgress() {
     ProgBar->setValue(0);
 }
 
-void TfrmSlc::WriteReportHeader() {
+void TfrmSlc::WriteReportHeader(const WriteOptions& options) {
     ClearReport();
-    for (const std::string& line : ReportHeaderLines(job))
+    for (const std::string& line : ReportHeaderLines(job, options))
         AddReportLine(QString::fromStdString(line));
 }
 
