@@ -88,17 +88,18 @@ class MainWindowOptionsTest : public QObject {
         QFETCH(bool, script);
         TempDir root;
         if (stored) {
-            std::filesystem::create_directories(root / kSettingsKey);
+            // The key of an earlier close, holding the settings record.
+            QVERIFY(StartedWindow(root.path()).FormClose());
             WriteFile(OptionsValue(root), value.toStdString());
         }
         StartedWindow w(root.path());
         QCOMPARE(w.Checked("mnuChecksums"), checksums);
         QCOMPARE(w.Checked("mnuJoinScript"), script);
-        QCOMPARE(w.helpPages, 1);
+        QCOMPARE(w.helpPages, stored ? 0 : 1);
         QVERIFY(w.boxes.isEmpty());
         // Reading never repairs or creates anything.
         if (stored) QCOMPARE(ReadFile(OptionsValue(root)), value.toStdString());
-        QVERIFY(!Exists(root / (std::string(kSettingsKey) + "/Settings")));
+        QCOMPARE(Exists(OptionsValue(root)), stored);
     }
 
     void choicesAreRememberedAcrossARestart_data() {
