@@ -36,11 +36,35 @@ std::string EscapeBatchName(const std::string& name) {
     return out;
 }
 
-BatchFile::BatchFile(FileStream& stream, const std::string& sourceName)
-    : stream_(stream), quotedSource_("\"" + EscapeBatchName(sourceName) + "\"") {}
+namespace {
+
+bool HoldsNonAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return true;
+    return false;
+}
+
+// The user's code page is read from chcp's "Active code page: 850" (some languages end
+// it with a dot) before the switch, and set again before pause.
+constexpr const char* kToUtf8 = "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do "
+                                "set \"parvexcp=%%c\"\nchcp 65001 >nul\n";
+constexpr const char* kRestoreCodePage = "@chcp %parvexcp% >nul\n";
+
+} // namespace
+
+bool ScriptNeedsUtf8(const std::string& sourceName, const SliceTarget* targets) {
+    if (HoldsNonAscii(sourceName)) return true;
+    for (const SliceTarget* t = targets; t; t = t->next)
+        if (HoldsNonAscii(ExtractFileName(t->fileName))) return true;
+    return false;
+}
+
+BatchFile::BatchFile(FileStream& stream, const std::string& sourceName, bool utf8)
+    : stream_(stream), quotedSource_("\"" + EscapeBatchName(sourceName) + "\""), utf8_(utf8) {}
 
 void BatchFile::WriteHeader() {
-    Put("@echo off\nif exist " + quotedSource_ + " goto prompt\necho on\ncopy ");
+    Put(std::string("@echo off\n") + (utf8_ ? kToUtf8 : "") + "if exist " + quotedSource_ +
+        " goto prompt\necho on\ncopy ");
     total_ = 0;
 }
 
@@ -71,9 +95,11 @@ void BatchFile::Flush() {
 }
 
 void BatchFile::WriteTail() {
-    Put(quotedSource_ + " /b\ngoto end\n:prompt\necho .\n"
-                        "@echo File already exists, can't concatenate slices!\necho .\n:end\n\n"
-                        "rem Concatenation complete.\npause");
+    Put(quotedSource_ +
+        " /b\ngoto end\n:prompt\necho .\n"
+        "@echo File already exists, can't concatenate slices!\necho .\n:end\n\n"
+        "rem Concatenation complete.\n" +
+        (utf8_ ? kRestoreCodePage : "") + "pause");
     Flush();
 }
 

@@ -1,6 +1,7 @@
 #include "ChunkCopier.h"
 
 #include "FileStream.h"
+#include "SliceHasher.h"
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ constexpr std::int64_t kKernelCopyMinimum = 256 * 1024;
 } // namespace
 
 std::int64_t ChunkCopier::Copy(FileStream& source, FileStream& target, std::int64_t count) {
+    if (hasher_) return hasher_->Copy(source, target, count);
     if (kernelCopy_ && count >= kKernelCopyMinimum) {
         std::int64_t n = target.CopyFrom(source, count);
         if (n == count) return n;

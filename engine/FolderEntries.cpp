@@ -1,21 +1,16 @@
 #include "FolderEntries.h"
 
+#include "FileLookup.h"
 #include "SysUtils.h"
-
-#include <dirent.h>
 
 namespace parvex {
 
 namespace {
 
 std::optional<std::unordered_set<std::string>> ListFolder(const std::string& folder) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return std::nullopt;
-    std::unordered_set<std::string> names;
-    while (const dirent* entry = ::readdir(dir))
-        names.insert(entry->d_name);
-    ::closedir(dir);
-    return names;
+    auto listed = Lookup().List(folder.empty() ? "." : folder);
+    if (!listed) return std::nullopt;
+    return std::unordered_set<std::string>(listed->begin(), listed->end());
 }
 
 } // namespace

@@ -9,7 +9,9 @@ namespace parvex {
 
 // Answers "is there an entry of this name?" for the thousands of slice names of one job
 // with one listing of their folder, so that only names that are there are looked up one by
-// one; a look-up of a missing name costs about as much as one of a present name.
+// one; a look-up of a missing name costs about as much as one of a present name. A listing
+// compares names byte for byte, so it may only be asked about folders that do the same
+// (FolderCase): on FAT it would miss NOTES.002 for notes.002.
 class FolderEntries {
   public:
     // False when the folder was listed and holds no entry of that name; true when it does,

@@ -1,7 +1,8 @@
 #include "JobChecks.h"
 
-#include "FolderEntries.h"
 #include "Host.h"
+#include "SliceExtras.h"
+#include "TargetChecks.h"
 
 #include <sys/stat.h>
 
@@ -33,8 +34,8 @@ void CheckSingle(SliceJob& job, Host& host) {
     if (job.firstByte > job.lastByte) RaiseJobError(idFirstAfterLast);
 }
 
-// Any directory entry counts, a dangling link included: creating through it would
-// write somewhere the user did not name.
+// Any directory entry counts, a dangling link included. A look-up of the name itself finds
+// the file under any case on a folder that ignores case.
 bool EntryExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -60,16 +61,12 @@ bool CheckJob(SliceJob& job, Host& host) {
     return true;
 }
 
-bool CheckOverwrite(const SliceJob& job, Host& host) {
-    FolderEntries entries;
-    auto exists = [&](const std::string& path) {
-        return entries.MayExist(path) && EntryExists(path);
-    };
-    bool anyExists = false;
-    for (const SliceTarget* t = job.targets; t && !anyExists; t = t->next)
-        anyExists = exists(t->fileName);
-    // The batch file is replaced too when the job writes one, so it is asked about as well.
-    if (!anyExists && job.targets && job.targets->next) anyExists = exists(job.batchPath);
+bool CheckOverwrite(SliceJob& job, Host& host, const WriteOptions& options) {
+    // Any directory entry counts, a dangling link included. What each name holds is kept
+    // for the writer, which then replaces only what the user was asked about.
+    bool anyExists = RecordTargets(job);
+    for (const ExtraFile& extra : SliceExtras::Planned(job, options))
+        anyExists = anyExists || EntryExists(extra.path);
     if (!anyExists) return true;
     int answer = host.MessageBox("One or more slice files already exist. Overwrite?", kWarning,
                                  MsgButtons::YesNo, MsgIcon::Warning);

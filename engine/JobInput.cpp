@@ -5,6 +5,8 @@
 #include "StringTable.h"
 #include "SysUtils.h"
 
+#include <cerrno>
+
 namespace parvex {
 
 namespace {
@@ -65,11 +67,17 @@ void EnsureTargetFolder(const std::string& sliceName, Host& host) {
     if (host.MessageBox(jobError.message, "Warning", MsgButtons::YesNo, MsgIcon::Question) != mrYes)
         RaiseJobError(idNoTargetFolder);
     bool created = false;
+    int code = 0;
     try {
         created = ForceDirectories(folder);
+        code = created ? 0 : errno;
+        // mkdir's EEXIST here means a file stands where a folder belongs.
+        if (code == EEXIST) code = ENOTDIR;
     } catch (const EInOutError&) {
         created = false;
     }
+    if (!created && code != 0)
+        RaiseJobError(idCreateFolderFailed, folder + ": " + SysErrorMessage(code));
     if (!created) RaiseJobError(idCreateFolderFailed);
 }
 

@@ -6,14 +6,14 @@
 
 namespace parvex {
 
-void PrepareJob(SliceJob& job, const JobInputTexts& texts, MessageTarget* notifyWindow,
-                Host& host) {
+void PrepareJob(SliceJob& job, const JobInputTexts& texts, MessageTarget* notifyWindow, Host& host,
+                const WriteOptions& options) {
     // A failed run keeps its job for the clean-up; nothing of it may reach this run.
     ResetJob(job);
     ReadJobInput(job, texts, notifyWindow, host);
     CheckJob(job, host);
     PlanTargets(job);
-    CheckOverwrite(job, host);
+    CheckOverwrite(job, host, options);
     CheckTargetSpace(job, host);
 }
 

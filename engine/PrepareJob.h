@@ -2,6 +2,7 @@
 
 #include "JobInput.h"
 #include "SliceJob.h"
+#include "SliceWriter.h"
 
 namespace parvex {
 
@@ -14,6 +15,9 @@ class MessageTarget;
 // and the headless tool both come through here; each keeps only its own wrapping.
 // Failures leave as t_Error; a failure after planning leaves the target list in the job,
 // so that the caller's clean-up can offer the files of those names.
-void PrepareJob(SliceJob& job, const JobInputTexts& texts, MessageTarget* notifyWindow, Host& host);
+// options: the files the run will write besides the slices, which the overwrite question
+// covers too.
+void PrepareJob(SliceJob& job, const JobInputTexts& texts, MessageTarget* notifyWindow, Host& host,
+                const WriteOptions& options = {});
 
 } // namespace parvex

@@ -2,6 +2,7 @@
 
 #include "GroupDigits.h"
 #include "PathInfo.h"
+#include "SliceExtras.h"
 #include "SysUtils.h"
 
 #include <cstdio>
@@ -16,7 +17,8 @@ std::string Right(const std::string& text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-void AddMultiSliceHeader(const SliceJob& job, std::vector<std::string>& lines) {
+void AddMultiSliceHeader(const SliceJob& job, const WriteOptions& options,
+                         std::vector<std::string>& lines) {
     lines.push_back(job.mode == jmMaxSize ? "File sliced by maximum size:"
                                           : "File sliced by count:");
     lines.push_back("");
@@ -25,6 +27,8 @@ void AddMultiSliceHeader(const SliceJob& job, std::vector<std::string>& lines) {
     lines.push_back(" Slice count:" + Right(std::to_string(job.sliceCount), 18));
     lines.push_back(" Slice size:" + Right(GroupedNumber(job.sliceSize), 18));
     lines.push_back(" Concatenation file: " + PathInfo(job.batchPath).nameExt);
+    for (const ExtraFile& extra : SliceExtras::Planned(job, options))
+        lines.push_back(extra.reportLabel + PathInfo(extra.path).nameExt);
 }
 
 void AddSingleSliceHeader(const SliceJob& job, std::vector<std::string>& lines) {
@@ -39,12 +43,12 @@ void AddSingleSliceHeader(const SliceJob& job, std::vector<std::string>& lines) 
 
 } // namespace
 
-std::vector<std::string> ReportHeaderLines(const SliceJob& job) {
+std::vector<std::string> ReportHeaderLines(const SliceJob& job, const WriteOptions& options) {
     std::vector<std::string> lines;
     switch (job.mode) {
     case jmMaxSize:
     case jmCount:
-        AddMultiSliceHeader(job, lines);
+        AddMultiSliceHeader(job, options, lines);
         break;
     case jmSingle:
         AddSingleSliceHeader(job, lines);

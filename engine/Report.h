@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SliceJob.h"
+#include "SliceWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -9,8 +10,9 @@
 namespace parvex {
 
 // The report's header for the job's mode; job error 510 for a mode outside JobMode.
-// The window and the headless tool print the same lines.
-std::vector<std::string> ReportHeaderLines(const SliceJob& job);
+// The window and the headless tool print the same lines. The options add a line for each
+// file they write beside the slices.
+std::vector<std::string> ReportHeaderLines(const SliceJob& job, const WriteOptions& options = {});
 // "%16s%14s": the slice's file name (no folder) and its grouped size.
 std::string SliceReportLine(const SliceTarget& target);
 

@@ -29,11 +29,18 @@ void ResetJob(SliceJob& job) {
     job.batchPath.clear();
     job.notifyWindow = nullptr;
     job.batchCreated = false;
+    job.batchFound.reset();
+    job.createdExtras.clear();
+    job.sourceChanged = false;
 }
 
 void RaiseJobError(std::int32_t id) {
     jobError.id = id;
     throw t_Error(jobError);
+}
+
+void RaiseJobError(std::int32_t id, const std::string& detail) {
+    RaiseComposed(CutUtf8(LoadStr(id), 255) + "\n" + detail);
 }
 
 void RaiseComposed(const std::string& message) {

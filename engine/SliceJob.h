@@ -1,7 +1,11 @@
 #pragma once
 
+#include "FileId.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace parvex {
 
@@ -19,6 +23,9 @@ struct SliceTarget {
     // Set by the writer once this run created or truncated the file, so that a clean-up
     // never deletes a file the run did not write.
     bool created = false;
+    // What the checks before the run found at the name; the writer creates or truncates
+    // exactly that and refuses anything put there since.
+    std::optional<ExpectedFile> found;
 };
 
 // The one job of a run. Paths are kept whole: a cut path can name another file.
@@ -37,6 +44,13 @@ struct SliceJob {
     MessageTarget* notifyWindow = nullptr;
     // Set by the writer while the batch file it created is on disk.
     bool batchCreated = false;
+    // What the checks before the run found at batchPath.
+    std::optional<ExpectedFile> batchFound;
+    // Other files this run created (checksum file, join script), for the clean-up.
+    std::vector<std::string> createdExtras;
+    // Set by the writer when the source's size or modification time at the end differ from
+    // the start, or bytes follow the size the plan was made for.
+    bool sourceChanged = false;
 
     SliceJob() = default;
     SliceJob(const SliceJob&) = delete;
@@ -83,6 +97,9 @@ enum JobErrorId : std::int32_t {
 };
 
 [[noreturn]] void RaiseJobError(std::int32_t id);
+// The designed text of id as the first line and a second line of detail (the file's path
+// and the system's reason), composed.
+[[noreturn]] void RaiseJobError(std::int32_t id, const std::string& detail);
 [[noreturn]] void RaiseComposed(const std::string& message);
 // "Error Allocating Memory, FILE, line N", naming the code that failed to allocate.
 [[noreturn]] void RaiseOutOfMemory(const char* sourceFile, int line);

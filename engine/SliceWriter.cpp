@@ -3,14 +3,17 @@
 #include "BatchFile.h"
 #include "ChunkCopier.h"
 #include "FileStream.h"
-#include "FolderEntries.h"
 #include "Host.h"
+#include "SliceExtras.h"
+#include "SourceWatch.h"
 #include "SysUtils.h"
+#include "TargetChecks.h"
 
 #include <memory>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace parvex {
 
@@ -21,47 +24,45 @@ namespace {
                   SysErrorMessage(e.code));
 }
 
-// Everything that can be known before a file is touched is checked first, so that a
-// refused job leaves every file as it was.
-void CheckTargetsBeforeWriting(const SliceJob& job, const struct stat& source) {
-    const bool hasBatch = job.targets->next != nullptr;
-    auto refuseBatchName = [](const char* what, const std::string& name) {
-        if (!IsBatchSafeName(name))
-            RaiseComposed(std::string("The ") + what + " \"" + name +
-                          "\" can't be used in the batch file to reassemble slices:\n"
-                          "it holds a character that Windows file names can't hold.");
-    };
-    if (hasBatch) {
-        for (const SliceTarget* t = job.targets; t; t = t->next)
-            refuseBatchName("slice name", ExtractFileName(t->fileName));
-        refuseBatchName("source file name", job.sourceName);
-    }
-    // Existing names that lead to the source or to one another (links) would make one
-    // file's data overwrite another's.
-    FileIdSet seen{FileIdOf(source)};
-    FolderEntries entries;
-    auto refused = [&](const std::string& path) {
-        struct stat st {};
-        if (!entries.MayExist(path) || ::stat(path.c_str(), &st) != 0) return false;
-        bool clash = !seen.insert(FileIdOf(st)).second;
-        return clash || !S_ISREG(st.st_mode);
-    };
-    for (const SliceTarget* t = job.targets; t; t = t->next)
-        if (refused(t->fileName)) RaiseJobError(idCreateSliceFailed);
-    if (hasBatch && refused(job.batchPath)) RaiseJobError(idCreateBatchFailed);
-}
-
 // The source and every file this run has created so far: a new name that leads to one of
 // them (a link made before or during the run) must not truncate it.
 using WrittenFiles = FileIdSet;
 
-FileStream CreateOrRaise(const std::string& path, WrittenFiles& files, std::int32_t id) {
+// found is what the checks recorded at the name; it holds for this one create.
+FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& found,
+                         WrittenFiles& files, std::int32_t id) {
     try {
-        FileStream stream = FileStream::Create(path, &files);
+        FileStream stream = FileStream::Create(path, found ? *found : ExpectedAt(path), &files);
+        found.reset();
         files.insert(FileIdOf(stream.Stat()));
         return stream;
-    } catch (const FileError&) {
-        RaiseJobError(id);
+    } catch (const FileError& e) {
+        RaiseFileFailure(id, e);
+    }
+}
+
+// The checksum file and the join script are put in place by a rename, which never writes
+// through what stands at the name; still, a link, a folder or the source itself there is
+// refused before the first slice, like any other target.
+void CheckExtrasBeforeWriting(const SliceJob& job, const struct stat& source,
+                              const WriteOptions& options) {
+    const std::vector<ExtraFile> planned = SliceExtras::Planned(job, options);
+    if (planned.empty()) return;
+    // As for the slices, names that lead to the source or to one another are refused.
+    FileIdSet seen{FileIdOf(source)};
+    auto add = [&](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) != 0 || seen.insert(FileIdOf(st)).second;
+    };
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        add(t->fileName);
+    add(job.batchPath);
+    for (const ExtraFile& extra : planned) {
+        struct stat st {};
+        if (::lstat(extra.path.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) || !seen.insert(FileIdOf(st)).second)
+            RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
+                          "\".");
     }
 }
 
@@ -71,9 +72,9 @@ void Notify(SliceJob& job, SliceTarget& target, std::int64_t wParam, Host& host)
     host.ProcessMessages();
 }
 
-void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFiles& files,
-               ChunkCopier& copier, const volatile bool* cancelFlag, Host& host) {
-    FileStream slice = CreateOrRaise(target.fileName, files, idCreateSliceFailed);
+std::int64_t CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFiles& files,
+                       ChunkCopier& copier, const volatile bool* cancelFlag, Host& host) {
+    FileStream slice = CreateOrRaise(target.fileName, target.found, files, idCreateSliceFailed);
     target.created = true;
     source.Seek(target.start);
     std::int64_t written = 0;
@@ -88,21 +89,23 @@ void CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, WrittenFi
         Notify(job, target, 0, host);
     } while (chunk > 0 && !*cancelFlag);
     slice.Close();
+    return written;
 }
 
 void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag, Host& host,
-              ChunkCopier& copier) {
+              ChunkCopier& copier, SliceExtras& extras) {
     std::optional<FileStream> batchStream;
     std::optional<BatchFile> batch;
     WrittenFiles files{FileIdOf(source.Stat())};
     if (job.targets->next) {
-        batchStream.emplace(CreateOrRaise(job.batchPath, files, idCreateBatchFailed));
+        batchStream.emplace(
+            CreateOrRaise(job.batchPath, job.batchFound, files, idCreateBatchFailed));
         job.batchCreated = true;
-        batch.emplace(*batchStream, job.sourceName);
+        batch.emplace(*batchStream, job.sourceName, ScriptNeedsUtf8(job.sourceName, job.targets));
         batch->WriteHeader();
     }
     for (SliceTarget* t = job.targets; t && !*cancelFlag; t = t->next) {
-        CopySlice(job, *t, source, files, copier, cancelFlag, host);
+        extras.SliceDone(*t, CopySlice(job, *t, source, files, copier, cancelFlag, host));
         // After a cancel no entry follows: a "+ " before the tail would turn the output
         // name into one more input, and copy would then append into the first slice.
         if (batch) batch->WriteEntry(*t, t->next && !*cancelFlag);
@@ -111,6 +114,7 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
         batch->WriteTail();
         batchStream->Close();
     }
+    if (!*cancelFlag) extras.Write(job);
 }
 
 } // namespace
@@ -123,17 +127,23 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
     std::optional<FileStream> source;
     try {
         source.emplace(FileStream::OpenRead(job.sourcePath));
-    } catch (const FileError&) {
-        RaiseJobError(idOpenSourceFailed);
+    } catch (const FileError& e) {
+        RaiseFileFailure(idOpenSourceFailed, e);
     }
     CheckTargetsBeforeWriting(job, source->Stat());
+    CheckExtrasBeforeWriting(job, source->Stat(), options);
     ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
+    SliceExtras extras(job, options);
+    copier.HashThrough(extras.Hasher());
     try {
-        WriteAll(job, *source, cancelFlag, host, copier);
+        WriteAll(job, *source, cancelFlag, host, copier, extras);
+        job.sourceChanged = !*cancelFlag && SourceChanged(*source, job.sourceSize);
         source->Close();
     } catch (...) {
         // A script without its tail would append into the first slice when run.
         if (job.batchCreated && DeleteFile(job.batchPath)) job.batchCreated = false;
+        // Checksums and a join script belong to a whole set only.
+        SliceExtras::DeleteCreated(job);
         try {
             throw;
         } catch (const FileError& e) {

@@ -15,8 +15,14 @@ constexpr std::int64_t kCopyBufferSize = 1048576;
 // serves where the kernel or file system refuses it.
 enum class CopyPath { Auto, ReadWrite };
 
+// How a run copies, and what it writes besides the slices and the batch file. The extra
+// files are off by default, so that a caller that names nothing gets the files it always got.
 struct WriteOptions {
     CopyPath copyPath = CopyPath::Auto;
+    // NAME.sha256 and NAME.sh beside the slices, for two or more slices, once every slice
+    // was written whole.
+    bool checksumFile = false;
+    bool joinScript = false;
 };
 
 // Copies every planned slice from the source and, for two or more slices, writes the

@@ -86,28 +86,55 @@ FileStream FileStream::OpenRead(const std::string& path) {
     return FileStream(fd, path, st);
 }
 
-FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiffer) {
-    // No O_TRUNC here: what the name stands for is checked first, then truncated.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        int code = errno;
-        // A directory or a FIFO without a reader is not a file we may write.
-        if (code == EISDIR || code == ENXIO)
-            Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
-        Fail(FileError::Op::Create, path, code);
-    }
+namespace {
+
+constexpr int kCreateFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// errno of a failed open turned into the refusal it stands for.
+[[noreturn]] void FailOpenForCreate(const std::string& path, int code) {
+    // A directory or a FIFO without a reader is not a file we may write.
+    if (code == EISDIR || code == ENXIO)
+        Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
+    // O_NOFOLLOW refuses a final link with ELOOP.
+    if (code == ELOOP) Fail(FileError::Op::Create, path, 0, FileError::Reason::Link);
+    // O_EXCL: the name was absent at the check and is not now.
+    if (code == EEXIST) Fail(FileError::Op::Create, path, 0, FileError::Reason::Changed);
+    Fail(FileError::Op::Create, path, code);
+}
+
+// What an opened descriptor must be before it may be truncated; System when it may.
+FileError::Reason Refusal(const struct stat& st, const ExpectedFile& expected,
+                          const FileIdSet* mustDiffer) {
+    if (!S_ISREG(st.st_mode)) return FileError::Reason::NotRegular;
+    if (expected.exists && FileIdOf(st) != expected.id) return FileError::Reason::Changed;
+    if (mustDiffer && mustDiffer->count(FileIdOf(st))) return FileError::Reason::SameFile;
+    return FileError::Reason::System;
+}
+
+} // namespace
+
+FileStream FileStream::Create(const std::string& path, const ExpectedFile& expected,
+                              const FileIdSet* mustDiffer) {
+    // No O_TRUNC: what the name stands for is checked first, then truncated.
+    int fd = -1;
+    bool fresh = !expected.exists;
+    if (expected.exists) fd = sys::Calls().open(path.c_str(), kCreateFlags, 0);
+    // A file the user agreed to replace may have gone meanwhile; its name is then created
+    // like any absent one, which can harm nothing.
+    if (fd < 0 && errno == ENOENT) fresh = true;
+    if (fresh) fd = sys::Calls().open(path.c_str(), kCreateFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) FailOpenForCreate(path, errno);
     struct stat st {};
     FileError::Reason refusal = FileError::Reason::System;
     int code = 0;
     if (::fstat(fd, &st) != 0)
         code = errno;
-    else if (!S_ISREG(st.st_mode))
-        refusal = FileError::Reason::NotRegular;
-    else if (mustDiffer && mustDiffer->count(FileIdOf(st)))
-        refusal = FileError::Reason::SameFile;
+    else
+        refusal = Refusal(st, fresh ? ExpectedFile::Absent() : expected, mustDiffer);
     // A file that is already empty (most often one just created) is not truncated: ext4
     // takes a truncation to zero as a file being replaced and writes it out on close.
-    else if (st.st_size != 0 && ::ftruncate(fd, 0) != 0)
+    if (code == 0 && refusal == FileError::Reason::System && st.st_size != 0 &&
+        ::ftruncate(fd, 0) != 0)
         code = errno;
     if (code != 0 || refusal != FileError::Reason::System) {
         ::close(fd);
@@ -116,6 +143,21 @@ FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiff
     ClearNonBlocking(fd);
     st.st_size = 0;
     return FileStream(fd, path, st);
+}
+
+FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiffer) {
+    return Create(path, ExpectedAt(path), mustDiffer);
+}
+
+ExpectedFile ExpectedAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return ExpectedFile::Absent();
+        Fail(FileError::Op::Create, path);
+    }
+    if (S_ISLNK(st.st_mode)) Fail(FileError::Op::Create, path, 0, FileError::Reason::Link);
+    if (!S_ISREG(st.st_mode)) Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
+    return ExpectedFile::Existing(FileIdOf(st));
 }
 
 FileStream::FileStream(int fd, std::string path, const struct stat& st)

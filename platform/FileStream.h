@@ -1,38 +1,21 @@
 #pragma once
 
+#include "FileId.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <unordered_set>
 
 namespace parvex {
-
-// A file's identity: two names lead to the same file (hard or symbolic links) exactly when
-// their device and inode agree.
-struct FileId {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileId&) const = default;
-};
-
-struct FileIdHash {
-    std::size_t operator()(const FileId& id) const noexcept {
-        return std::hash<ino_t>{}(id.inode) * 31 + std::hash<dev_t>{}(id.device);
-    }
-};
-
-using FileIdSet = std::unordered_set<FileId, FileIdHash>;
-
-inline FileId FileIdOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino};
-}
 
 // A failed operation on a named file, with the system's reason.
 class FileError : public std::runtime_error {
   public:
     enum class Op { Open, Create, Read, Write, Close, Seek };
-    enum class Reason { System, NotRegular, SameFile };
+    // Link: a symbolic link stands at the name. Changed: the name no longer holds what the
+    // check found there (something appeared at an absent name, or the file was replaced).
+    enum class Reason { System, NotRegular, SameFile, Link, Changed };
     FileError(Op op, Reason reason, int code, std::string path);
     Op op;
     Reason reason;
@@ -63,8 +46,19 @@ class FileStream {
     // Opens a regular file for reading. Opening does not block, so a FIFO or device
     // named as the file is refused instead of hanging.
     static FileStream OpenRead(const std::string& path);
-    // Creates or truncates a regular file for writing. A name that is not a regular file,
-    // or that is one of the files in `mustDiffer`, is refused before anything is truncated.
+    // Creates or truncates a regular file for writing; every file Parvex writes is made here.
+    // `expected` is what the caller's check found at the name:
+    //  - absent: the file is created with O_CREAT|O_EXCL|O_NOFOLLOW, so anything that appeared
+    //    at the name since (a file, a link, a dangling link) is refused (Reason::Changed),
+    //    never opened;
+    //  - an existing file: opened with O_NOFOLLOW (a link is Reason::Link) and truncated only
+    //    when it is still that file (device and inode), else Reason::Changed. Should it have
+    //    gone meanwhile, the name is created as an absent one.
+    // A name that is not a regular file, or that is one of the files in `mustDiffer`, is
+    // refused before anything is truncated.
+    static FileStream Create(const std::string& path, const ExpectedFile& expected,
+                             const FileIdSet* mustDiffer = nullptr);
+    // The same for a caller that checked nothing before: the name is looked at now.
     static FileStream Create(const std::string& path, const FileIdSet* mustDiffer = nullptr);
 
     FileStream(FileStream&& other) noexcept;
@@ -100,5 +94,9 @@ class FileStream {
     struct stat stat_ {};
     std::int64_t position_ = 0;
 };
+
+// Looks at a name without following a final link: absent, or the entry found. A link, a
+// folder or another special file at the name is refused as FileError (Create).
+ExpectedFile ExpectedAt(const std::string& path);
 
 } // namespace parvex

@@ -1,13 +1,18 @@
 #include "SysCalls.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace parvex::sys {
 
 namespace {
 
+int RealOpen(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
 SysCalls RealCalls() {
-    return SysCalls{&::read, &::write, &::close, &::copy_file_range};
+    return SysCalls{&::read, &::write, &::close, &::copy_file_range, &RealOpen};
 }
 
 } // namespace

@@ -12,6 +12,9 @@ struct SysCalls {
     int (*close)(int fd);
     ssize_t (*copyFileRange)(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t len,
                              unsigned flags);
+    // The open of every file Parvex creates, so that a test can plant a link or a file at
+    // the name between the check and the create.
+    int (*open)(const char* path, int flags, mode_t mode);
 };
 
 SysCalls& Calls();

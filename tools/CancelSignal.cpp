@@ -1,6 +1,7 @@
 #include "CancelSignal.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace parvex::cli {
 
@@ -21,8 +22,13 @@ void InstallCancelHandlers() {
     // No SA_RESTART: our own read and write loops retry an interrupted call, and nothing
     // else should sit out a cancel inside the kernel.
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        struct sigaction inherited {};
+        // A signal the caller set to be ignored (nohup and the like) stays ignored.
+        if (sigaction(signalNumber, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 bool CancelSignalled() {

@@ -12,6 +12,7 @@ const char* const kUsage =
     "usage: parvex-slice [--yes] [--quiet] --size N      SOURCE SLICENAME\n"
     "       parvex-slice [--yes] [--quiet] --count N     SOURCE SLICENAME\n"
     "       parvex-slice [--yes] [--quiet] --range FIRST LAST SOURCE SLICENAME\n"
+    "       (each also with [--checksums] [--sh])\n"
     "\n"
     "  --size N            slices of at most N bytes, named SLICENAME.001, .002, ...;\n"
     "                      N may end in K, M, G (powers of 1024, also KiB, MiB, GiB)\n"
@@ -23,11 +24,17 @@ const char* const kUsage =
     "                      overwrite existing slices, go on with too little free\n"
     "                      space); without it they are answered No\n"
     "  --quiet             no progress line on a terminal\n"
+    "  --checksums         also write NAME.sha256, the SHA-256 of every slice and of the\n"
+    "                      source (check with sha256sum -c)\n"
+    "  --sh                also write NAME.sh, a script that joins the slices on Linux\n"
+    "                      and macOS (both files: two or more slices, every one whole)\n"
     "  --version           print the version and exit\n"
     "  --help              print this help and exit\n"
     "An option's value may also follow it after '=' (--size=4G).\n"
     "\n"
-    "Exit status: 0 every slice written whole, 1 job error, 2 wrong usage, 130 interrupted.\n";
+    "Exit status: 0 every slice written whole, 1 job error, 2 wrong usage, 130 interrupted.\n"
+    "A report that cannot be written (a reader that stops early, as in | head -1, or a full\n"
+    "disk) is status 1, although the slices are whole.\n";
 
 const char* const kTryHelp = "Try 'parvex-slice --help' for more information.\n";
 
@@ -70,6 +77,10 @@ bool TakeOption(const std::string& arg, ArgReader& reader, CliOptions& options, 
         options.answerYes = true;
     } else if (arg == "--quiet") {
         options.quiet = true;
+    } else if (arg == "--checksums") {
+        options.checksums = true;
+    } else if (arg == "--sh") {
+        options.joinScript = true;
     } else if (arg == "--help" || arg == "-h") {
         options.help = true;
     } else if (arg == "--version") {

@@ -19,6 +19,10 @@ struct CliOptions {
     bool quiet = false;
     bool help = false;
     bool version = false;
+    // NAME.sha256 and NAME.sh beside the slices; off unless asked for, so that scripts that
+    // call the tool get the files they always got.
+    bool checksums = false;
+    bool joinScript = false;
     // The numbers stay the texts as typed: the engine reads them exactly as the window's
     // fields, so "--size abc" is the job error the window would show.
     JobInputTexts texts;

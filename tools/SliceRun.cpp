@@ -1,10 +1,12 @@
 #include "SliceRun.h"
 
 #include "CancelSignal.h"
+#include "CliCleanup.h"
 #include "CliHost.h"
 #include "GroupDigits.h"
 #include "PrepareJob.h"
 #include "SliceProgress.h"
+#include "SourceWatch.h"
 #include "SysUtils.h"
 #include "TargetList.h"
 
@@ -24,6 +26,15 @@ void RefuseShortSlices(const SliceJob& job, const SliceProgress& progress) {
                   GroupedNumber(shortTarget->size) + " bytes.");
 }
 
+void RefuseChangedSource(const SliceJob& job) {
+    if (job.sourceChanged) RaiseComposed(kSourceChangedText);
+}
+
+int Fail(TerminalOutput& terminal, const std::string& text) {
+    terminal.Notice("Error: " + text);
+    return kExitFailed;
+}
+
 int Finish(TerminalOutput& terminal, const char* closingLine, int status) {
     terminal.ReportLine("");
     terminal.ReportLine(closingLine);
@@ -36,23 +47,30 @@ int RunJob(const CliOptions& options, TerminalOutput& terminal) {
     CliHost host(terminal, options.answerYes, cancelRequested);
     SliceProgress progress(terminal);
 
-    PrepareJob(job, options.texts, &progress, host);
-    for (const std::string& line : ReportHeaderLines(job))
+    WriteOptions writeOptions;
+    writeOptions.checksumFile = options.checksums;
+    writeOptions.joinScript = options.joinScript;
+    PrepareJob(job, options.texts, &progress, host, writeOptions);
+    for (const std::string& line : ReportHeaderLines(job, writeOptions))
         terminal.ReportLine(line);
     // Unlike the window's ESC before a run, a signal that came while the job was prepared
     // is meant for this run: it stops before any file is touched.
     cancelRequested = CancelSignalled();
     progress.Start(job);
-    if (!cancelRequested) WriteSlices(job, &cancelRequested, host);
-    terminal.ClearProgress();
-    if (cancelRequested) return Finish(terminal, kCanceledLine, kExitCanceled);
-    RefuseShortSlices(job, progress);
-    return Finish(terminal, kCompletedLine, kExitCompleted);
-}
-
-int Fail(TerminalOutput& terminal, const std::string& text) {
-    terminal.Notice("Error: " + text);
-    return kExitFailed;
+    try {
+        if (!cancelRequested) WriteSlices(job, &cancelRequested, host, writeOptions);
+        terminal.ClearProgress();
+        if (!cancelRequested) RefuseShortSlices(job, progress);
+        if (!cancelRequested) RefuseChangedSource(job);
+    } catch (const t_Error& error) {
+        int status = Fail(terminal, JobErrorText(error));
+        OfferCleanup(job, host, progress);
+        return status;
+    }
+    if (!cancelRequested) return Finish(terminal, kCompletedLine, kExitCompleted);
+    Finish(terminal, kCanceledLine, kExitCanceled);
+    OfferCleanup(job, host, progress);
+    return kExitCanceled;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "FileStream.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace parvex::cli {
 
@@ -31,16 +32,75 @@ std::string TerminalLines(const std::string& text) {
     return out;
 }
 
-TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport)
-    : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), bufferReport_(bufferReport) {}
+namespace {
 
-void TerminalOutput::ReportLine(const std::string& line) {
-    if (!bufferReport_) {
-        ClearProgress();
-        WriteReport(line + "\n");
+// Bytes of the valid UTF-8 sequence at text[at], or 0 when none starts there.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(at + k) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+void AppendEscaped(std::string& out, unsigned char c) {
+    if (c >= '\a' && c <= '\r') {
+        out += '\\';
+        out += "abtnvfr"[c - '\a'];
         return;
     }
-    heldReport_ += line;
+    if (c == '\\') {
+        out += "\\\\";
+        return;
+    }
+    char octal[5] = {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)), char('0' + (c & 7)),
+                     '\0'};
+    out += octal;
+}
+
+} // namespace
+
+std::string EscapeControls(const std::string& text, bool keepLineFeeds) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = Utf8Length(text, i);
+        // U+0080 to U+009F: some terminals take them as control sequences too.
+        bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (length == 0 || c1) {
+            for (std::size_t k = 0; k < (c1 ? 2 : 1); ++k)
+                AppendEscaped(out, static_cast<unsigned char>(text[i + k]));
+            i += c1 ? 2 : 1;
+        } else if ((c < 0x20 || c == 0x7F || c == '\\') && !(keepLineFeeds && c == '\n')) {
+            AppendEscaped(out, c);
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport)
+    : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), bufferReport_(bufferReport),
+      escapeOut_(::isatty(outFd) == 1), escapeErr_(::isatty(errFd) == 1) {}
+
+void TerminalOutput::ReportLine(const std::string& line) {
+    const std::string shown = escapeOut_ ? EscapeControls(line, false) : line;
+    if (!bufferReport_) {
+        ClearProgress();
+        WriteReport(shown + "\n");
+        return;
+    }
+    heldReport_ += shown;
     heldReport_ += '\n';
     if (heldReport_.size() >= kReportBlock) FlushReport();
 }
@@ -60,7 +120,8 @@ void TerminalOutput::WriteReport(const std::string& text) {
 void TerminalOutput::Notice(const std::string& text) {
     FlushReport();
     ClearProgress();
-    WriteAll(errFd_, TerminalLines(text) + "\n");
+    std::string lines = TerminalLines(text);
+    WriteAll(errFd_, (escapeErr_ ? EscapeControls(lines, true) : lines) + "\n");
 }
 
 void TerminalOutput::Progress(const std::string& line) {

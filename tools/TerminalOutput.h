@@ -7,7 +7,9 @@ namespace parvex::cli {
 
 // Standard output carries the report and nothing else; standard error carries questions,
 // warnings, errors and, on a terminal, the one-line progress, which is wiped before any
-// other line is written so that the two never mix on a shared screen.
+// other line is written so that the two never mix on a shared screen. Names may hold any
+// byte: on a terminal their control characters are shown escaped, so that a name cannot
+// move the cursor or forge a line; a file or a pipe gets the bytes as they are.
 class TerminalOutput {
   public:
     // bufferReport: the report is held back and written in blocks, for a report that goes
@@ -35,6 +37,8 @@ class TerminalOutput {
     bool showProgress_;
     bool bufferReport_;
     std::string heldReport_;
+    bool escapeOut_;
+    bool escapeErr_;
     std::size_t progressWidth_ = 0;
     int reportErrno_ = 0;
 };
@@ -45,5 +49,10 @@ int WriteAll(int fd, const std::string& text);
 
 // Message box texts use CR LF; a terminal shows a lone CR as a jump back to column 0.
 std::string TerminalLines(const std::string& text);
+
+// Control characters (C0, DEL and the C1 range U+0080 to U+009F), bytes that are not UTF-8
+// and the backslash itself written as ls -b writes them: \n, \t, \\, \033 and so on. Line
+// feeds stay when keepLineFeeds is set (a text of several lines).
+std::string EscapeControls(const std::string& text, bool keepLineFeeds);
 
 } // namespace parvex::cli

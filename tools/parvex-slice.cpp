@@ -35,19 +35,18 @@ int main(int argc, char** argv) {
     if (!EnsureStandardDescriptors()) return kExitFailed;
     try {
         CliOptions options = ParseArgs(std::vector<std::string>(argv + 1, argv + argc));
-        if (options.help) {
-            WriteAll(STDOUT_FILENO, kUsage);
-            return kExitCompleted;
-        }
-        if (options.version) {
-            WriteAll(STDOUT_FILENO, "parvex-slice (Parvex) " PARVEX_VERSION "\n");
-            return kExitCompleted;
-        }
         // A reader of the report that goes away must not kill a half-written job, and
         // neither must a slice that reaches the file-size limit: the write fails with
         // EFBIG and the job ends with an error instead.
         std::signal(SIGPIPE, SIG_IGN);
         std::signal(SIGXFSZ, SIG_IGN);
+        // Usage that cannot be written is a failure like a report that cannot be.
+        if (options.help)
+            return WriteAll(STDOUT_FILENO, kUsage) == 0 ? kExitCompleted : kExitFailed;
+        if (options.version)
+            return WriteAll(STDOUT_FILENO, "parvex-slice (Parvex) " PARVEX_VERSION "\n") == 0
+                       ? kExitCompleted
+                       : kExitFailed;
         InstallCancelHandlers();
         TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
                                 !options.quiet && ::isatty(STDERR_FILENO) == 1,

@@ -9,6 +9,7 @@ target_sources(parvex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexDesktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexDrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexInput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frmParvexOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramIcon.cpp

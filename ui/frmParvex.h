@@ -4,6 +4,7 @@
 #include "JobInput.h"
 #include "QtHost.h"
 #include "SliceJob.h"
+#include "SliceWriter.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -135,7 +136,7 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void RunJob();
     void FailJob(const QString& text);
     void ResetProgress();
-    void WriteReportHeader();
+    void WriteReportHeader(const WriteOptions& options);
     void AddSliceLine(const SliceTarget* target);
     // The report lines of slices begun and the bar's steps since the last pass of the event
     // loop: the screen shows them only at that pass, and applied together they lay the
@@ -147,7 +148,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void ClearReport();
     void AddReportLine(const QString& line);
     void ShowReportTop();
-    bool WroteAnyFile() const;
 
     // Settings (frmParvexSettings.cpp).
     void ApplyStoredSize();
@@ -162,6 +162,14 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     bool FilterDrop(QObject* watched, QEvent* e);
     void TakeSource(const QString& path);
     void SuggestSliceName();
+    // The Options menu and its stored choices (frmParvexOptions.cpp).
+    void BuildOptionsMenu();
+    void ApplyStoredOptions();
+    void OnOptionTriggered();
+    void SaveChosenOptions();
+    void SavePendingOptions();
+    void SetOptionsEnabled(bool enabled);
+    WriteOptions ChosenWriteOptions() const;
 
     // Fields of the design.
     SliceJob job;
@@ -203,6 +211,9 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     QMenu* File1 = nullptr;
     QAction* Select1 = nullptr;
     QAction* Exit1 = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuChecksums = nullptr;
+    QAction* mnuJoinScript = nullptr;
     QMenu* mnuHelpx = nullptr;
     QAction* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
@@ -237,6 +248,8 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     // The slice name last suggested, replaced by the next suggestion while it stands as it
     // was, so that the slices of a second source are not named after the first.
     QString suggestedSliceName_;
+    // An option chosen while there was no settings key yet, saved at the close.
+    bool optionsPending_ = false;
 };
 
 } // namespace parvex

@@ -126,6 +126,7 @@ void TfrmSlc::BuildMenu() {
     Select1->setObjectName("Select1");
     Exit1 = File1->addAction("&Exit");
     Exit1->setObjectName("Exit1");
+    BuildOptionsMenu();
     mnuHelpx = menuBar()->addMenu("&Help");
     mnuHelpx->setObjectName("mnuHelpx");
     mnuHelp = mnuHelpx->addAction("H&elp");

@@ -2,10 +2,11 @@
 // report, the closing lines, and the clean-up after a cancel or an error.
 #include "frmParvex.h"
 
+#include "Cleanup.h"
 #include "PrepareJob.h"
 #include "Report.h"
 #include "SliceWriter.h"
-#include "SysUtils.h"
+#include "SourceWatch.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <filesystem>
 
 namespace parvex {
 
@@ -37,6 +37,7 @@ void TfrmSlc::OnBtnSliceClick() {
     busy = false;
     btnSlice->setEnabled(true);
     EndRunStatus();
+    SetOptionsEnabled(true);
     if (exitAfterRun_) {
         exitAfterRun_ = false;
         exiting_ = true;
@@ -45,15 +46,17 @@ void TfrmSlc::OnBtnSliceClick() {
 }
 
 void TfrmSlc::RunJob() {
-    PrepareJob(job, ReadJobInput(), this, host_);
+    const WriteOptions options = ChosenWriteOptions();
+    PrepareJob(job, ReadJobInput(), this, host_, options);
     busy = true;
+    SetOptionsEnabled(false);
     cancelRequested = false;
     btnSlice->setEnabled(false);
     SetExitButtonRunning(true);
     ResetProgress();
-    WriteReportHeader();
+    WriteReportHeader(options);
     timer->start();
-    WriteSlices(job, &cancelRequested, host_);
+    WriteSlices(job, &cancelRequested, host_, options);
     FlushDisplay();
     timer->stop();
     SetExitButtonRunning(false);
@@ -65,6 +68,7 @@ void TfrmSlc::RunJob() {
     } else {
         AddReportLine("");
         AddReportLine(kCompletedLine);
+        WarnIfSourceChanged(job, host_);
     }
     FreeTargets(job.targets);
     ResetJob(job);
@@ -100,9 +104,9 @@ void TfrmSlc::ResetProgress() {
     ProgBar->setValue(0);
 }
 
-void TfrmSlc::WriteReportHeader() {
+void TfrmSlc::WriteReportHeader(const WriteOptions& options) {
     ClearReport();
-    for (const std::string& line : ReportHeaderLines(job))
+    for (const std::string& line : ReportHeaderLines(job, options))
         AddReportLine(QString::fromStdString(line));
 }
 
@@ -145,30 +149,13 @@ void TfrmSlc::ShowReportTop() {
     txtStats->ensureCursorVisible();
 }
 
-bool TfrmSlc::WroteAnyFile() const {
-    if (job.batchCreated) return true;
-    for (const SliceTarget* t = job.targets; t; t = t->next)
-        if (t->created) return true;
-    return false;
-}
-
 void TfrmSlc::CancelCleanup() {
     // Only files this run created or truncated are offered for deletion: the names of
     // slices not begun, or of a declined overwrite, may belong to someone else's files.
-    if (job.targets && WroteAnyFile()) {
-        int answer = host_.MessageBox("File slicing was canceled.\nDelete any slice files?",
-                                      "Canceled", MsgButtons::YesNo, MsgIcon::Question);
-        if (answer == mrYes) {
-            std::error_code ec;
-            auto isSource = [&](const std::string& path) {
-                return std::filesystem::equivalent(path, job.sourcePath, ec);
-            };
-            if (job.batchCreated && job.targets->next && !isSource(job.batchPath))
-                DeleteFile(job.batchPath);
-            for (const SliceTarget* t = job.targets; t; t = t->next)
-                if (t->created && !isSource(t->fileName)) DeleteFile(t->fileName);
-        }
-    }
+    if (job.targets && WroteAnyFile(job) &&
+        host_.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo, MsgIcon::Question) ==
+            mrYes)
+        DeleteFilesOfThisRun(job);
     FreeTargets(job.targets);
 }
 

@@ -34,6 +34,7 @@ std::vector<ScreenRect> AvailableScreens() {
 // Reads the stored settings before the window first shows; with no key at all this is the
 // first start, which shows the licence instead.
 void TfrmSlc::FormShow() {
+    ApplyStoredOptions();
     SettingsStore store = StoreAt(settingsRoot);
     SettingsReadResult stored = ReadSettings(store);
     if (stored.firstStart) {
@@ -83,7 +84,10 @@ bool TfrmSlc::FormClose() {
     std::string error =
         WriteSettings(store, lastSourceDir.toStdString(), lastTargetDir.toStdString(),
                       {outer.x(), outer.y(), outer.width(), outer.height()});
-    if (error.empty()) return true;
+    if (error.empty()) {
+        SavePendingOptions();
+        return true;
+    }
     host_.MessageBox(error, "Parvex", MsgButtons::Ok, MsgIcon::Error);
     return false;
 }

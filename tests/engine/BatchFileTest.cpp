@@ -145,6 +145,49 @@ TEST(BatchFile, CancelBeforeTheFirstSliceLeavesAnEmptyCopyLine) {
     EXPECT_FALSE(test::Exists(dir / "p.001"));
 }
 
+// cmd reads the script in the console's code page: names beyond ASCII are written in UTF-8
+// after a switch to code page 65001, and the user's code page comes back before pause.
+TEST(BatchFile, NamesBeyondAsciiSwitchTheCodePageToUtf8) {
+    TempDir dir;
+    const std::string source = "vid\xc3\xa9o.mkv"; // vidéo.mkv
+    const std::string slice = "t\xc3\xabil";       // tëil
+    test::WriteFile(dir / source, "0123456789");
+    SliceJob job;
+    test::FillJob(job, dir / source, 10, dir / slice, dir / (slice + ".bat"), nullptr);
+    job.mode = jmCount;
+    job.sliceCount = 2;
+    PlanByCount(job);
+    test::FakeHost host;
+    bool cancel = false;
+    WriteSlices(job, &cancel, host);
+    EXPECT_EQ(
+        test::ReadFile(dir / (slice + ".bat")),
+        "@echo off\n"
+        "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do set \"parvexcp=%%c\"\n"
+        "chcp 65001 >nul\n"
+        "if exist \"" +
+            source +
+            "\" goto prompt\necho on\n"
+            "copy \"" +
+            slice + ".001\" /b + \"" + slice + ".002\" /b \"" + source +
+            "\" /b\n"
+            "goto end\n:prompt\necho .\n@echo File already exists, can't concatenate slices!\n"
+            "echo .\n:end\n\nrem Concatenation complete.\n@chcp %parvexcp% >nul\npause");
+}
+
+TEST(BatchFile, OneNameBeyondAsciiIsEnough) {
+    SliceTarget* head = nullptr;
+    AppendTarget(head, "/x/p.001", 0, 1);
+    AppendTarget(head, "/x/p.002", 0, 1);
+    EXPECT_FALSE(ScriptNeedsUtf8("report.pdf", head));
+    EXPECT_TRUE(ScriptNeedsUtf8("\xe6\x97\xa5\xe6\x9c\xac.txt", head)); // 日本.txt
+    AppendTarget(head, "/x/\xc3\xa9/p.003", 0, 1); // only the folder is not ASCII
+    EXPECT_FALSE(ScriptNeedsUtf8("report.pdf", head));
+    AppendTarget(head, "/x/p\xc3\xa9.004", 0, 1);
+    EXPECT_TRUE(ScriptNeedsUtf8("report.pdf", head));
+    FreeTargets(head);
+}
+
 class RefusedBatchName : public ::testing::TestWithParam<char> {};
 
 // A name the script cannot quote safely is refused before any file is written.

@@ -176,7 +176,9 @@ TEST_F(JobInputTest, FolderThatCannotBeCreatedIs508) {
     t.count = "2";
     t.sliceName = dir / "file/sub/part";
     host.answers = {mrYes};
-    EXPECT_EQ(Read(t), "Unable to create the target folder.");
+    // The designed text, then the folder and the system's reason.
+    EXPECT_EQ(Read(t),
+              "Unable to create the target folder.\n" + (dir / "file/sub/") + ": Not a directory");
 }
 
 } // namespace

@@ -207,7 +207,12 @@ TEST_F(WriterRefusal, SourceThatIsNotARegularFileIs516WithoutBlocking) {
     ::mkdir((dir / "folder").c_str(), 0755);
     for (const char* name : {"fifo", "folder", "missing"}) {
         FreeTargets(job.targets);
-        EXPECT_EQ(RunCount(dir / name, dir / "p", 2), "Unable to open file selected for splicing.");
+        // A system failure adds the path and the system's reason on a second line.
+        std::string reason = name == std::string("missing")
+                                 ? "\n" + (dir / name) + ": No such file or directory"
+                                 : "";
+        EXPECT_EQ(RunCount(dir / name, dir / "p", 2),
+                  "Unable to open file selected for splicing." + reason);
         EXPECT_FALSE(test::Exists(dir / "p.001")) << name;
         EXPECT_FALSE(test::Exists(dir / "p.bat")) << name;
     }
@@ -259,46 +264,52 @@ TEST_P(SameFileAsSource, IsRefusedAndTheSourceStaysWhole) {
     test::WriteFile(dir / c.source, original);
     c.prepare(dir);
     auto before = Listing();
-    EXPECT_EQ(RunCount(dir / c.source, dir / c.slice, c.count), c.error);
+    std::string error = c.error;
+    if (auto at = error.find("DIR"); at != std::string::npos) error.replace(at, 3, dir.path());
+    EXPECT_EQ(RunCount(dir / c.source, dir / c.slice, c.count), error);
     EXPECT_EQ(test::ReadFile(dir / c.source), original);
     EXPECT_EQ(Listing(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SameFileAsSource,
-    ::testing::Values(SameFileCase{"SingleSliceNamedLikeSource", "big.001", [](const TempDir&) {},
-                                   "big", 1, "Unable to create slice file."},
-                      SameFileCase{"NumberedSliceIsSource", "big.002", [](const TempDir&) {}, "big",
-                                   3, "Unable to create slice file."},
-                      SameFileCase{"HardLink", "src",
-                                   [](const TempDir& d) {
-                                       ::link((d / "src").c_str(), (d / "out.002").c_str());
-                                   },
-                                   "out", 2, "Unable to create slice file."},
-                      SameFileCase{"SymbolicLink", "src",
-                                   [](const TempDir& d) {
-                                       ::symlink((d / "src").c_str(), (d / "out.002").c_str());
-                                   },
-                                   "out", 2, "Unable to create slice file."},
-                      SameFileCase{"BatchPathIsSource", "x.bat", [](const TempDir&) {}, "x", 2,
-                                   "Unable to create batch file to reassemble slices."},
-                      SameFileCase{"TargetsLinkedToEachOther", "src",
-                                   [](const TempDir& d) {
-                                       test::WriteFile(d / "out.001", "old");
-                                       ::link((d / "out.001").c_str(), (d / "out.bat").c_str());
-                                   },
-                                   "out", 3, "Unable to create batch file to reassemble slices."}),
+    ::testing::Values(
+        SameFileCase{"SingleSliceNamedLikeSource", "big.001", [](const TempDir&) {}, "big", 1,
+                     "Unable to create slice file."},
+        SameFileCase{"NumberedSliceIsSource", "big.002", [](const TempDir&) {}, "big", 3,
+                     "Unable to create slice file."},
+        SameFileCase{"HardLink", "src",
+                     [](const TempDir& d) { ::link((d / "src").c_str(), (d / "out.002").c_str()); },
+                     "out", 2, "Unable to create slice file."},
+        SameFileCase{
+            "SymbolicLink", "src",
+            [](const TempDir& d) { ::symlink((d / "src").c_str(), (d / "out.002").c_str()); },
+            "out", 2,
+            "Unable to create slice file.\n\"DIR/out.002\" is a symbolic link; "
+            "links are not written through."},
+        SameFileCase{"BatchPathIsSource", "x.bat", [](const TempDir&) {}, "x", 2,
+                     "Unable to create batch file to reassemble slices."},
+        SameFileCase{"TargetsLinkedToEachOther", "src",
+                     [](const TempDir& d) {
+                         test::WriteFile(d / "out.001", "old");
+                         ::link((d / "out.001").c_str(), (d / "out.bat").c_str());
+                     },
+                     "out", 3, "Unable to create batch file to reassemble slices."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A link made to a file this run already wrote must not truncate it, even when the link
-// dangled before the run began.
-TEST_F(WriterRefusal, NameLeadingToAnEarlierSliceIsRefusedWhileWriting) {
+// A link made to a file this run would write must not truncate it, even when the link
+// dangled before the run began: no name is written through a link, and the link is refused
+// before the first file.
+TEST_F(WriterRefusal, NameLeadingToAnEarlierSliceIsRefusedBeforeWriting) {
     std::string original = test::PatternBytes(1000);
     test::WriteFile(dir / "src", original);
     ASSERT_EQ(::symlink((dir / "z.001").c_str(), (dir / "z.002").c_str()), 0);
-    EXPECT_EQ(RunCount(dir / "src", dir / "z", 3), "Unable to create slice file.");
-    EXPECT_EQ(test::ReadFile(dir / "z.001"), original.substr(0, 334));
+    EXPECT_EQ(RunCount(dir / "src", dir / "z", 3),
+              "Unable to create slice file.\n\"" + (dir / "z.002") +
+                  "\" is a symbolic link; links are not written through.");
+    EXPECT_FALSE(test::Exists(dir / "z.001"));
     EXPECT_FALSE(test::Exists(dir / "z.003"));
+    EXPECT_FALSE(test::Exists(dir / "z.bat"));
 }
 
 } // namespace

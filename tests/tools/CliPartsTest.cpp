@@ -224,6 +224,43 @@ TEST(ProgressTextTest, ElapsedTimeHasTwoDigitFields) {
     EXPECT_EQ(FormatElapsed(360000), "100:00:00");
 }
 
+struct EscapeCase {
+    const char* label;
+    std::string text;
+    bool keepLineFeeds;
+    std::string shown;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class EscapeControlsTest : public ::testing::TestWithParam<EscapeCase> {};
+
+// As ls -b shows names: nothing in a name can move the cursor or start a line.
+TEST_P(EscapeControlsTest, ShowsControlCharactersAsEscapes) {
+    EXPECT_EQ(EscapeControls(GetParam().text, GetParam().keepLineFeeds), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeControlsTest,
+    ::testing::Values(EscapeCase{"Plain", "part.001", false, "part.001"},
+                      EscapeCase{"EscapeSequence", "a\x1b[31mb", false, "a\\033[31mb"},
+                      EscapeCase{"NewLineInAName", "a\nb", false, "a\\nb"},
+                      EscapeCase{"NewLinesOfAMessageStay", "Error: x\ny\tz", true,
+                                 "Error: x\ny\\tz"},
+                      EscapeCase{"CarriageReturnAndBell", "a\rb\a", false, "a\\rb\\a"},
+                      EscapeCase{"Delete", "a\x7f", false, "a\\177"},
+                      EscapeCase{"Backslash", "a\\b", false, "a\\\\b"},
+                      EscapeCase{"C1ControlInUtf8",
+                                 "a\xc2\x9b"
+                                 "1m",
+                                 false, "a\\302\\2331m"},
+                      EscapeCase{"NotUtf8", "a\xff", false, "a\\377"},
+                      EscapeCase{"LettersBeyondAscii", "vid\xc3\xa9o \xe6\x97\xa5", false,
+                                 "vid\xc3\xa9o \xe6\x97\xa5"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(TerminalLinesTest, CarriageReturnsBecomeLineFeeds) {
     EXPECT_EQ(TerminalLines("a\r\nb"), "a\nb");
     EXPECT_EQ(TerminalLines("a\rb\n"), "a\nb\n");

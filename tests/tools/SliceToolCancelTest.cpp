@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace parvex::test {
 namespace {
@@ -38,6 +41,8 @@ class SliceToolCancelTest : public ::testing::TestWithParam<CancelCase> {
 // On a terminal the report goes out line by line. The test stops reading it once the first
 // slice is listed, so the tool stalls on the full terminal (about 64 KiB of its 250 KiB
 // report) long before its last slice: the signal always lands in the middle of the run.
+// The window's clean-up question follows: without --yes the files stay and a warning says
+// that the script would join a shortened file.
 TEST_P(SliceToolCancelTest, StopsAfterTheCurrentChunkAndKeepsWhatWasWritten) {
     const std::string source = PatternBytes(kSourceSize, 11);
     WriteFile(dir / "src.bin", source);
@@ -54,7 +59,9 @@ TEST_P(SliceToolCancelTest, StopsAfterTheCurrentChunkAndKeepsWhatWasWritten) {
     out += r.out;
 
     EXPECT_EQ(r.exitCode, 130) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Canceled: File slicing was canceled.\nDelete any slice files? No (--yes "
+                     "answers Yes)\nWarning: The batch file \"" +
+                         (dir / "part.bat") + "\" would join a shortened file.\n");
     EXPECT_TRUE(out.ends_with("\n\n*** File slicing was canceled. ***\n")) << out;
     std::size_t listed = 0;
     while (out.find(" " + SliceName(listed + 1) + " ") != std::string::npos)
@@ -73,10 +80,36 @@ TEST_P(SliceToolCancelTest, StopsAfterTheCurrentChunkAndKeepsWhatWasWritten) {
     EXPECT_TRUE(batch.ends_with("rem Concatenation complete.\npause"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SliceToolCancelTest,
-                         ::testing::Values(CancelCase{"Terminate", SIGTERM},
-                                           CancelCase{"Interrupt", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.label); });
+// With --yes the clean-up deletes this run's files, and only those: a file that carried the
+// name of a slice not yet begun stays.
+class SliceToolCancelYesTest : public SliceToolCancelTest {};
+
+TEST_P(SliceToolCancelYesTest, DeletesOnlyThisRunsFiles) {
+    WriteFile(dir / "src.bin", PatternBytes(kSourceSize, 11));
+    WriteFile(dir / SliceName(kPlannedSlices), "someone's");
+    RunningTool tool({"--yes", "--size", std::to_string(kSliceSize), dir / "src.bin", dir / "part"},
+                     Watched::ReportTerminal);
+    for (std::string line = tool.ReadLine(); !line.empty(); line = tool.ReadLine())
+        if (line.find(" part.001 ") != std::string::npos) break;
+    tool.Signal(GetParam().signalNumber);
+    ToolResult r = tool.Wait();
+
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_EQ(r.err, "Warning: One or more slice files already exist. Overwrite? Yes\n"
+                     "Canceled: File slicing was canceled.\nDelete any slice files? Yes\n");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{SliceName(kPlannedSlices), "src.bin"}));
+    EXPECT_EQ(ReadFile(dir / SliceName(kPlannedSlices)), "someone's");
+}
+
+const auto kSignals =
+    ::testing::Values(CancelCase{"Terminate", SIGTERM}, CancelCase{"Interrupt", SIGINT});
+const auto kLabel = [](const auto& info) { return std::string(info.param.label); };
+INSTANTIATE_TEST_SUITE_P(Signals, SliceToolCancelTest, kSignals, kLabel);
+INSTANTIATE_TEST_SUITE_P(Signals, SliceToolCancelYesTest, kSignals, kLabel);
 
 // A signal that comes while the job is being prepared stops it before any file is touched:
 // the tool waits on its overwrite question, which a full standard error holds back.

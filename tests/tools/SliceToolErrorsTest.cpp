@@ -210,7 +210,12 @@ TEST(SliceToolLimitTest, FileSizeLimitIsAJobError) {
         RunToolWithFileSizeLimit({"--count", "2", dir / "src.bin", dir / "part"}, 100000);
     EXPECT_EQ(r.termSignal, 0);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Error: Error writing \"" + (dir / "part.001") + "\":\nFile too large\n");
+    // Without --yes the clean-up keeps the files and says what they hold.
+    EXPECT_EQ(r.err, "Error: Error writing \"" + (dir / "part.001") +
+                         "\":\nFile too large\nCanceled: File slicing was canceled.\n"
+                         "Delete any slice files? No (--yes answers Yes)\nWarning: The slice \"" +
+                         (dir / "part.001") +
+                         "\" is incomplete: it holds 100,000 of 150,000 bytes.\n");
     EXPECT_FALSE(Exists(dir / "part.bat"));
 }
 

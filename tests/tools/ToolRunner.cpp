@@ -1,12 +1,17 @@
 #include "ToolRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,13 +26,14 @@ namespace {
 // the test runner inherited.
 class SpawnAttributes {
   public:
-    SpawnAttributes() {
+    explicit SpawnAttributes(const std::vector<int>& ignored = {}) {
         posix_spawnattr_init(&attr_);
         sigset_t none, defaults;
         sigemptyset(&none);
         sigemptyset(&defaults);
         for (int s : {SIGINT, SIGTERM, SIGPIPE})
-            sigaddset(&defaults, s);
+            if (std::find(ignored.begin(), ignored.end(), s) == ignored.end())
+                sigaddset(&defaults, s);
         posix_spawnattr_setsigmask(&attr_, &none);
         posix_spawnattr_setsigdefault(&attr_, &defaults);
         posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -39,16 +45,36 @@ class SpawnAttributes {
     posix_spawnattr_t attr_;
 };
 
-pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions) {
+std::vector<std::string> ToolArgv(const std::vector<std::string>& args) {
     std::vector<std::string> all{PARVEX_SLICE_PATH};
     all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> argv;
-    for (std::string& a : all)
+    for (std::string& a : strings)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    SpawnAttributes attributes;
+    return argv;
+}
+
+// The signals in ignored are set to be ignored in the test for the moment of the spawn, and
+// the child keeps them so.
+pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions,
+            const std::vector<int>& ignored = {}) {
+    std::vector<std::string> all = ToolArgv(args);
+    std::vector<char*> argv = Pointers(all);
+    SpawnAttributes attributes(ignored);
+    std::vector<struct sigaction> saved(ignored.size());
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    for (std::size_t i = 0; i < ignored.size(); ++i)
+        sigaction(ignored[i], &ignore, &saved[i]);
     pid_t pid = -1;
     int rc = posix_spawn(&pid, argv[0], actions, attributes.get(), argv.data(), environ);
+    for (std::size_t i = 0; i < ignored.size(); ++i)
+        sigaction(ignored[i], &saved[i], nullptr);
     if (rc != 0) throw std::runtime_error("posix_spawn failed");
     return pid;
 }
@@ -147,6 +173,76 @@ ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args) {
     return WaitFor(pid);
 }
 
+ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::string& outPath) {
+    TempDir capture;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY, 0);
+    AddCapture(&actions, 2, capture / "err");
+    pid_t pid = Spawn(args, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ToolResult result = WaitFor(pid);
+    result.err = ReadFile(capture / "err");
+    return result;
+}
+
+ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid) {
+    TempDir capture;
+    ::chmod(capture.path().c_str(), 0777);
+    // The build folder may be closed to that user; a copy of the tool beside the captured
+    // output is not.
+    std::vector<std::string> all = ToolArgv(args);
+    all[0] = capture / "parvex-slice";
+    std::filesystem::copy_file(PARVEX_SLICE_PATH, all[0]);
+    std::vector<char*> argv = Pointers(all);
+    const std::string out = capture / "out", err = capture / "err";
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int in = ::open("/dev/null", O_RDONLY);
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
+            ::_exit(127);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+            ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ToolResult result = WaitFor(pid);
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    return result;
+}
+
+ToolResult RunToolOnTerminal(const std::vector<std::string>& args) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    const std::string slave = ::ptsname(master);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = Spawn(args, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    // The terminal's end reads EIO once the tool has closed its side.
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    ToolResult result = WaitFor(pid);
+    result.out = received;
+    return result;
+}
+
 namespace {
 
 // A terminal in raw mode: the line discipline turns no line feed into CR LF.
@@ -174,7 +270,8 @@ void OpenPipe(int& readEnd, int& writeEnd, bool stalled) {
 
 } // namespace
 
-RunningTool::RunningTool(const std::vector<std::string>& args, Watched watched)
+RunningTool::RunningTool(const std::vector<std::string>& args, Watched watched,
+                         const std::vector<int>& ignored)
     : watched_(watched) {
     int readEnd = -1, writeEnd = -1;
     if (watched == Watched::ReportTerminal)
@@ -188,7 +285,7 @@ RunningTool::RunningTool(const std::vector<std::string>& args, Watched watched)
     posix_spawn_file_actions_adddup2(&actions, writeEnd, watchedStream);
     AddCapture(&actions, 3 - watchedStream, capture_ / "captured");
     try {
-        pid_ = Spawn(args, &actions);
+        pid_ = Spawn(args, &actions, ignored);
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
         ::close(readEnd);

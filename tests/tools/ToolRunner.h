@@ -23,6 +23,14 @@ ToolResult RunTool(const std::vector<std::string>& args);
 ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes);
 // Runs the tool with standard input, output and error closed; out and err stay empty.
 ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args);
+// Runs the tool with its standard output opened on outPath (a device such as /dev/full);
+// out stays empty.
+ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::string& outPath);
+// Runs the tool as the user and group uid (when the test runs as root; else as itself).
+ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid);
+// Runs the tool with its standard output and error on a pseudo-terminal; out holds what the
+// terminal received from both, err stays empty.
+ToolResult RunToolOnTerminal(const std::vector<std::string>& args);
 
 // Which of the tool's streams the test reads at its own pace; the other one is captured
 // through a file.
@@ -37,7 +45,9 @@ enum class Watched {
 // killed.
 class RunningTool {
   public:
-    explicit RunningTool(const std::vector<std::string>& args, Watched watched = Watched::Report);
+    // ignored: signals the tool starts with set to be ignored, as nohup leaves SIGHUP.
+    explicit RunningTool(const std::vector<std::string>& args, Watched watched = Watched::Report,
+                         const std::vector<int>& ignored = {});
     ~RunningTool();
     RunningTool(const RunningTool&) = delete;
     RunningTool& operator=(const RunningTool&) = delete;

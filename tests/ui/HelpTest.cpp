@@ -63,6 +63,19 @@ class HelpTest : public QObject {
         QVERIFY(text.contains("Parvex.exe"));
     }
 
+    void helpTextTellsHowToJoinAndCheckElsewhere_data() {
+        QTest::addColumn<QString>("passage");
+        QTest::newRow("heading") << "\nLinux and macOS:\n";
+        QTest::newRow("join") << "sh NAME.sh";
+        QTest::newRow("check after a join") << "sha256sum -c NAME.sha256";
+        QTest::newRow("check before a join") << "sha256sum -c --ignore-missing NAME.sha256";
+    }
+
+    void helpTextTellsHowToJoinAndCheckElsewhere() {
+        QFETCH(QString, passage);
+        QVERIFY2(QString(kHelpText).contains(passage), qPrintable(passage));
+    }
+
     void openedModallyEnterClosesAndReleasesIt_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("text");

@@ -31,6 +31,7 @@ class MainWindowRunTest : public QObject {
     void singleSliceBeyondFourGiB_data();
     void singleSliceBeyondFourGiB();
     void progressBarStaysWithinRange();
+    void warnsWhenTheSourceChanges();
     void cleanupNeverDeletesTheSource();
 };
 
@@ -250,6 +251,22 @@ void MainWindowRunTest::progressBarStaysWithinRange() {
     QCOMPARE(s.Find<QLabel>("lblPercentComplete")->text(), QString("100%  -  lapsed time = 01:05"));
     QCOMPARE(s.w.ElapsedSeconds(), 65u);
     QCOMPARE(s.w.BytesDone(), 3000);
+}
+
+// A source that grows during the run: the run completes, and a warning says so.
+void MainWindowRunTest::warnsWhenTheSourceChanges() {
+    Session s;
+    const std::string source = s.dir / "source.bin";
+    StartFiveSliceJob(s, source);
+    s.WhenReportShows("part.002", [&] {
+        std::ofstream out(source, std::ios::binary | std::ios::app);
+        out << "more";
+    });
+    s.Go();
+
+    QCOMPARE(s.boxes, QStringList{"Warning|The source file changed while it was being sliced."});
+    QCOMPARE(s.Report().last(), QString("File splitting completed successfully."));
+    ExpectIdle(s);
 }
 
 // A slice name that leads to the source by the time the clean-up runs (a link made during

@@ -1,0 +1,104 @@
+#include "BatchNames.h"
+
+#include "BatchFile.h"
+#include "FolderCase.h"
+#include "PathInfo.h"
+#include "Planning.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <array>
+
+namespace parvex {
+
+namespace {
+
+[[noreturn]] void Refuse(const char* what, const std::string& name, const std::string& why) {
+    RaiseComposed(std::string("The ") + what + " \"" + name +
+                  "\" can't be used in the batch file to reassemble slices:\n" + why);
+}
+
+void CheckName(const char* what, const std::string& name, bool device) {
+    if (!IsBatchSafeName(name))
+        Refuse(what, name, "it holds a character that Windows file names can't hold.");
+    if (!IsValidUtf8(name)) Refuse(what, name, "it is not valid UTF-8 text.");
+    if (device && IsWindowsDeviceName(name))
+        Refuse(what, name, "Windows keeps that name for a device.");
+}
+
+// The script writes the source's name into the slices' folder, so that name must stay
+// apart from every name already there when it runs.
+void CheckSourceNameApart(const SliceJob& job) {
+    const std::string& source = job.sourceName;
+    if (!source.empty() && (source.back() == '.' || source.back() == ' '))
+        Refuse("source file name", source, "Windows drops a dot or a space at the end of a name.");
+    const std::string folded = FoldCase(source);
+    for (const SliceTarget* t = job.targets; t; t = t->next) {
+        std::string slice = ExtractFileName(t->fileName);
+        if (FoldCase(slice) == folded)
+            Refuse("source file name", source, "Windows takes it for the slice \"" + slice + "\".");
+    }
+    std::string batch = ExtractFileName(job.batchPath);
+    if (FoldCase(batch) == folded)
+        Refuse("source file name", source,
+               "Windows takes it for the batch file \"" + batch + "\".");
+}
+
+} // namespace
+
+void CheckBatchPathWhole(const SliceJob& job) {
+    std::string whole = SliceNameBase(job.sliceName) + ".bat";
+    if (whole.size() > PathInfo::kMaxPath)
+        RaiseComposed("The path of the batch file to reassemble slices would be longer than " +
+                      std::to_string(PathInfo::kMaxPath) + " characters:\n" + whole);
+}
+
+bool IsWindowsDeviceName(const std::string& name) {
+    static const std::array<std::string, 6> kPlain = {"con", "prn",    "aux",
+                                                      "nul", "conin$", "conout$"};
+    std::string stem = name.substr(0, name.find('.'));
+    // Windows ignores spaces after the device name ("CON .txt" is the console too).
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    stem = FoldCase(stem);
+    if (stem.empty()) return false;
+    if (std::find(kPlain.begin(), kPlain.end(), stem) != kPlain.end()) return true;
+    if (stem.size() < 4 || (stem.compare(0, 3, "com") != 0 && stem.compare(0, 3, "lpt") != 0))
+        return false;
+    std::string number = stem.substr(3);
+    // The superscript digits one to three count as digits there too.
+    return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+bool IsValidUtf8(const std::string& text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char lead = byte(i);
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80) return false;
+        // Overlong forms, UTF-16 surrogates and code points beyond U+10FFFF.
+        if ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) > 0x9F) ||
+            (lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) > 0x8F))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void CheckBatchNames(const SliceJob& job) {
+    // The slices of one job share their name up to the numbered extension, so the first
+    // one tells for all whether Windows takes it for a device.
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        CheckName("slice name", ExtractFileName(t->fileName), t == job.targets);
+    CheckName("source file name", job.sourceName, true);
+    CheckSourceNameApart(job);
+}
+
+} // namespace parvex

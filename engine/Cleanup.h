@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SliceJob.h"
+
+#include <string>
+#include <vector>
+
+namespace parvex {
+
+// The clean-up question after a cancelled or failed run, and its caption.
+constexpr const char* kCleanupQuestion = "File slicing was canceled.\nDelete any slice files?";
+constexpr const char* kCleanupCaption = "Canceled";
+
+// The files this run created or truncated, in the order they are deleted: the batch file
+// while it is on disk, the other files the run created, the slices it wrote. The names of
+// slices not begun, or of a declined overwrite, may belong to someone else's files and are
+// never among them; neither is the source.
+std::vector<std::string> FilesOfThisRun(const SliceJob& job);
+bool WroteAnyFile(const SliceJob& job);
+// Deletes FilesOfThisRun. A file that cannot be deleted is passed over without a message,
+// as the window's clean-up has always done; the rest are still deleted.
+void DeleteFilesOfThisRun(SliceJob& job);
+
+} // namespace parvex

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SliceHasher.h"
+#include "SliceJob.h"
+#include "SliceWriter.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace parvex {
+
+// A file a run writes beside its slices after the last one.
+struct ExtraFile {
+    enum class Kind { Checksums, JoinScript };
+    Kind kind;
+    std::string path;
+    const char* what;        // for refusals
+    const char* reportLabel; // the report's header line, before the file's name
+};
+
+// The checksum file and the join script: which a job writes, the hashing for the first, and
+// writing both once every slice is whole.
+class SliceExtras {
+  public:
+    SliceExtras(const SliceJob& job, const WriteOptions& options);
+
+    // The files the options ask for; none for a job of one slice.
+    static std::vector<ExtraFile> Planned(const SliceJob& job, const WriteOptions& options);
+
+    // Copies and hashes the chunks when a checksum file is wanted; null otherwise.
+    SliceHasher* Hasher() { return hasher_ ? &*hasher_ : nullptr; }
+    // After each slice: a slice shorter than planned (a source that shrank) writes nothing.
+    void SliceDone(const SliceTarget& target, std::int64_t written);
+    // After the last slice of a run that was not cancelled. Each file is recorded in
+    // job.createdExtras once it is in place; failures leave as FileError.
+    void Write(SliceJob& job);
+    // After an error: deletes what job.createdExtras names and forgets each file deleted.
+    static void DeleteCreated(SliceJob& job);
+
+  private:
+    std::vector<ExtraFile> planned_;
+    bool checksums_ = false;
+    bool allWhole_ = true;
+    std::optional<SliceHasher> hasher_;
+};
+
+} // namespace parvex

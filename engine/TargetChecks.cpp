@@ -1,0 +1,179 @@
+#include "TargetChecks.h"
+
+#include "BatchNames.h"
+#include "FileLookup.h"
+#include "FileStream.h"
+#include "FolderCase.h"
+#include "FolderEntries.h"
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace parvex {
+
+namespace {
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+std::string SystemDetail(const std::string& path, int code) {
+    return path + ": " + SysErrorMessage(code);
+}
+
+[[noreturn]] void RaiseLink(std::int32_t id, const std::string& path) {
+    RaiseJobError(id, Quoted(path) + " is a symbolic link; links are not written through.");
+}
+
+[[noreturn]] void RaiseChanged(std::int32_t id, const std::string& path) {
+    RaiseJobError(id, Quoted(path) + " changed after it was checked.");
+}
+
+ExpectedFile ExpectedOf(const std::optional<struct stat>& st) {
+    return st ? ExpectedFile::Existing(FileIdOf(*st)) : ExpectedFile::Absent();
+}
+
+// What stands at a name now: asked of the file system, or answered from one listing of the
+// folder where the folder matches names byte for byte, as a listing does.
+class NameFinder {
+  public:
+    explicit NameFinder(FolderCase& cases) : cases_(cases) {}
+
+    std::optional<struct stat> Find(const std::string& path) {
+        if (cases_.Match(LookupFolder(path)) == NameMatch::Exact && !entries_.MayExist(path))
+            return std::nullopt;
+        struct stat st {};
+        if (Lookup().Lstat(path, st) != 0) return std::nullopt;
+        return st;
+    }
+
+  private:
+    FolderCase& cases_;
+    FolderEntries entries_;
+};
+
+std::string RealPath(const std::string& folder) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
+                                                     &std::free);
+    return real ? std::string(real.get()) : folder;
+}
+
+// The rules every planned name must pass before the first file is written.
+class TargetGuard {
+  public:
+    TargetGuard(const SliceJob& job, const struct stat& source)
+        : finder_(cases_), seen_{FileIdOf(source)}, sourceFolder_(LookupFolder(job.sourcePath)),
+          sourceName_(ExtractFileName(job.sourcePath)), foldedSource_(FoldCase(sourceName_)) {}
+
+    ExpectedFile Check(const std::string& path, const std::optional<ExpectedFile>& recorded,
+                       std::int32_t id) {
+        CheckNameFits(path, id);
+        CheckNotSourceByName(path, id);
+        // Absent at the check: the exclusive create refuses anything that came since.
+        if (recorded && !recorded->exists) return *recorded;
+        std::optional<struct stat> st = finder_.Find(path);
+        // Gone since the check: the name is created anew, which harms nothing.
+        if (!st) return ExpectedFile::Absent();
+        return CheckExisting(path, *st, recorded, id);
+    }
+
+  private:
+    void CheckNameFits(const std::string& path, std::int32_t id) {
+        std::string folder = LookupFolder(path);
+        auto known = nameMax_.find(folder);
+        if (known == nameMax_.end())
+            known = nameMax_.emplace(folder, Lookup().NameMax(folder)).first;
+        if (known->second > 0 && ExtractFileName(path).size() > std::size_t(known->second))
+            RaiseJobError(id, SystemDetail(path, ENAMETOOLONG));
+    }
+
+    // FAT may report another inode number for each spelling of a name, so where the folder
+    // ignores case the source is also recognised by its name.
+    void CheckNotSourceByName(const std::string& path, std::int32_t id) {
+        std::string name = ExtractFileName(path);
+        if (name != sourceName_ && FoldCase(name) != foldedSource_) return;
+        std::string folder = LookupFolder(path);
+        if (!SameFolder(folder)) return;
+        if (name == sourceName_ || cases_.IgnoresCase(folder, sourceName_)) RaiseJobError(id);
+    }
+
+    bool SameFolder(const std::string& folder) {
+        if (folder == sourceFolder_) return true;
+        struct stat a {
+        }, b{};
+        if (::stat(folder.c_str(), &a) == 0 && ::stat(sourceFolder_.c_str(), &b) == 0 &&
+            FileIdOf(a) == FileIdOf(b))
+            return true;
+        return cases_.Match(folder) != NameMatch::Exact &&
+               FoldCase(RealPath(folder)) == FoldCase(RealPath(sourceFolder_));
+    }
+
+    ExpectedFile CheckExisting(const std::string& path, const struct stat& st,
+                               const std::optional<ExpectedFile>& recorded, std::int32_t id) {
+        if (S_ISLNK(st.st_mode)) RaiseLink(id, path);
+        if (!S_ISREG(st.st_mode)) RaiseJobError(id);
+        FileId found = FileIdOf(st);
+        if (recorded && recorded->exists && recorded->id != found) RaiseChanged(id, path);
+        // A name that leads to the source or to another target would make one file's data
+        // overwrite another's.
+        if (!seen_.insert(found).second) RaiseJobError(id);
+        if (int code = Lookup().WriteAccess(path)) RaiseJobError(id, SystemDetail(path, code));
+        return ExpectedFile::Existing(found);
+    }
+
+    FolderCase cases_;
+    NameFinder finder_;
+    FileIdSet seen_;
+    std::string sourceFolder_;
+    std::string sourceName_;
+    std::string foldedSource_;
+    std::map<std::string, long> nameMax_;
+};
+
+} // namespace
+
+bool RecordTargets(SliceJob& job) {
+    FolderCase cases;
+    NameFinder finder(cases);
+    bool anyExists = false;
+    for (SliceTarget* t = job.targets; t; t = t->next) {
+        std::optional<struct stat> st = finder.Find(t->fileName);
+        t->found = ExpectedOf(st);
+        anyExists = anyExists || st;
+    }
+    // The batch file is replaced too when the job writes one, so it is asked about as well.
+    if (job.targets && job.targets->next) {
+        std::optional<struct stat> st = finder.Find(job.batchPath);
+        job.batchFound = ExpectedOf(st);
+        anyExists = anyExists || st;
+    }
+    return anyExists;
+}
+
+void CheckTargetsBeforeWriting(SliceJob& job, const struct stat& source) {
+    const bool hasBatch = job.targets->next != nullptr;
+    if (hasBatch) CheckBatchPathWhole(job);
+    TargetGuard guard(job, source);
+    for (SliceTarget* t = job.targets; t; t = t->next)
+        t->found = guard.Check(t->fileName, t->found, idCreateSliceFailed);
+    if (hasBatch) job.batchFound = guard.Check(job.batchPath, job.batchFound, idCreateBatchFailed);
+    if (hasBatch) CheckBatchNames(job);
+}
+
+void RaiseFileFailure(std::int32_t id, const FileError& error) {
+    switch (error.reason) {
+    case FileError::Reason::System:
+        RaiseJobError(id, SystemDetail(error.path, error.code));
+    case FileError::Reason::Link:
+        RaiseLink(id, error.path);
+    case FileError::Reason::Changed:
+        RaiseChanged(id, error.path);
+    default:
+        RaiseJobError(id);
+    }
+}
+
+} // namespace parvex

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SliceJob.h"
+
+#include <cstdint>
+#include <sys/stat.h>
+
+namespace parvex {
+
+class FileError;
+
+// Looks up every planned name (and the batch file's, when the job writes one) and records in
+// the job what stands there, for the writer to create or truncate exactly that. True when
+// any entry exists. Names are asked of the file system one by one wherever a folder listing
+// could miss an entry spelt in another case.
+bool RecordTargets(SliceJob& job);
+
+// Everything that can be known before a file is touched, for every planned name: the batch
+// file's naming rules, names the folder can hold, no link, no special file, no name leading
+// to the source or to another target (names compared without regard to case where the folder
+// ignores it), existing files writable, and each name still holding what the overwrite check
+// recorded. Records what was not recorded yet. Raises the job error.
+void CheckTargetsBeforeWriting(SliceJob& job, const struct stat& source);
+
+// The job error for a file that could not be opened or created: the designed text of id,
+// and for a system failure, a link or a name that changed, a second line naming the file and
+// the reason. A refused special file or same file keeps the designed text alone.
+[[noreturn]] void RaiseFileFailure(std::int32_t id, const FileError& error);
+
+} // namespace parvex

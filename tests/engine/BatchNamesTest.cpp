@@ -1,0 +1,169 @@
+#include "BatchNames.h"
+
+#include "EngineTestUtil.h"
+#include "Planning.h"
+#include "SliceWriter.h"
+#include "SysUtils.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <set>
+
+namespace parvex {
+namespace {
+
+using test::TempDir;
+
+// Every entry below folder, folders included, relative to it.
+std::set<std::string> Tree(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        names.insert(std::filesystem::relative(e.path(), folder).string());
+    return names;
+}
+
+// A slice name in dir whose whole path is exactly length bytes; its folders are made.
+std::string SliceNameOfLength(const TempDir& dir, std::size_t length) {
+    std::string path = dir.path();
+    while (length - path.size() > 2 + 201) {
+        path += "/" + std::string(std::min<std::size_t>(200, length - path.size() - 4), 'd');
+        std::filesystem::create_directory(path);
+    }
+    std::string last(length - path.size() - 3, 'e');
+    path += "/" + last;
+    std::filesystem::create_directory(path);
+    return path + "/p";
+}
+
+struct Outcome {
+    std::string text; // the refusal, "" when the job ran
+    std::string slicePath;
+};
+
+// Writes a job of count slices; names are relative to dir, a leading '@' makes the slice
+// name one of that many bytes.
+Outcome RunJob(const TempDir& dir, const std::string& source, const std::string& slice, int count) {
+    std::filesystem::create_directories(ExtractFilePath(dir / source));
+    test::WriteFile(dir / source, test::PatternBytes(100));
+    std::string slicePath =
+        slice[0] == '@' ? SliceNameOfLength(dir, std::stoul(slice.substr(1))) : dir / slice;
+    SliceJob job;
+    test::FillJob(job, dir / source, 100, slicePath,
+                  CutUtf8(SliceNameBase(slicePath) + ".bat", 518), nullptr);
+    job.mode = jmCount;
+    job.sliceCount = count;
+    PlanTargets(job);
+    test::FakeHost host;
+    bool cancel = false;
+    return {test::CaughtText([&] { WriteSlices(job, &cancel, host); }), slicePath};
+}
+
+struct RefusedCase {
+    const char* label;
+    const char* source; // relative to the test's folder
+    const char* slice;  // relative to it, or '@' and the length of the whole path
+    const char* why;    // the refusal; SLICE stands for the slice name's path
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RefusedForTheBatchFile : public ::testing::TestWithParam<RefusedCase> {};
+
+// The script could not rebuild the source under its exact name, so the job is refused
+// before any file is written.
+TEST_P(RefusedForTheBatchFile, BeforeAnyFileIsWritten) {
+    const auto& c = GetParam();
+    TempDir dir;
+    Outcome outcome = RunJob(dir, c.source, c.slice, 3);
+    std::string why = c.why;
+    if (auto at = why.find("SLICE"); at != std::string::npos) why.replace(at, 5, outcome.slicePath);
+    EXPECT_EQ(outcome.text, why);
+    for (const std::string& name : Tree(dir.path()))
+        EXPECT_TRUE(name == c.source || std::filesystem::is_directory(dir / name)) << name;
+}
+#define SLICE(name, why)                                                                           \
+    ("The slice name \"" name "\" can't be used in the batch file to "                             \
+     "reassemble slices:\n" why)
+#define SOURCE(name, why)                                                                          \
+    ("The source file name \"" name "\" can't be used in the batch file "                          \
+     "to reassemble slices:\n" why)
+#define DEVICE "Windows keeps that name for a device."
+#define TOO_LONG                                                                                   \
+    "The path of the batch file to reassemble slices would be longer than 518 "                    \
+    "characters:\nSLICE.bat"
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedForTheBatchFile,
+    ::testing::Values(
+        RefusedCase{"DeviceAsSliceName", "src.bin", "con", SLICE("con.001", DEVICE)},
+        RefusedCase{"DeviceWithExtensionInAnyCase", "src.bin", "Lpt9.txt",
+                    SLICE("Lpt9.001", DEVICE)},
+        RefusedCase{"SerialPortDevice", "src.bin", "COM1", SLICE("COM1.001", DEVICE)},
+        RefusedCase{"DeviceFollowedBySpaces", "src.bin", "aux  ", SLICE("aux  .001", DEVICE)},
+        RefusedCase{"DeviceAsSource", "NUL.tar.gz", "p", SOURCE("NUL.tar.gz", DEVICE)},
+        RefusedCase{"SourceEndingInADot", "report.", "p",
+                    SOURCE("report.", "Windows drops a dot or a space at the end of a name.")},
+        RefusedCase{"SourceEndingInASpace", "report ", "p",
+                    SOURCE("report ", "Windows drops a dot or a space at the end of a name.")},
+        RefusedCase{"SourceNamedLikeASlice", "in/P.002", "p",
+                    SOURCE("P.002", "Windows takes it for the slice \"p.002\".")},
+        RefusedCase{"SourceNamedLikeTheScript", "in/p.BAT", "p",
+                    SOURCE("p.BAT", "Windows takes it for the batch file \"p.bat\".")},
+        RefusedCase{"SourceNotUtf8", "caf\xe9.txt", "p",
+                    SOURCE("caf\xe9.txt", "it is not valid UTF-8 text.")},
+        RefusedCase{"SliceNotUtf8", "src.bin", "t\xc3(",
+                    SLICE("t\xc3(.001", "it is not valid UTF-8 text.")},
+        RefusedCase{"BatchPathOf519Bytes", "src.bin", "@515", TOO_LONG},
+        RefusedCase{"BatchPathOf520Bytes", "src.bin", "@516", TOO_LONG},
+        RefusedCase{"BatchPathOf521Bytes", "src.bin", "@517", TOO_LONG},
+        RefusedCase{"BatchPathOf522Bytes", "src.bin", "@518", TOO_LONG}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class AcceptedForTheBatchFile
+    : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+// Names near the refused ones that Windows takes as plain file names.
+TEST_P(AcceptedForTheBatchFile, WritesTheJob) {
+    TempDir dir;
+    auto [source, slice] = GetParam();
+    EXPECT_EQ(RunJob(dir, source, slice, 2).text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AcceptedForTheBatchFile,
+    ::testing::Values(std::pair{"src.bin", "COM0"}, std::pair{"src.bin", "console"},
+                      std::pair{"src.bin", "nul1.txt"}, std::pair{"in/p.003", "p"},
+                      std::pair{"vid\xc3\xa9o.mkv", "t\xc3\xabil"}, std::pair{"src.bin", "@514"}));
+
+struct DeviceCase {
+    const char* name;
+    bool device;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
+class DeviceNames : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceNames, AreKnownInAnyCaseWithAnyExtension) {
+    EXPECT_EQ(IsWindowsDeviceName(GetParam().name), GetParam().device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeviceNames,
+                         ::testing::Values(DeviceCase{"CON", true}, DeviceCase{"con.txt", true},
+                                           DeviceCase{"Prn.a.b", true}, DeviceCase{"AUX", true},
+                                           DeviceCase{"nul", true}, DeviceCase{"COM9.log", true},
+                                           DeviceCase{"lpt1", true},
+                                           DeviceCase{"COM\xc2\xb9", true},
+                                           DeviceCase{"CONIN$", true}, DeviceCase{"con .txt", true},
+                                           DeviceCase{"COM0", false}, DeviceCase{"COM10", false},
+                                           DeviceCase{"LPT", false}, DeviceCase{"CONSOLE", false},
+                                           DeviceCase{"icon", false}, DeviceCase{"", false},
+                                           DeviceCase{".con", false}));
+
+} // namespace
+} // namespace parvex

@@ -1,0 +1,318 @@
+#include "ShScript.h"
+
+#include "ChecksumFile.h"
+#include "ScriptRunner.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace parvex {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::RunScript;
+using test::ScriptResult;
+using test::TempDir;
+using test::WriteFile;
+
+const char* const kExists = "File already exists, can't concatenate slices!\n";
+
+struct Shell {
+    const char* label;
+    std::vector<std::string> argv;
+};
+
+const Shell kShells[] = {
+    {"dash", {"dash"}},
+    {"busybox", {"busybox", "sh"}},
+    {"bashPosix", {"bash", "--posix"}},
+};
+
+std::string SliceName(const std::string& base, int number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%03d", number);
+    return base + suffix;
+}
+
+std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A slice set as a job leaves it, in a folder of its own: slices, NAME.sha256 (unless
+// withSums is false) and NAME.sh, written by the engine's own writers.
+class SliceSet {
+  public:
+    SliceSet(const TempDir& dir, const std::string& folder, const std::string& base,
+             const std::string& source, int slices, bool withSums = true)
+        : folder_(dir / folder), base_(base), source_(source) {
+        std::filesystem::create_directory(folder_);
+        std::vector<Sha256::Digest> digests;
+        for (int i = 1; i <= slices; ++i) {
+            std::string piece = test::PatternBytes(static_cast<std::size_t>(i % 3 == 0 ? 3 : 700),
+                                                   static_cast<std::uint32_t>(i));
+            names_.push_back(SliceName(base, i));
+            WriteFile(At(names_.back()), piece);
+            digests.push_back(Sha256::Of(piece.data(), piece.size()));
+            data_ += piece;
+        }
+        const std::string sums = base + ".sha256";
+        if (withSums)
+            WriteFile(At(sums), ChecksumFileText(names_, digests, source,
+                                                 Sha256::Of(data_.data(), data_.size())));
+        WriteFile(Script(), JoinScriptText(source, names_, withSums ? sums : ""));
+    }
+
+    std::string At(const std::string& name) const { return folder_ + "/" + name; }
+    std::string Script() const { return At(base_ + ".sh"); }
+    std::string Output() const { return At(source_); }
+    const std::string& Data() const { return data_; }
+    const std::string& Folder() const { return folder_; }
+    const std::vector<std::string>& Names() const { return names_; }
+
+  private:
+    std::string folder_;
+    std::string base_;
+    std::string source_;
+    std::vector<std::string> names_;
+    std::string data_;
+};
+
+struct NameCase {
+    const char* label;
+    std::string text; // stands in the slice names, the source's name and the folder's
+    int slices;
+};
+
+class JoinScriptNames : public ::testing::TestWithParam<std::tuple<Shell, NameCase>> {
+  protected:
+    TempDir dir;
+};
+
+// Whatever a name holds is taken literally: the file appears under exactly the source's
+// name with the source's bytes, nothing else is left, and no part of a name ran.
+TEST_P(JoinScriptNames, JoinsIntoTheExactSourceName) {
+    const auto& [shell, c] = GetParam();
+    SliceSet set(dir, "set " + c.text, c.text, c.text + ".orig", c.slices);
+    std::set<std::string> before = Listing(set.Folder());
+    std::vector<std::string> argv = shell.argv;
+    argv.push_back(set.Script());
+
+    ScriptResult r = RunScript(argv, dir.path());
+
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(Exists(set.Output()));
+    EXPECT_EQ(ReadFile(set.Output()), set.Data());
+    before.insert(c.text + ".orig");
+    EXPECT_EQ(Listing(set.Folder()), before);
+    EXPECT_FALSE(Exists(dir / "pwned"));
+    EXPECT_FALSE(Exists(set.At("pwned")));
+}
+
+const NameCase kNames[] = {
+    {"SingleQuote", "it's 'quoted'", 3},
+    {"DoubleQuote", "say \"hi\"", 3},
+    {"Dollar", "$HOME and ${PATH}", 3},
+    {"CommandSubstitution", "$(touch pwned) `touch pwned`", 3},
+    {"Backslash", "back\\slash\\n", 3},
+    {"Spaces", "  two  spaces ", 3},
+    {"LeadingDash", "-n -e --help", 3},
+    {"Newline", "line\nbreak", 3},
+    {"CarriageReturn", "carriage\rreturn", 3},
+    {"Glob", "*?[ab]", 3},
+    {"Utf8", "Grüße-日本語", 3},
+    // Glob order would put part.1000 between part.100 and part.101.
+    {"ThousandSlices", "part", 1000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinScriptNames,
+                         ::testing::Combine(::testing::ValuesIn(kShells),
+                                            ::testing::ValuesIn(kNames)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) + "_" +
+                                    std::get<1>(info.param).label;
+                         });
+
+class JoinScriptRules : public ::testing::TestWithParam<Shell> {
+  protected:
+    TempDir dir;
+    ScriptResult Run(const SliceSet& set, const std::string& path = "/usr/bin:/bin") {
+        std::vector<std::string> argv = GetParam().argv;
+        argv.push_back(set.Script());
+        return RunScript(argv, dir.path(), path);
+    }
+    // A folder with a fake command in front of the real ones.
+    std::string FakeCommand(const std::string& name, const std::string& body) {
+        std::filesystem::create_directories(dir / "fake");
+        WriteFile(dir / ("fake/" + name), "#!/bin/sh\n" + body);
+        ::chmod((dir / ("fake/" + name)).c_str(), 0755);
+        return dir / "fake:/usr/bin:/bin";
+    }
+};
+
+TEST_P(JoinScriptRules, ExistingOutputIsRefusedAndLeftAsItWas) {
+    SliceSet set(dir, "set", "p", "it's.bin", 3);
+    WriteFile(set.Output(), "mine");
+    ScriptResult r = Run(set);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err, kExists);
+    EXPECT_EQ(ReadFile(set.Output()), "mine");
+}
+
+TEST_P(JoinScriptRules, ADanglingLinkCountsAsExisting) {
+    SliceSet set(dir, "set", "p", "out.bin", 3);
+    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), set.Output().c_str()), 0);
+    ScriptResult r = Run(set);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err, kExists);
+    EXPECT_FALSE(Exists(dir / "nowhere"));
+}
+
+TEST_P(JoinScriptRules, TheFirstMissingSliceIsNamed) {
+    SliceSet set(dir, "set", "p", "out.bin", 4);
+    std::filesystem::remove(set.At("p.002"));
+    std::filesystem::remove(set.At("p.003"));
+    ScriptResult r = Run(set);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err, "Missing slice: p.002\n");
+    EXPECT_FALSE(Exists(set.Output()));
+}
+
+TEST_P(JoinScriptRules, AFlippedByteInSliceTwoIsNamedAndNothingIsLeft) {
+    SliceSet set(dir, "set", "p", "out.bin", 3);
+    std::string bytes = ReadFile(set.At("p.002"));
+    bytes[100] = static_cast<char>(bytes[100] ^ 1);
+    WriteFile(set.At("p.002"), bytes);
+    std::set<std::string> before = Listing(set.Folder());
+    ScriptResult r = Run(set);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err, "Slice damaged: p.002\n");
+    EXPECT_EQ(Listing(set.Folder()), before);
+}
+
+TEST_P(JoinScriptRules, AJoinThatComesOutWrongIsNotKept) {
+    SliceSet set(dir, "set", "p", "out.bin", 3);
+    std::set<std::string> before = Listing(set.Folder());
+    std::string path = FakeCommand("cat", "/bin/cat \"$@\"\nprintf x\n");
+    ScriptResult r = Run(set, path);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err, "The joined file does not match its checksum.\n");
+    EXPECT_EQ(Listing(set.Folder()), before);
+}
+
+TEST_P(JoinScriptRules, WithoutAChecksumFileItJoinsUnchecked) {
+    SliceSet set(dir, "set", "p", "out.bin", 3, false);
+    ScriptResult r = Run(set);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(set.Output()), set.Data());
+    EXPECT_EQ(r.out, "Joined 3 slices into out.bin\n");
+}
+
+TEST_P(JoinScriptRules, WithoutAHashToolItSaysSoAndJoins) {
+    SliceSet set(dir, "set", "p", "out.bin", 3);
+    // Only the commands the join needs, none that hashes.
+    std::filesystem::create_directories(dir / "tools");
+    for (const char* tool : {"cat", "ln", "rm", "mv"})
+        std::filesystem::create_symlink(std::string("/bin/") + tool,
+                                        dir / ("tools/" + std::string(tool)));
+    ScriptResult r = Run(set, dir / "tools");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Neither sha256sum nor shasum was found: the slices are not checked.\n");
+    EXPECT_EQ(ReadFile(set.Output()), set.Data());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, JoinScriptRules, ::testing::ValuesIn(kShells),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct InterruptCase {
+    const char* label;
+    int signalNumber;
+    bool temporaryRemoved; // a trap can run; after SIGKILL nothing can
+};
+
+class JoinScriptInterrupted : public ::testing::TestWithParam<std::tuple<Shell, InterruptCase>> {
+  protected:
+    TempDir dir;
+};
+
+// The join is stopped while it writes (a cat that has written part of the data and then
+// waits): no file under the source's name is left.
+TEST_P(JoinScriptInterrupted, LeavesNoFileUnderTheSourceName) {
+    const auto& [shell, c] = GetParam();
+    SliceSet set(dir, "set", "p", "out.bin", 3);
+    std::filesystem::create_directories(dir / "fake");
+    WriteFile(dir / "fake/cat",
+              "#!/bin/sh\nprintf partial\n: >\"" + dir / "started" + "\"\nexec sleep 60\n");
+    ::chmod((dir / "fake/cat").c_str(), 0755);
+    std::vector<std::string> argv = shell.argv;
+    argv.push_back(set.Script());
+    test::RunningScript script(argv, dir.path(), dir / "fake:/usr/bin:/bin");
+    for (int i = 0; i < 10000 && !Exists(dir / "started"); ++i)
+        ::usleep(1000);
+    ASSERT_TRUE(Exists(dir / "started"));
+    script.Kill(c.signalNumber);
+    ScriptResult r = script.Wait();
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_FALSE(Exists(set.Output()));
+    std::set<std::string> names = Listing(set.Folder());
+    bool temporaryLeft = std::any_of(names.begin(), names.end(),
+                                     [](const std::string& n) { return n.starts_with(".join-"); });
+    if (c.temporaryRemoved) {
+        EXPECT_FALSE(temporaryLeft);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JoinScriptInterrupted,
+    ::testing::Combine(::testing::ValuesIn(kShells),
+                       ::testing::Values(InterruptCase{"Term", SIGTERM, true},
+                                         InterruptCase{"Interrupt", SIGINT, true},
+                                         InterruptCase{"Kill", SIGKILL, false})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+    });
+
+struct QuoteCase {
+    const char* label;
+    std::string text;
+    std::string quoted;
+};
+
+class QuoteForShTable : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuoteForShTable, SingleQuotesWithEachQuoteWrittenOut) {
+    EXPECT_EQ(QuoteForSh(GetParam().text), GetParam().quoted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuoteForShTable,
+                         ::testing::Values(QuoteCase{"Plain", "a.bin", "'a.bin'"},
+                                           QuoteCase{"Quote", "it's.bin", "'it'\\''s.bin'"},
+                                           QuoteCase{"OnlyQuotes", "''", "''\\'''\\'''"},
+                                           QuoteCase{"Empty", "", "''"},
+                                           QuoteCase{"Others", "$`\"\\\n", "'$`\"\\\n'"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Other readers (a join in another program) take the output's name from this one line.
+TEST(JoinScriptText, HasOneTargetLineNamingTheOutput) {
+    std::string text = JoinScriptText("it's.bin", {"p.001", "p.002"}, "p.sha256");
+    EXPECT_EQ(text.find("\ntarget='it'\\''s.bin'\n"), text.find("\ntarget="));
+    EXPECT_NE(text.find("\ntarget="), std::string::npos);
+    EXPECT_EQ(text.find("\ntarget=", text.find("\ntarget=") + 1), std::string::npos);
+    EXPECT_TRUE(text.starts_with("#!/bin/sh\n"));
+    EXPECT_NE(text.find("\ncount=2\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace parvex

@@ -1,0 +1,101 @@
+#include "SourceWatch.h"
+
+#include "EngineTestUtil.h"
+#include "Planning.h"
+#include "SliceWriter.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace parvex {
+namespace {
+
+using test::RecordingTarget;
+
+struct ChangeCase {
+    const char* label;
+    // Called at the first chunk of the second slice, with the source's path.
+    std::function<void(const std::string&)> meanwhile;
+    bool changed;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SourceChange : public ::testing::TestWithParam<ChangeCase> {};
+
+// The writer notes a source that changed under it; the run itself is not stopped.
+TEST_P(SourceChange, IsNotedByTheWriter) {
+    test::TempDir dir;
+    test::WriteFile(dir / "src", test::PatternBytes(3000));
+    // An old modification time, so that a rewrite within the same tick of the clock shows.
+    timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "src").c_str(), old, 0), 0);
+    SliceJob job;
+    RecordingTarget receiver;
+    test::FillJob(job, dir / "src", 3000, dir / "p", dir / "p.bat", &receiver);
+    job.mode = jmCount;
+    job.sliceCount = 3;
+    PlanTargets(job);
+    receiver.onMessage = [&](const RecordingTarget::Message& m) {
+        if (m.fileName == dir / "p.002" && m.wParam > 0) GetParam().meanwhile(dir / "src");
+    };
+    test::FakeHost host;
+    bool cancel = false;
+    ASSERT_EQ(test::CaughtText([&] { WriteSlices(job, &cancel, host); }), "");
+    EXPECT_EQ(job.sourceChanged, GetParam().changed);
+    WarnIfSourceChanged(job, host);
+    ASSERT_EQ(host.boxes.size(), GetParam().changed ? 1u : 0u);
+    if (GetParam().changed) {
+        EXPECT_EQ(host.boxes[0].text, "The source file changed while it was being sliced.");
+        EXPECT_EQ(host.boxes[0].caption, "Warning");
+    }
+}
+
+void Append(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "more", 4), 4);
+    ::close(fd);
+}
+
+void RewriteInPlace(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "XXXX", 4, 2500), 4);
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SourceChange,
+    ::testing::Values(
+        ChangeCase{"Unchanged", [](const std::string&) {}, false},
+        ChangeCase{"Grows", Append, true}, ChangeCase{"RewrittenInPlace", RewriteInPlace, true},
+        ChangeCase{"Shrinks",
+                   [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 2500), 0); }, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A file that reports no size and has content (as in /proc): its slices would be empty.
+TEST(SourceChangeTest, BytesBeyondTheStatedSizeCount) {
+    struct stat st {};
+    if (::stat("/proc/version", &st) != 0 || st.st_size != 0)
+        GTEST_SKIP() << "/proc/version is not a file of size 0 with content here";
+    test::TempDir dir;
+    SliceJob job;
+    test::FillJob(job, "/proc/version", 0, dir / "p", dir / "p.bat", nullptr);
+    job.mode = jmCount;
+    job.sliceCount = 2;
+    PlanTargets(job);
+    test::FakeHost host;
+    bool cancel = false;
+    ASSERT_EQ(test::CaughtText([&] { WriteSlices(job, &cancel, host); }), "");
+    EXPECT_TRUE(job.sourceChanged);
+}
+
+} // namespace
+} // namespace parvex

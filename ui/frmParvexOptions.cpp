@@ -1,0 +1,86 @@
+// The Options menu: which files a run writes beside the slices, kept from one start to the
+// next in a value of its own beside the settings record.
+#include "frmParvex.h"
+
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "StoredOptions.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace parvex {
+
+namespace {
+
+constexpr const char* kOptionsNotSaved = "The options could not be saved.";
+
+SettingsStore OptionsStoreAt(const std::string& root) {
+    return root.empty() ? SettingsStore() : SettingsStore(root);
+}
+
+QAction* AddOption(QMenu* menu, const char* name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setCheckable(true);
+    return action;
+}
+
+} // namespace
+
+// The items start unchecked: a window that never reads its stored values writes only the
+// designed files. FormShow puts the stored choices, or the defaults, on them.
+void TfrmSlc::BuildOptionsMenu() {
+    mnuOptions = menuBar()->addMenu("&Options");
+    mnuOptions->setObjectName("mnuOptions");
+    mnuChecksums = AddOption(mnuOptions, "mnuChecksums", "Write checksum file (NAME.sha256)");
+    mnuJoinScript =
+        AddOption(mnuOptions, "mnuJoinScript", "Write join script for Linux and macOS (NAME.sh)");
+    // Only a user's choice is saved, not the values put on the items at the start.
+    for (QAction* action : {mnuChecksums, mnuJoinScript})
+        connect(action, &QAction::triggered, this, &TfrmSlc::OnOptionTriggered);
+}
+
+void TfrmSlc::ApplyStoredOptions() {
+    SettingsStore store = OptionsStoreAt(settingsRoot);
+    const StoredOptions stored = ReadStoredOptions(store, kSettingsKey);
+    mnuChecksums->setChecked(stored.checksumFile);
+    mnuJoinScript->setChecked(stored.joinScript);
+}
+
+// Before the first close there is no settings key, and a start without one is the first
+// start that shows the licence; so a choice made then is saved with the settings at the close.
+// A failed save keeps the choice for this session; only the next start loses it.
+void TfrmSlc::OnOptionTriggered() {
+    SettingsStore store = OptionsStoreAt(settingsRoot);
+    optionsPending_ = !store.KeyExists(kSettingsKey);
+    if (!optionsPending_) SaveChosenOptions();
+}
+
+void TfrmSlc::SaveChosenOptions() {
+    SettingsStore store = OptionsStoreAt(settingsRoot);
+    const StoredOptions chosen{mnuChecksums->isChecked(), mnuJoinScript->isChecked()};
+    optionsPending_ = false;
+    if (!WriteStoredOptions(store, kSettingsKey, chosen))
+        host_.MessageBox(kOptionsNotSaved, "Warning", MsgButtons::Ok, MsgIcon::Warning);
+}
+
+void TfrmSlc::SavePendingOptions() {
+    if (optionsPending_) SaveChosenOptions();
+}
+
+// A run reads its options once at its start; the items stay as they are until it ends.
+void TfrmSlc::SetOptionsEnabled(bool enabled) {
+    mnuChecksums->setEnabled(enabled);
+    mnuJoinScript->setEnabled(enabled);
+}
+
+WriteOptions TfrmSlc::ChosenWriteOptions() const {
+    WriteOptions options;
+    options.checksumFile = mnuChecksums->isChecked();
+    options.joinScript = mnuJoinScript->isChecked();
+    return options;
+}
+
+} // namespace parvex
