@@ -50,6 +50,9 @@ class FileStream {
     // Creates or truncates a regular file for writing. A name that is not a regular file,
     // or that is one of the files in `mustDiffer`, is refused before anything is truncated.
     static FileStream Create(const std::string& path, const FileIdSet* mustDiffer = nullptr);
+    // Takes over a descriptor that the caller opened for writing (a file made without a name,
+    // or under a fresh one); failures name `path`. The descriptor is closed on failure too.
+    static FileStream Adopt(int fd, const std::string& path);
 
     FileStream(FileStream&& other) noexcept;
     FileStream& operator=(FileStream&& other) noexcept;
