@@ -37,8 +37,9 @@ class SpawnAttributes {
     posix_spawnattr_t attr_;
 };
 
-pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions) {
-    std::vector<std::string> all{PARVEX_SLICE_PATH};
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            posix_spawn_file_actions_t* actions) {
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -89,13 +90,17 @@ unsigned long long CaughtSignals(pid_t pid) {
 } // namespace
 
 ToolResult RunTool(const std::vector<std::string>& args) {
+    return RunProgram(PARVEX_SLICE_PATH, args);
+}
+
+ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
     TempDir capture;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     AddCapture(&actions, 1, capture / "out");
     AddCapture(&actions, 2, capture / "err");
-    pid_t pid = Spawn(args, &actions);
+    pid_t pid = Spawn(program, args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ToolResult result = WaitFor(pid);
     result.out = ReadFile(capture / "out");
@@ -108,12 +113,16 @@ ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     for (int fd : {0, 1, 2})
         posix_spawn_file_actions_addclose(&actions, fd);
-    pid_t pid = Spawn(args, &actions);
+    pid_t pid = Spawn(PARVEX_SLICE_PATH, args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     return WaitFor(pid);
 }
 
-RunningTool::RunningTool(const std::vector<std::string>& args, bool stalled) {
+RunningTool::RunningTool(const std::vector<std::string>& args, bool stalled)
+    : RunningTool(PARVEX_SLICE_PATH, args, stalled) {}
+
+RunningTool::RunningTool(const std::string& program, const std::vector<std::string>& args,
+                         bool stalled) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // A small pipe stalls the tool early once the test stops reading.
@@ -125,7 +134,7 @@ RunningTool::RunningTool(const std::vector<std::string>& args, bool stalled) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     AddCapture(&actions, 2, capture_ / "err");
     try {
-        pid_ = Spawn(args, &actions);
+        pid_ = Spawn(program, args, &actions);
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[0]);

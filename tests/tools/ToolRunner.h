@@ -18,6 +18,8 @@ struct ToolResult {
 // Runs parvex-slice with args and waits for it; its standard output and error are captured
 // through files, its standard input is /dev/null.
 ToolResult RunTool(const std::vector<std::string>& args);
+// The same for another program of ours (PARVEX_JOIN_PATH).
+ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 // Runs the tool with standard input, output and error closed; out and err stay empty.
 ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args);
 
@@ -28,6 +30,7 @@ class RunningTool {
     // stalled: the pipe starts full of '#' filler, so the tool's first report line waits
     // until the test reads; the filler comes first in what is read.
     explicit RunningTool(const std::vector<std::string>& args, bool stalled = false);
+    RunningTool(const std::string& program, const std::vector<std::string>& args, bool stalled);
     ~RunningTool();
     RunningTool(const RunningTool&) = delete;
     RunningTool& operator=(const RunningTool&) = delete;
