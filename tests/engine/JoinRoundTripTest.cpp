@@ -84,8 +84,8 @@ TEST_P(JoinRoundTrip, GivesTheSourceBackByteForByte) {
     for (const JoinSlice& slice : job.set.slices)
         EXPECT_EQ(slice.check, verified ? SliceCheck::Ok : SliceCheck::NotChecked)
             << slice.fileName;
+    EXPECT_TRUE(test::ReadFile(dir / ("set/" + kSourceName)) == source);
     auto after = test::Snapshot(dir / "set");
-    EXPECT_EQ(after[kSourceName], source);
     after.erase(kSourceName);
     EXPECT_EQ(after, before);
     EXPECT_TRUE(host.boxes.empty());

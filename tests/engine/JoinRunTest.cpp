@@ -98,7 +98,7 @@ class JoinCancel : public ::testing::TestWithParam<std::tuple<bool, bool>>,
 TEST_P(JoinCancel, LeavesNoOutputAndNoTemporaryFile) {
     const auto& [checksums, unnamed] = GetParam();
     TempOutput::AllowUnnamed(unnamed);
-    MakeSet(7 * MiB + MiB / 2, "2621440", checksums);
+    MakeSet(3 * MiB + 3 * MiB / 4, "1310720", checksums);
     JoinReceiver receiver;
     job.notifyWindow = &receiver;
     bool cancel = false;

@@ -61,15 +61,21 @@ inline void WriteShellScript(const std::string& base, const std::string& target)
                                 "\ntmp=\".${target}.part\"\n: >\"$tmp\"\n");
 }
 
-// Every file of a folder with its bytes: a run that must leave everything as it was shows
-// the same snapshot before and after.
+// Every file of a folder with its size and digest: a run that must leave everything as it
+// was shows the same snapshot before and after (and a failure prints something readable).
 inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        files[name] = entry.is_symlink()           ? "link to " + std::filesystem::read_symlink(entry).string()
-                      : entry.is_regular_file()    ? ReadFile(entry.path().string())
-                                                   : "(not a file)";
+        if (entry.is_symlink()) {
+            files[name] = "link to " + std::filesystem::read_symlink(entry).string();
+        } else if (entry.is_regular_file()) {
+            std::string bytes = ReadFile(entry.path().string());
+            files[name] = std::to_string(bytes.size()) + " bytes, " +
+                          Sha256::Hex(Sha256::Of(bytes.data(), bytes.size()));
+        } else {
+            files[name] = "not a regular file";
+        }
     }
     return files;
 }
