@@ -57,7 +57,7 @@ class JoinHasher {
     std::condition_variable changed_;
     std::uint64_t submitted_ = 0;
     std::array<std::uint64_t, 2> consumed_{};
-    bool closing_ = false; // no more chunks: workers end once they have hashed all
+    bool closing_ = false;  // no more chunks: workers end once they have hashed all
     bool stopping_ = false; // the job ends early: workers end at once
     std::vector<Sha256::Digest> sliceDigests_;
     std::vector<std::thread> workers_;

@@ -144,7 +144,8 @@ std::int64_t SliceCount(const SliceSet& set, const FolderListing& listing, std::
     if (count == 0 || (known == 0 && beyond != listing.numbered.end()))
         RaiseMissing(NumberedSliceName(set.base, count + 1));
     if (beyond != listing.numbered.end())
-        host.MessageBox("The file \"" + beyond->second + "\" is not listed in the set and is left out.",
+        host.MessageBox("The file \"" + beyond->second +
+                            "\" is not listed in the set and is left out.",
                         "Warning", MsgButtons::Ok, MsgIcon::Warning);
     return count;
 }

@@ -115,8 +115,8 @@ void TempOutput::MoveIntoPlace(const std::optional<FileId>& replacing) {
         return;
     }
     // A name that was free when the job was checked must not be replaced now unasked.
-    if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, outputPath_.c_str(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, outputPath_.c_str(), RENAME_NOREPLACE) ==
+        0)
         return;
     int code = errno;
     if (code == EINVAL || code == ENOSYS) {

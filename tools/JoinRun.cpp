@@ -51,7 +51,8 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
     if (!cancelRequested) RunJoin(job, &cancelRequested, host);
     terminal.ClearProgress();
     if (cancelRequested) return Finish(terminal, {"", kJoinCanceledLine}, kExitCanceled);
-    return Finish(terminal, JoinClosingLines(job), JoinSucceeded(job) ? kExitCompleted : kExitFailed);
+    return Finish(terminal, JoinClosingLines(job),
+                  JoinSucceeded(job) ? kExitCompleted : kExitFailed);
 }
 
 int Fail(TerminalOutput& terminal, const std::string& text) {

@@ -31,8 +31,8 @@ class ChecksumListFromTool : public ::testing::TestWithParam<const char*> {};
 // the same names and digests.
 TEST_P(ChecksumListFromTool, ReadsWhatSha256sumWrites) {
     TempDir dir;
-    const std::vector<std::string> names{"plain.bin", "back\\slash", "new\nline", "cr\rname",
-                                         "sp ace *star", "-dash", "it's \"q\" $x"};
+    const std::vector<std::string> names{"plain.bin",    "back\\slash", "new\nline",    "cr\rname",
+                                         "sp ace *star", "-dash",       "it's \"q\" $x"};
     std::map<std::string, Sha256::Digest> expected;
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string bytes = test::PatternBytes(100 + i, static_cast<std::uint32_t>(i));
@@ -61,7 +61,9 @@ struct BadCase {
     std::size_t badLine;
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ChecksumListBadLine : public ::testing::TestWithParam<BadCase> {};
 
@@ -74,8 +76,7 @@ TEST_P(ChecksumListBadLine, NamesTheFirstLineThatIsNotAChecksumLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ChecksumListBadLine,
     ::testing::Values(BadCase{"ShortDigest", kHex.substr(1) + "  a\n", 1},
-                      BadCase{"OneSpace", kHex + " a\n", 1},
-                      BadCase{"NoName", kHex + "  \n", 1},
+                      BadCase{"OneSpace", kHex + " a\n", 1}, BadCase{"NoName", kHex + "  \n", 1},
                       BadCase{"NotHex", "g" + kHex.substr(1) + "  a\n", 1},
                       BadCase{"UnknownEscape", "\\" + kHex + "  a\\tb\n", 1},
                       BadCase{"EscapeAtTheEnd", "\\" + kHex + "  a\\\n", 1},

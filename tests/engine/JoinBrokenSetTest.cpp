@@ -27,7 +27,9 @@ struct BrokenCase {
     std::string expected;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class JoinBrokenSet : public ::testing::TestWithParam<BrokenCase>, public JoinSetFixture {};
 
@@ -61,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TruncatedSlice", true,
                    [](JoinSetFixture& f) { ::truncate(f.Set("part.002").c_str(), 700); }, "",
                    kDamaged2},
-        BrokenCase{"FlippedByte", true,
-                   [](JoinSetFixture& f) { FlipByte(f.Set("part.002"), 999); }, "", kDamaged2},
+        BrokenCase{"FlippedByte", true, [](JoinSetFixture& f) { FlipByte(f.Set("part.002"), 999); },
+                   "", kDamaged2},
         BrokenCase{"SwappedSlices", true,
                    [](JoinSetFixture& f) {
                        std::rename(f.Set("part.002").c_str(), f.Set("x").c_str());
@@ -169,7 +171,9 @@ struct VerifyCase {
     const char* closing;
 };
 
-void PrintTo(const VerifyCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const VerifyCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class JoinVerify : public ::testing::TestWithParam<VerifyCase>, public JoinSetFixture {};
 
@@ -203,29 +207,52 @@ TEST_P(JoinVerify, ChecksEverySliceAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, JoinVerify,
     ::testing::Values(
-        VerifyCase{"AllGood", true, [](JoinSetFixture&) {}, {kOk, kOk, kOk, kOk}, kOk, kNone, true,
+        VerifyCase{"AllGood",
+                   true,
+                   [](JoinSetFixture&) {},
+                   {kOk, kOk, kOk, kOk},
+                   kOk,
+                   kNone,
+                   true,
                    "Verification completed: every slice is OK."},
-        VerifyCase{"JoinedFileGood", true,
+        VerifyCase{"JoinedFileGood",
+                   true,
                    [](JoinSetFixture& f) { test::WriteFile(f.Out(), f.source); },
-                   {kOk, kOk, kOk, kOk}, kOk, kOk, true,
+                   {kOk, kOk, kOk, kOk},
+                   kOk,
+                   kOk,
+                   true,
                    "Verification completed: every slice is OK."},
-        VerifyCase{"TwoSlicesDamaged", true,
+        VerifyCase{"TwoSlicesDamaged",
+                   true,
                    [](JoinSetFixture& f) {
                        FlipByte(f.Set("part.002"), 0);
                        FlipByte(f.Set("part.004"), 499);
                    },
-                   {kOk, kBad, kOk, kBad}, kBad, kNone, false,
+                   {kOk, kBad, kOk, kBad},
+                   kBad,
+                   kNone,
+                   false,
                    "Verification failed: 2 damaged slices."},
-        VerifyCase{"JoinedFileDamaged", true,
+        VerifyCase{"JoinedFileDamaged",
+                   true,
                    [](JoinSetFixture& f) {
                        std::string damaged = f.source;
                        damaged[3499] ^= 1;
                        test::WriteFile(f.Out(), damaged);
                    },
-                   {kOk, kOk, kOk, kOk}, kOk, kBad, false,
+                   {kOk, kOk, kOk, kOk},
+                   kOk,
+                   kBad,
+                   false,
                    "Verification failed: the joined file is damaged."},
-        VerifyCase{"NoChecksumFile", false, [](JoinSetFixture&) {}, {kNone, kNone, kNone, kNone},
-                   kNone, kNone, true,
+        VerifyCase{"NoChecksumFile",
+                   false,
+                   [](JoinSetFixture&) {},
+                   {kNone, kNone, kNone, kNone},
+                   kNone,
+                   kNone,
+                   true,
                    "Every slice is there; the content was not verified (no checksum file)."}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -31,7 +31,9 @@ ssize_t FailingWrite(int fd, const void* buf, size_t n) {
     if (++gCalls == gFailOnCall) return errno = gErrno, -1;
     return ::write(fd, buf, n);
 }
-ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) { return errno = gErrno, -1; }
+ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return errno = gErrno, -1;
+}
 // Only the file being written fails to close: the slices are read-only.
 int FailingOutputClose(int fd) {
     bool writing = (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
@@ -46,7 +48,9 @@ struct FaultCase {
     const char* expected; // DIR: the set's folder
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class JoinFault : public ::testing::TestWithParam<std::tuple<FaultCase, bool>>,
                   public JoinSetFixture {
@@ -180,8 +184,8 @@ TEST_P(JoinOnSmallFileSystem, FullDiskLeavesNothingBehind) {
     MakeSet(3 * MiB, "1048576", checksums);
     std::optional<std::string> text = JoinInto(0, "size=1m");
     if (!text) GTEST_SKIP() << "no tmpfs can be mounted here";
-    EXPECT_EQ(*text, "Error writing \"" + (dir / "out/joined.bin") +
-                         "\":\nNo space left on device");
+    EXPECT_EQ(*text,
+              "Error writing \"" + (dir / "out/joined.bin") + "\":\nNo space left on device");
 }
 
 TEST_P(JoinOnSmallFileSystem, ReadOnlyFolderIsRefused) {
@@ -190,8 +194,8 @@ TEST_P(JoinOnSmallFileSystem, ReadOnlyFolderIsRefused) {
     MakeSet(10000, "3000", checksums);
     std::optional<std::string> text = JoinInto(MS_RDONLY, "size=1m");
     if (!text) GTEST_SKIP() << "no tmpfs can be mounted here";
-    EXPECT_EQ(*text, "Unable to create \"" + (dir / "out/joined.bin") +
-                         "\":\nRead-only file system");
+    EXPECT_EQ(*text,
+              "Unable to create \"" + (dir / "out/joined.bin") + "\":\nRead-only file system");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, JoinOnSmallFileSystem,

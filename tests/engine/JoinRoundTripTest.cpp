@@ -24,14 +24,15 @@ struct ModeCase {
     int slices;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 // Which set file the user chooses, and which of the set files are there: the slicer's
 // NAME.bat, or NAME.sh or NAME.sha256 alone.
 enum class Chosen { Slice, Batch, Shell, Checksums };
 
-class JoinRoundTrip
-    : public ::testing::TestWithParam<std::tuple<ModeCase, Chosen, bool>> {
+class JoinRoundTrip : public ::testing::TestWithParam<std::tuple<ModeCase, Chosen, bool>> {
   protected:
     TempDir dir;
     std::string source;

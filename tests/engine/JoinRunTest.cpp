@@ -53,14 +53,13 @@ TEST_F(JoinRunTest, SendsProgressPerSliceAndChunk) {
 
     ASSERT_EQ(Join(), "");
 
-    EXPECT_EQ(receiver.messages,
-              (std::vector<M>{{jpSliceBegins, "part.001", 0, none},
-                              {jpChunkDone, "part.001", MiB, none},
-                              {jpChunkDone, "part.001", 1, none},
-                              {jpSliceDone, "part.001", 1, none},
-                              {jpSliceBegins, "part.002", 0, none},
-                              {jpChunkDone, "part.002", 0, none},
-                              {jpSliceDone, "part.002", 0, none}}));
+    EXPECT_EQ(receiver.messages, (std::vector<M>{{jpSliceBegins, "part.001", 0, none},
+                                                 {jpChunkDone, "part.001", MiB, none},
+                                                 {jpChunkDone, "part.001", 1, none},
+                                                 {jpSliceDone, "part.001", 1, none},
+                                                 {jpSliceBegins, "part.002", 0, none},
+                                                 {jpChunkDone, "part.002", 0, none},
+                                                 {jpSliceDone, "part.002", 0, none}}));
     EXPECT_EQ(receiver.messages.size(), static_cast<std::size_t>(host.pumps));
 }
 
@@ -87,8 +86,7 @@ TEST_F(JoinRunTest, AnnouncesEachSliceCheckedInOrder) {
     EXPECT_EQ(bytes, static_cast<std::int64_t>(source.size()));
 }
 
-class JoinCancel : public ::testing::TestWithParam<std::tuple<bool, bool>>,
-                   public JoinSetFixture {
+class JoinCancel : public ::testing::TestWithParam<std::tuple<bool, bool>>, public JoinSetFixture {
   protected:
     void TearDown() override { TempOutput::AllowUnnamed(true); }
 };
@@ -120,7 +118,8 @@ TEST_P(JoinCancel, LeavesNoOutputAndNoTemporaryFile) {
     EXPECT_EQ(chunksOfSlice2, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, JoinCancel, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Paths, JoinCancel,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "Checked" : "Plain") +
                                     (std::get<1>(info.param) ? "_Unnamed" : "_Named");

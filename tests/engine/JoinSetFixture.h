@@ -32,8 +32,7 @@ class JoinSetFixture {
         texts.maxSize = sliceSize;
         texts.sliceName = Set("part");
         SliceWithEngine(texts);
-        if (checksums)
-            WriteChecksumFile(Set("part"), SliceCount(), dir / "src/src.bin", "src.bin");
+        if (checksums) WriteChecksumFile(Set("part"), SliceCount(), dir / "src/src.bin", "src.bin");
     }
     int SliceCount() const {
         int n = 0;

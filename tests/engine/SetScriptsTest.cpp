@@ -22,7 +22,9 @@ struct BatchCase {
     std::string change;
 };
 
-void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -103,7 +105,9 @@ struct BadScript {
     std::string text;
 };
 
-void PrintTo(const BadScript& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BadScript& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ShellTargetMissing : public ::testing::TestWithParam<BadScript> {};
 
@@ -111,14 +115,13 @@ TEST_P(ShellTargetMissing, NamesNothing) {
     EXPECT_EQ(ReadShellTarget(GetParam().text), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ShellTargetMissing,
-    ::testing::Values(BadScript{"NoTargetLine", "#!/bin/sh\necho hi\n"},
-                      BadScript{"Unquoted", "target=plain.bin\n"},
-                      BadScript{"Unterminated", "target='open\n"},
-                      BadScript{"MoreAfterTheQuote", "target='a' b\n"},
-                      BadScript{"NotAtALineStart", "# target='a'\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, ShellTargetMissing,
+                         ::testing::Values(BadScript{"NoTargetLine", "#!/bin/sh\necho hi\n"},
+                                           BadScript{"Unquoted", "target=plain.bin\n"},
+                                           BadScript{"Unterminated", "target='open\n"},
+                                           BadScript{"MoreAfterTheQuote", "target='a' b\n"},
+                                           BadScript{"NotAtALineStart", "# target='a'\n"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace parvex

@@ -49,7 +49,9 @@ struct NameCase {
     const char* from;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class OutputName : public SliceSetTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -110,7 +112,9 @@ struct ErrorCase {
     std::string expected; // DIR stands for the test's folder
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SliceSetErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -126,11 +130,13 @@ TEST_P(SliceSetErrors, AreJobErrorsNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SliceSetErrors,
     ::testing::Values(
-        ErrorCase{"NotASetFile", [](SetFolder& t) { t.Slices(2), test::WriteFile(t.dir / "part.txt", ""); },
+        ErrorCase{"NotASetFile",
+                  [](SetFolder& t) { t.Slices(2), test::WriteFile(t.dir / "part.txt", ""); },
                   "part.txt",
                   "The file \"DIR/part.txt\" is not part of a slice set: choose a slice "
                   "(NAME.001), NAME.bat, NAME.sh or NAME.sha256."},
-        ErrorCase{"NotNumberedLikeASlice", [](SetFolder& t) { t.Slices(2), test::WriteFile(t.dir / "part.01", ""); },
+        ErrorCase{"NotNumberedLikeASlice",
+                  [](SetFolder& t) { t.Slices(2), test::WriteFile(t.dir / "part.01", ""); },
                   "part.01",
                   "The file \"DIR/part.01\" is not part of a slice set: choose a slice "
                   "(NAME.001), NAME.bat, NAME.sh or NAME.sha256."},
@@ -142,9 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ThousandAfterAGap",
                   [](SetFolder& t) { t.Slices(3), test::WriteFile(t.dir / "part.1000", ""); },
                   "part.001", "The slice \"DIR/part.004\" is missing."},
-        ErrorCase{"LastListedSliceMissing",
-                  [](SetFolder& t) { t.Slices(3), t.Batch("x.bin", 4); }, "part.bat",
-                  "The slice \"DIR/part.004\" is missing."},
+        ErrorCase{"LastListedSliceMissing", [](SetFolder& t) { t.Slices(3), t.Batch("x.bin", 4); },
+                  "part.bat", "The slice \"DIR/part.004\" is missing."},
         ErrorCase{"NoSliceAtAll", [](SetFolder& t) { t.Batch("x.bin", 0); }, "part.bat",
                   "The slice \"DIR/part.001\" is missing."},
         ErrorCase{"SliceIsAFolder",
