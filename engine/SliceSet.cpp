@@ -165,6 +165,29 @@ void AddSlices(SliceSet& set, std::int64_t count) {
     }
 }
 
+// Reads the set files that are there: the joined file's name, the digests, and how many
+// slices they list (0 when none lists them).
+std::int64_t ReadSetFiles(SliceSet& set) {
+    std::vector<ChecksumLine> digests;
+    if (!set.checksumPath.empty()) digests = LoadChecksums(set);
+    BatchFileNames batch;
+    if (!set.batchPath.empty()) batch = ReadBatchFileNames(ReadSetFile(set.batchPath));
+    OfferOutputName(set, batch.target, set.batchPath);
+    if (!set.shellPath.empty())
+        OfferOutputName(set, ReadShellTarget(ReadSetFile(set.shellPath)), set.shellPath);
+    if (digests.empty()) return BatchSliceCount(set, batch.slices);
+    OfferOutputName(set, digests.back().name, set.checksumPath);
+    set.hasWholeDigest = true;
+    set.wholeDigest = digests.back().digest;
+    digests.pop_back();
+    set.slices.resize(digests.size());
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+        set.slices[i].hasDigest = true;
+        set.slices[i].expected = digests[i].digest;
+    }
+    return static_cast<std::int64_t>(digests.size());
+}
+
 } // namespace
 
 bool IsPlainFileName(const std::string& name) {
@@ -181,27 +204,8 @@ void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
     if (listing.batch) set.batchPath = set.base + ".bat";
     if (listing.shell) set.shellPath = set.base + ".sh";
     if (listing.checksums) set.checksumPath = set.base + ".sha256";
-
-    std::vector<ChecksumLine> digests;
-    if (listing.checksums) digests = LoadChecksums(set);
-    BatchFileNames batch;
-    if (listing.batch) batch = ReadBatchFileNames(ReadSetFile(set.batchPath));
-    OfferOutputName(set, batch.target, set.batchPath);
-    if (listing.shell)
-        OfferOutputName(set, ReadShellTarget(ReadSetFile(set.shellPath)), set.shellPath);
-    if (!digests.empty()) {
-        OfferOutputName(set, digests.back().name, set.checksumPath);
-        set.hasWholeDigest = true;
-        set.wholeDigest = digests.back().digest;
-        digests.pop_back();
-    }
-    std::int64_t known = listing.checksums ? static_cast<std::int64_t>(digests.size())
-                                           : BatchSliceCount(set, batch.slices);
+    std::int64_t known = ReadSetFiles(set);
     AddSlices(set, SliceCount(set, listing, known, host));
-    for (std::size_t i = 0; i < digests.size(); ++i) {
-        set.slices[i].hasDigest = true;
-        set.slices[i].expected = digests[i].digest;
-    }
     for (const std::string* path : {&set.batchPath, &set.shellPath, &set.checksumPath})
         AddFileId(set, *path);
 }
