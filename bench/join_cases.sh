@@ -84,13 +84,16 @@ join_case() {
 }
 
 join_row() { # label numerator-key denominator-key target
-    local a b ratio met
+    local a b ratio met ca cb
     a=$(median <<<"${TIMES[$2]}")
     b=$(median <<<"${TIMES[$3]}")
     ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
     met=$(awk -v r="$ratio" -v t="$4" 'BEGIN { print (r <= t) ? "met" : "missed" }')
     [ "$met" = met ] || ALL_MET=no
-    JOIN_ROWS+=("| $1 | $(printf %.3f "$a") | $(printf %.3f "$b") | $ratio | ≤ $4 | $met |")
+    ca=$(median <<<"${CPU[$2]}")
+    cb=$(median <<<"${CPU[$3]}")
+    JOIN_ROWS+=("| $1 | $(printf %.3f "$a") | $(printf %.3f "$b") | $ratio | ≤ $4 | $met |\
+ $(printf %.2f "$ca") | $(printf %.2f "$cb") |")
 }
 
 join_rows() {
@@ -122,10 +125,11 @@ write_join_results() {
         echo "\"join and verify\" checks every slice and the whole. openssl dgst reads the joined"
         echo "file once; by hand is cat of the slices in number order, then sha256sum -c of"
         echo "p.sha256 (every slice and the joined file). Before any run was timed, both joins"
-        echo "were compared with the source."
+        echo "were compared with the source. The CPU columns are the medians of user + system"
+        echo "seconds of the same runs: on two busy cores the wall time follows them."
         echo
-        echo "| figure | measured (s) | against (s) | ratio | target | |"
-        echo "|---|---:|---:|---:|---|---|"
+        echo "| figure | measured (s) | against (s) | ratio | target | | CPU measured (s) | CPU against (s) |"
+        echo "|---|---:|---:|---:|---|---|---:|---:|"
         printf '%s\n' "${JOIN_ROWS[@]}"
         echo
         echo "Every timed run (s):"
