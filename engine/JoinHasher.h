@@ -13,11 +13,10 @@
 
 namespace parvex {
 
-// Hashes what a join reads while the job goes on writing it: one thread takes the digest of
-// each slice, another the digest of the whole stream, both straight from the buffers the
-// job reads into, so that every byte passes through memory once for the two hashes and the
-// write. (Measured on tmpfs on two cores: this costs less than copying in the kernel while
-// the two hashes read the slices a second time.)
+// Hashes what a join reads while the job goes on copying: one thread takes the digest of
+// each slice, another the digest of the whole stream, both from the one buffer each chunk is
+// read into (read back from the joined file in a join, from the slice in a verify run), so
+// that the two hashes run on the two cores and each byte is read into memory once for both.
 class JoinHasher {
   public:
     static constexpr std::size_t kChunkSize = 1048576;
@@ -31,8 +30,8 @@ class JoinHasher {
     // The buffer for the next chunk (kChunkSize bytes); waits until the hashers are done with
     // what it held before.
     char* NextBuffer();
-    // Hands the chunk read into the last buffer to the hashers. The caller may go on reading
-    // the buffer (to write it) but not change it.
+    // Hands the chunk read into the last buffer to the hashers; the caller must not change
+    // the buffer any more.
     void Submit(std::size_t bytes, bool endsSlice);
     // The digests of the slices finished since the last call, in slice order.
     std::vector<Sha256::Digest> TakeSliceDigests();

@@ -10,9 +10,12 @@
 #include "TempOutput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <new>
+#include <optional>
+#include <unistd.h>
 
 namespace parvex {
 
@@ -31,6 +34,8 @@ class JoinRun {
   private:
     void Notify(JoinSlice& slice, JoinProgressKind kind);
     FileStream Open(JoinSlice& slice);
+    ChunkCopier& Copier();
+    std::int64_t CopyAndReadBack(FileStream& in, FileStream& out, char* buffer, std::int64_t chunk);
     void CopyPlain(FileStream& out);
     void CopyChecked(FileStream* out);
     void ReadChecked(JoinSlice& slice, JoinHasher& hasher, FileStream* out);
@@ -42,6 +47,8 @@ class JoinRun {
     const volatile bool* cancel_;
     Host& host_;
     std::size_t nextResult_ = 0; // the first slice whose digest has not come yet
+    std::unique_ptr<char[]> copyBuffer_;
+    std::optional<ChunkCopier> copier_;
 };
 
 void JoinRun::Notify(JoinSlice& slice, JoinProgressKind kind) {
@@ -63,11 +70,36 @@ FileStream JoinRun::Open(JoinSlice& slice) {
     RaiseComposed("The file \"" + slice.fileName + "\" became shorter while it was read.");
 }
 
+// The kernel copies the data where it can; the buffer serves where it cannot.
+ChunkCopier& JoinRun::Copier() {
+    if (copier_) return *copier_;
+    copyBuffer_.reset(new (std::nothrow) char[kChunk]);
+    if (!copyBuffer_) RaiseOutOfMemory(__FILE__, __LINE__);
+    return copier_.emplace(copyBuffer_.get(), kChunk, true);
+}
+
+// Reads back what the copy stored, so that the digests are those of the joined file's own
+// bytes. (Measured: on ext4 the kernel's copy and a read from the page cache cost far less
+// than writing from our buffer while the hashes run; on tmpfs they cost about the same.)
+std::int64_t JoinRun::CopyAndReadBack(FileStream& in, FileStream& out, char* buffer,
+                                      std::int64_t chunk) {
+    std::int64_t n = Copier().Copy(in, out, chunk);
+    std::int64_t at = out.Position() - n;
+    for (std::int64_t done = 0; done < n;) {
+        ssize_t got = ::pread(out.Handle(), buffer + done, static_cast<std::size_t>(n - done),
+                              static_cast<off_t>(at + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0)
+            throw FileError(FileError::Op::Read, FileError::Reason::System, got < 0 ? errno : EIO,
+                            out.Path());
+        done += got;
+    }
+    return n;
+}
+
 // Without a checksum file nothing needs the bytes in this process: the kernel copies them.
 void JoinRun::CopyPlain(FileStream& out) {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    if (!buffer) RaiseOutOfMemory(__FILE__, __LINE__);
-    ChunkCopier copier(buffer.get(), kChunk, true);
+    ChunkCopier& copier = Copier();
     for (JoinSlice& slice : job_.set.slices) {
         if (*cancel_) return;
         FileStream in = Open(slice);
@@ -90,11 +122,10 @@ void JoinRun::ReadChecked(JoinSlice& slice, JoinHasher& hasher, FileStream* out)
     do {
         std::int64_t chunk = std::min(left, kChunk);
         char* buffer = hasher.NextBuffer();
-        std::int64_t n = in.Read(buffer, chunk);
+        std::int64_t n = out ? CopyAndReadBack(in, *out, buffer, chunk) : in.Read(buffer, chunk);
         if (n < chunk) RaiseEndedEarly(slice);
         left -= n;
         hasher.Submit(static_cast<std::size_t>(n), left == 0);
-        if (out) out->Write(buffer, n);
         slice.lastChunk = static_cast<std::int32_t>(n);
         Notify(slice, jpChunkDone);
         TakeResults(hasher);

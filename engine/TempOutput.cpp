@@ -52,7 +52,7 @@ TempOutput::~TempOutput() {
 }
 
 bool TempOutput::OpenUnnamed(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (UnnamedUnsupported(errno) && ::access(folder.c_str(), F_OK) == 0) return false;
         RaiseSystemError("Unable to create", outputPath_, errno);
@@ -64,7 +64,7 @@ bool TempOutput::OpenUnnamed(const std::string& folder) {
 void TempOutput::OpenNamed(const std::string& folder) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = HiddenName(folder);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) RaiseSystemError("Unable to create", outputPath_, errno);
         tempPath_ = path;

@@ -10,7 +10,8 @@ namespace parvex {
 // The joined file while it is written. It is made without a name in the output's folder
 // where the file system can (so that not even a crash leaves it behind), else under a fresh
 // hidden name that nothing else can have (exclusive create, no link followed). It takes the
-// output's name only through Commit; destroyed before that, it leaves nothing behind.
+// output's name only through Commit; destroyed before that, it leaves nothing behind. It is
+// open for reading too, so that what was written can be read back and checked.
 class TempOutput {
   public:
     explicit TempOutput(const std::string& outputPath);

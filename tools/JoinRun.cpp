@@ -19,11 +19,11 @@ namespace {
 class JoinCliHost : public CliHost {
   public:
     using CliHost::CliHost;
-    bool AskFileName(const std::string& prompt, const std::string&, std::string&) override {
-        Notice(prompt + " Give it with --output.");
+    bool AskFileName(const std::string&, const std::string&, std::string&) override {
+        MessageBox("No file of the slice set names the joined file: name it with --output.", "",
+                   MsgButtons::Ok);
         return false;
     }
-    void Notice(const std::string& text) { MessageBox(text, "", MsgButtons::Ok); }
 };
 
 int Finish(TerminalOutput& terminal, const std::vector<std::string>& lines, int status) {

@@ -34,6 +34,24 @@ ssize_t FailingWrite(int fd, const void* buf, size_t n) {
 ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) {
     return errno = gErrno, -1;
 }
+// A copy that stores one byte wrong: the check must see the joined file's own bytes.
+ssize_t CorruptingCopy(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t n, unsigned f) {
+    ssize_t copied = ::copy_file_range(fdIn, offIn, fdOut, offOut, n, f);
+    if (copied > 0 && ++gCalls == 1) {
+        off_t last = ::lseek(fdOut, 0, SEEK_CUR) - 1;
+        char byte = 0;
+        if (::pread(fdOut, &byte, 1, last) == 1) {
+            byte = static_cast<char>(byte ^ 1);
+            ssize_t ignored = ::pwrite(fdOut, &byte, 1, last);
+            (void)ignored;
+        }
+    }
+    return copied;
+}
+// Where the kernel cannot copy, the bytes go through the buffer with read and write.
+ssize_t RefusedCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return errno = ENOSYS, -1;
+}
 // Only the file being written fails to close: the slices are read-only.
 int FailingOutputClose(int fd) {
     bool writing = (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
@@ -43,7 +61,7 @@ int FailingOutputClose(int fd) {
 
 struct FaultCase {
     const char* label;
-    bool checksums; // with a checksum file the bytes go through our buffer, else the kernel's copy
+    bool checksums; // with a checksum file the joined file is read back and hashed
     void (*install)();
     const char* expected; // DIR: the set's folder
 };
@@ -88,13 +106,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             FaultCase{"WriteENOSPC", true,
-                      [] { gFailOnCall = 3, gErrno = ENOSPC, sys::Calls().write = FailingWrite; },
+                      [] {
+                          gFailOnCall = 3, gErrno = ENOSPC, sys::Calls().write = FailingWrite;
+                          sys::Calls().copyFileRange = RefusedCopy;
+                      },
                       "Error writing \"DIR/src.bin\":\nNo space left on device"},
             FaultCase{"KernelCopyENOSPC", false,
                       [] { gErrno = ENOSPC, sys::Calls().copyFileRange = FailingCopy; },
                       "Error writing \"DIR/src.bin\":\nNo space left on device"},
+            FaultCase{"CheckedKernelCopyENOSPC", true,
+                      [] { gErrno = ENOSPC, sys::Calls().copyFileRange = FailingCopy; },
+                      "Error writing \"DIR/src.bin\":\nNo space left on device"},
+            FaultCase{"CopyStoresAWrongByte", true,
+                      [] { sys::Calls().copyFileRange = CorruptingCopy; },
+                      "The slice \"DIR/part.001\" is damaged: it does not match its checksum in "
+                      "\"DIR/part.sha256\"."},
             FaultCase{"ReadEIO", true,
-                      [] { gFailOnCall = 3, gErrno = EIO, sys::Calls().read = FailingRead; },
+                      [] {
+                          gFailOnCall = 3, gErrno = EIO, sys::Calls().read = FailingRead;
+                          sys::Calls().copyFileRange = RefusedCopy;
+                      },
                       "Error reading \"DIR/part.002\":\nInput/output error"},
             FaultCase{"KernelCopyEIO", false,
                       [] { gErrno = EIO, sys::Calls().copyFileRange = FailingCopy; },

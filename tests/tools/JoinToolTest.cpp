@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"SET/part.001"},
                    1,
                    "",
-                   "No file of the slice set names the joined file. Name it: Give it with "
-                   "--output.\nError: No name is known for the joined file.\n",
+                   "No file of the slice set names the joined file: name it with --output.\n"
+                   "Error: No name is known for the joined file.\n",
                    false}),
     [](const auto& info) { return std::string(info.param.label); });
 
