@@ -160,6 +160,16 @@ ExpectedFile ExpectedAt(const std::string& path) {
     return ExpectedFile::Existing(FileIdOf(st));
 }
 
+FileStream FileStream::Adopt(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int code = errno;
+        ::close(fd);
+        Fail(FileError::Op::Create, path, code);
+    }
+    return FileStream(fd, path, st);
+}
+
 FileStream::FileStream(int fd, std::string path, const struct stat& st)
     : fd_(fd), path_(std::move(path)), stat_(st) {}
 

@@ -60,6 +60,9 @@ class FileStream {
                              const FileIdSet* mustDiffer = nullptr);
     // The same for a caller that checked nothing before: the name is looked at now.
     static FileStream Create(const std::string& path, const FileIdSet* mustDiffer = nullptr);
+    // Takes over a descriptor that the caller opened for writing (a file made without a name,
+    // or under a fresh one); failures name `path`. The descriptor is closed on failure too.
+    static FileStream Adopt(int fd, const std::string& path);
 
     FileStream(FileStream&& other) noexcept;
     FileStream& operator=(FileStream&& other) noexcept;

@@ -9,6 +9,9 @@ namespace parvex {
 // exactly as a native message dispatch would.
 constexpr std::uint32_t WM_APP = 0x8000;
 constexpr std::uint32_t WM_SLICE_PROGRESS = WM_APP + 1000;
+// The join's progress: wParam says what happened (JoinProgressKind in the engine's
+// JoinWriter.h), lParam is the address of the JoinSlice concerned.
+constexpr std::uint32_t WM_JOIN_PROGRESS = WM_APP + 1001;
 
 // The receiver of synchronous messages: what a window handle stands for here.
 class MessageTarget {
@@ -42,6 +45,12 @@ class Host {
     virtual void SetEditText(const std::string& controlName, const std::string& text) = 0;
     // Lets the user interface handle whatever is pending (input, timers, repaints).
     virtual void ProcessMessages() = 0;
+    // Asks for the name of a file to be written, showing prompt; name holds the answer.
+    // False when none was given. Front ends that cannot ask keep this default.
+    virtual bool AskFileName(const std::string& /*prompt*/, const std::string& /*caption*/,
+                             std::string& /*name*/) {
+        return false;
+    }
 };
 
 } // namespace parvex

@@ -26,6 +26,8 @@ class FakeHost : public Host {
     std::vector<std::pair<std::string, std::string>> edits;
     int pumps = 0;
     std::function<void()> onPump;
+    std::deque<std::string> fileNames; // next answers to file name questions; none: no answer
+    std::vector<std::string> fileNamePrompts;
 
     int MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                    MsgIcon icon) override {
@@ -42,6 +44,13 @@ class FakeHost : public Host {
     void ProcessMessages() override {
         ++pumps;
         if (onPump) onPump();
+    }
+    bool AskFileName(const std::string& prompt, const std::string&, std::string& name) override {
+        fileNamePrompts.push_back(prompt);
+        if (fileNames.empty()) return false;
+        name = fileNames.front();
+        fileNames.pop_front();
+        return true;
     }
 };
 

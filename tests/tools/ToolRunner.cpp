@@ -45,8 +45,9 @@ class SpawnAttributes {
     posix_spawnattr_t attr_;
 };
 
-std::vector<std::string> ToolArgv(const std::vector<std::string>& args) {
-    std::vector<std::string> all{PARVEX_SLICE_PATH};
+std::vector<std::string> ToolArgv(const std::string& program,
+                                  const std::vector<std::string>& args) {
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     return all;
 }
@@ -61,9 +62,9 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 // The signals in ignored are set to be ignored in the test for the moment of the spawn, and
 // the child keeps them so.
-pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions,
-            const std::vector<int>& ignored = {}) {
-    std::vector<std::string> all = ToolArgv(args);
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            posix_spawn_file_actions_t* actions, const std::vector<int>& ignored = {}) {
+    std::vector<std::string> all = ToolArgv(program, args);
     std::vector<char*> argv = Pointers(all);
     SpawnAttributes attributes(ignored);
     std::vector<struct sigaction> saved(ignored.size());
@@ -117,13 +118,17 @@ unsigned long long CaughtSignals(pid_t pid) {
 } // namespace
 
 ToolResult RunTool(const std::vector<std::string>& args) {
+    return RunProgram(PARVEX_SLICE_PATH, args);
+}
+
+ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
     TempDir capture;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     AddCapture(&actions, 1, capture / "out");
     AddCapture(&actions, 2, capture / "err");
-    pid_t pid = Spawn(args, &actions);
+    pid_t pid = Spawn(program, args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ToolResult result = WaitFor(pid);
     result.out = ReadFile(capture / "out");
@@ -168,7 +173,7 @@ ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     for (int fd : {0, 1, 2})
         posix_spawn_file_actions_addclose(&actions, fd);
-    pid_t pid = Spawn(args, &actions);
+    pid_t pid = Spawn(PARVEX_SLICE_PATH, args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     return WaitFor(pid);
 }
@@ -180,7 +185,7 @@ ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::st
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY, 0);
     AddCapture(&actions, 2, capture / "err");
-    pid_t pid = Spawn(args, &actions);
+    pid_t pid = Spawn(PARVEX_SLICE_PATH, args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ToolResult result = WaitFor(pid);
     result.err = ReadFile(capture / "err");
@@ -192,7 +197,7 @@ ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid) {
     ::chmod(capture.path().c_str(), 0777);
     // The build folder may be closed to that user; a copy of the tool beside the captured
     // output is not.
-    std::vector<std::string> all = ToolArgv(args);
+    std::vector<std::string> all = ToolArgv(PARVEX_SLICE_PATH, args);
     all[0] = capture / "parvex-slice";
     std::filesystem::copy_file(PARVEX_SLICE_PATH, all[0]);
     std::vector<char*> argv = Pointers(all);
@@ -227,7 +232,7 @@ ToolResult RunToolOnTerminal(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, slave.c_str(), O_RDWR | O_NOCTTY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = Spawn(args, &actions);
+    pid_t pid = Spawn(PARVEX_SLICE_PATH, args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     // The terminal's end reads EIO once the tool has closed its side.
     std::string received;
@@ -272,6 +277,10 @@ void OpenPipe(int& readEnd, int& writeEnd, bool stalled) {
 
 RunningTool::RunningTool(const std::vector<std::string>& args, Watched watched,
                          const std::vector<int>& ignored)
+    : RunningTool(PARVEX_SLICE_PATH, args, watched, ignored) {}
+
+RunningTool::RunningTool(const std::string& program, const std::vector<std::string>& args,
+                         Watched watched, const std::vector<int>& ignored)
     : watched_(watched) {
     int readEnd = -1, writeEnd = -1;
     if (watched == Watched::ReportTerminal)
@@ -285,7 +294,7 @@ RunningTool::RunningTool(const std::vector<std::string>& args, Watched watched,
     posix_spawn_file_actions_adddup2(&actions, writeEnd, watchedStream);
     AddCapture(&actions, 3 - watchedStream, capture_ / "captured");
     try {
-        pid_ = Spawn(args, &actions, ignored);
+        pid_ = Spawn(program, args, &actions, ignored);
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
         ::close(readEnd);

@@ -21,6 +21,8 @@ ToolResult RunTool(const std::vector<std::string>& args);
 // Runs the tool as RunTool does, under a file-size limit of limitBytes and with SIGXFSZ at
 // its default, which would kill a program that does not ignore it.
 ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes);
+// The same for another program of ours (PARVEX_JOIN_PATH).
+ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 // Runs the tool with standard input, output and error closed; out and err stay empty.
 ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args);
 // Runs the tool with its standard output opened on outPath (a device such as /dev/full);
@@ -48,6 +50,8 @@ class RunningTool {
     // ignored: signals the tool starts with set to be ignored, as nohup leaves SIGHUP.
     explicit RunningTool(const std::vector<std::string>& args, Watched watched = Watched::Report,
                          const std::vector<int>& ignored = {});
+    RunningTool(const std::string& program, const std::vector<std::string>& args,
+                Watched watched = Watched::Report, const std::vector<int>& ignored = {});
     ~RunningTool();
     RunningTool(const RunningTool&) = delete;
     RunningTool& operator=(const RunningTool&) = delete;

@@ -1,0 +1,141 @@
+# Join figures for bench/run (sourced, not run): parvex-join against cat, against one
+# openssl dgst -sha256 pass over the joined file, and against what a user does by hand
+# (cat in number order, then sha256sum -c). Uses bench/run's run_tool, median and TIMES.
+
+T_JOIN_CAT=1.00   # join without a checksum file / cat of the slices
+T_JOIN_DGST=1.30  # join with verification / openssl dgst -sha256 of the joined file
+T_JOIN_HAND=0.30  # join with verification / cat, then sha256sum -c
+JOIN_OUT_MD=$ROOT/bench/join-results.md
+JOIN_ROWS=()
+
+join_need_tools() {
+    if ! command -v openssl >/dev/null; then
+        say "installing the package openssl for the join figures"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get install -y --no-install-recommends openssl >/dev/null
+    fi
+    local t
+    for t in openssl sha256sum cat ln; do
+        command -v "$t" >/dev/null || die "$t is missing"
+    done
+}
+
+# The set of job 1 (2 GiB in 100 MiB slices, p.001 to p.021) in WHERE/set with p.sha256 in
+# the slicer's format, the same slices without it (hard links) in WHERE/plain, and a joined
+# copy in WHERE/joined.bin for the openssl pass.
+join_make_set() {
+    local where=$1 src=$2 have
+    have=$(free_kib "$where")
+    [ "$have" -ge $(((4 * BIG) / 1024 + 512 * 1024)) ] ||
+        die "$where has $((have / 1024)) MiB free; the join figures need $((4 * BIG / 1048576 + 512)) MiB"
+    rm -rf "$where/set" "$where/plain"
+    mkdir -p "$where/set" "$where/plain"
+    "$CLI" --quiet --size "$SLICE" "$src" "$where/set/p" >/dev/null || die "parvex-slice failed"
+    (
+        cd "$where/set"
+        sha256sum p.[0-9]*
+        sha256sum <"$src" | sed 's/ -$/ big.bin/'
+    ) >"$where/set/p.sha256"
+    ln "$where"/set/p.[0-9]* "$where/set/p.bat" "$where/plain/"
+    cat "$where"/set/p.[0-9]* >"$where/joined.bin"
+    cmp -s "$src" "$where/joined.bin" || die "the slices in $where/set are not the source"
+    sync
+}
+
+# One run of each tool, in turn; the joined files go to WHERE/out and WHERE/hand.
+join_round() {
+    local key=$1 where=$2
+    run_tool "$key" join-plain "$where/out" drop "$JOIN" --quiet --output "$where/out/big.bin" \
+        "$where/plain/p.001"
+    run_tool "$key" cat "$where/out" drop sh -c 'cat "$1"/p.[0-9]* >"$2"' sh "$where/plain" \
+        "$where/out/big.bin"
+    run_tool "$key" join-checked "$where/out" drop "$JOIN" --quiet --output "$where/out/big.bin" \
+        "$where/set/p.001"
+    run_tool "$key" dgst "$where/out" drop openssl dgst -sha256 "$where/joined.bin"
+    run_tool "$key" by-hand "$where/hand" drop sh -c \
+        'cd "$2" && ln "$1"/p.[0-9]* "$1"/p.sha256 . && cat p.[0-9]* >big.bin && sha256sum -c --quiet p.sha256' \
+        sh "$where/set" "$where/hand"
+}
+
+# Before any run is timed, both joins must give the source back.
+join_check_outputs() {
+    local where=$1 src=$2 mode
+    for mode in plain set; do
+        rm -rf "$where/out" && mkdir -p "$where/out"
+        "$JOIN" --quiet --output "$where/out/big.bin" "$where/$mode/p.001" >/dev/null ||
+            die "parvex-join failed on $where/$mode"
+        cmp -s "$src" "$where/out/big.bin" || die "parvex-join of $where/$mode is not the source"
+    done
+    rm -rf "$where/out"
+}
+
+join_case() {
+    local cs=$1 where=$2 src=$3 r
+    say "$cs: making the set, checking the joins, warm-up run"
+    join_make_set "$where" "$src"
+    join_check_outputs "$where" "$src"
+    join_round warmup "$where"
+    for ((r = 1; r <= REPS; r++)); do
+        say "$cs: round $r of $REPS"
+        join_round "$cs" "$where"
+    done
+    rm -rf "$where/set" "$where/plain" "$where/joined.bin"
+}
+
+join_row() { # label numerator-key denominator-key target
+    local a b ratio met ca cb
+    a=$(median <<<"${TIMES[$2]}")
+    b=$(median <<<"${TIMES[$3]}")
+    ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
+    met=$(awk -v r="$ratio" -v t="$4" 'BEGIN { print (r <= t) ? "met" : "missed" }')
+    [ "$met" = met ] || ALL_MET=no
+    ca=$(median <<<"${CPU[$2]}")
+    cb=$(median <<<"${CPU[$3]}")
+    JOIN_ROWS+=("| $1 | $(printf %.3f "$a") | $(printf %.3f "$b") | $ratio | ≤ $4 | $met |\
+ $(printf %.2f "$ca") | $(printf %.2f "$cb") |")
+}
+
+join_rows() {
+    local w
+    for w in shm disk; do
+        local place=/dev/shm
+        [ "$w" = disk ] && place=disk
+        join_row "$place: join, no checksum file / cat" "join-$w join-plain" "join-$w cat" $T_JOIN_CAT
+        join_row "$place: join and verify / openssl dgst" "join-$w join-checked" "join-$w dgst" $T_JOIN_DGST
+        join_row "$place: join and verify / cat, sha256sum -c" "join-$w join-checked" \
+            "join-$w by-hand" $T_JOIN_HAND
+    done
+}
+
+write_join_results() {
+    local key
+    {
+        echo "# parvex-join against cat, openssl and sha256sum"
+        echo
+        echo "Taken by \`bench/run\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores," \
+            "kernel $(uname -r), $(cat --version | head -n 1), $(openssl version)."
+        echo "Built from commit $BUILT_FROM."
+        echo "Load average before / after: $LOAD_BEFORE / $(cut -d ' ' -f 1-3 /proc/loadavg)."
+        echo
+        echo "Median wall time of $REPS runs after one warm-up run, caches warm as for the"
+        echo "slicing figures. The set: the 2 GiB source of job 1 cut by parvex-slice into 100 MiB"
+        echo "slices, with p.sha256 in the slicer's format (slices, then the whole file). \"no"
+        echo "checksum file\" joins the same slices without p.sha256 (only presence is checked);"
+        echo "\"join and verify\" checks every slice and the whole. openssl dgst reads the joined"
+        echo "file once; by hand is cat of the slices in number order, then sha256sum -c of"
+        echo "p.sha256 (every slice and the joined file). Before any run was timed, both joins"
+        echo "were compared with the source. The CPU columns are the medians of user + system"
+        echo "seconds of the same runs: on two busy cores the wall time follows them."
+        echo
+        echo "| figure | measured (s) | against (s) | ratio | target | | CPU measured (s) | CPU against (s) |"
+        echo "|---|---:|---:|---:|---|---|---:|---:|"
+        printf '%s\n' "${JOIN_ROWS[@]}"
+        echo
+        echo "Every timed run (s):"
+        echo
+        while IFS= read -r key; do
+            echo "- $key: ${TIMES[$key]}"
+        done < <(printf '%s\n' "${!TIMES[@]}" | grep '^join-' | sort)
+    } >"$JOIN_OUT_MD"
+}

@@ -1,0 +1,42 @@
+#include "JoinErrors.h"
+
+#include "FileStream.h"
+#include "SliceJob.h"
+#include "SysUtils.h"
+
+namespace parvex {
+
+void RaiseSystemError(const std::string& what, const std::string& path, int code) {
+    RaiseComposed(what + " \"" + path + "\":\n" + SysErrorMessage(code));
+}
+
+void RaiseJoinFileError(const FileError& error) {
+    if (error.reason == FileError::Reason::NotRegular)
+        RaiseComposed("The file \"" + error.path + "\" is not a regular file.");
+    if (error.reason == FileError::Reason::SameFile)
+        RaiseComposed("The file \"" + error.path + "\" is one of the files of the slice set.");
+    const char* what = "Error using";
+    switch (error.op) {
+    case FileError::Op::Open:
+        what = "Unable to open";
+        break;
+    case FileError::Op::Create:
+        what = "Unable to create";
+        break;
+    case FileError::Op::Read:
+        what = "Error reading";
+        break;
+    case FileError::Op::Write:
+        what = "Error writing";
+        break;
+    case FileError::Op::Close:
+        what = "Error closing";
+        break;
+    case FileError::Op::Seek:
+        what = "Error seeking in";
+        break;
+    }
+    RaiseSystemError(what, error.path, error.code);
+}
+
+} // namespace parvex

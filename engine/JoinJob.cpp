@@ -1,0 +1,109 @@
+#include "JoinJob.h"
+
+#include "Host.h"
+#include "JoinErrors.h"
+#include "SliceJob.h"
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace parvex {
+
+namespace {
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string AskOutputName(Host& host) {
+    std::string answer;
+    if (!host.AskFileName("No file of the slice set names the joined file. Name it:", "Join",
+                          answer) ||
+        answer.empty())
+        RaiseComposed("No name is known for the joined file.");
+    return answer;
+}
+
+// The path given; a folder given, or else the slices' folder, with the name the set gives
+// or the user's answer. An answer with a folder in it is a path of its own.
+std::string OutputPath(const JoinJob& job, Host& host) {
+    const std::string& given = job.outputPath;
+    bool givenFolder = !given.empty() && DirectoryExists(given);
+    if (!given.empty() && !givenFolder) return given;
+    std::string folder = givenFolder ? given : ExtractFilePath(job.set.base);
+    std::string name = job.set.outputName;
+    if (name.empty()) {
+        if (job.verifyOnly) return {};
+        name = AskOutputName(host);
+        if (name.find('/') != std::string::npos) return name;
+        if (!IsPlainFileName(name)) RaiseComposed("\"" + name + "\" is not a file name.");
+    }
+    return InFolder(folder, name);
+}
+
+void CheckFreeName(const std::string& path) {
+    std::string folder = ExtractFilePath(path);
+    if (!folder.empty() && !DirectoryExists(folder))
+        RaiseComposed("The folder \"" + folder + "\" does not exist.");
+}
+
+// Links included: the name itself and what it leads to must both lie outside the set, so
+// that neither the rename nor anything read through a link can touch a slice.
+void CheckExistingOutput(JoinJob& job, const struct stat& link, Host& host) {
+    const std::string& path = job.outputPath;
+    struct stat target {};
+    bool leads = ::stat(path.c_str(), &target) == 0;
+    if (job.set.files.count(FileIdOf(link)) || (leads && job.set.files.count(FileIdOf(target))))
+        RaiseComposed("The joined file \"" + path + "\" is one of the files of the slice set.");
+    if ((leads && !S_ISREG(target.st_mode)) || (!leads && !S_ISLNK(link.st_mode)))
+        RaiseComposed("The file \"" + path + "\" is not a regular file.");
+    int answer = host.MessageBox("The file \"" + path + "\" already exists. Overwrite?", "Warning",
+                                 MsgButtons::YesNo, MsgIcon::Warning);
+    if (answer != mrYes) RaiseComposed("Joining canceled by user.");
+    job.replacing = FileIdOf(link);
+}
+
+void CheckOutput(JoinJob& job, Host& host) {
+    struct stat link {};
+    if (::lstat(job.outputPath.c_str(), &link) == 0) return CheckExistingOutput(job, link, host);
+    if (errno != ENOENT) RaiseSystemError("Unable to open", job.outputPath, errno);
+    CheckFreeName(job.outputPath);
+}
+
+// A verify run checks the joined file as well when it is there and its digest is known.
+void PrepareJoinedCheck(JoinJob& job) {
+    job.joined = JoinSlice{};
+    struct stat st {};
+    if (!job.set.hasWholeDigest || job.outputPath.empty() ||
+        ::stat(job.outputPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    job.joined.fileName = job.outputPath;
+    job.joined.size = st.st_size;
+    job.joined.hasDigest = true;
+    job.joined.expected = job.set.wholeDigest;
+}
+
+} // namespace
+
+void PrepareJoin(JoinJob& job, Host& host) {
+    FindSliceSet(job.setFile, job.set, host);
+    job.outputPath = OutputPath(job, host);
+    job.replacing.reset();
+    if (job.verifyOnly)
+        PrepareJoinedCheck(job);
+    else
+        CheckOutput(job, host);
+}
+
+std::int64_t JoinTotalBytes(const JoinJob& job) {
+    // Without a checksum file a verify run reads nothing.
+    if (job.verifyOnly && !job.set.hasWholeDigest) return 0;
+    std::int64_t total = job.verifyOnly ? job.joined.size : 0;
+    for (const JoinSlice& slice : job.set.slices)
+        total += slice.size;
+    return total;
+}
+
+} // namespace parvex

@@ -1,0 +1,231 @@
+#include "JoinWriter.h"
+
+#include "ChunkCopier.h"
+#include "FileStream.h"
+#include "Host.h"
+#include "JoinErrors.h"
+#include "JoinHasher.h"
+#include "SliceJob.h"
+#include "SysUtils.h"
+#include "TempOutput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <new>
+#include <optional>
+#include <unistd.h>
+
+namespace parvex {
+
+namespace {
+
+constexpr std::int64_t kChunk = static_cast<std::int64_t>(JoinHasher::kChunkSize);
+
+class JoinRun {
+  public:
+    JoinRun(JoinJob& job, const volatile bool* cancelFlag, Host& host)
+        : job_(job), cancel_(cancelFlag), host_(host) {}
+
+    void Join();
+    void Verify();
+
+  private:
+    void Notify(JoinSlice& slice, JoinProgressKind kind);
+    FileStream Open(JoinSlice& slice);
+    ChunkCopier& Copier();
+    std::int64_t CopyAndReadBack(FileStream& in, FileStream& out, char* buffer, std::int64_t chunk);
+    void CopyPlain(FileStream& out);
+    void CopyChecked(FileStream* out);
+    void ReadChecked(JoinSlice& slice, JoinHasher& hasher, FileStream* out);
+    void TakeResults(JoinHasher& hasher);
+    void CheckJoinedFile();
+    void ListUnread();
+
+    JoinJob& job_;
+    const volatile bool* cancel_;
+    Host& host_;
+    std::size_t nextResult_ = 0; // the first slice whose digest has not come yet
+    std::unique_ptr<char[]> copyBuffer_;
+    std::optional<ChunkCopier> copier_;
+};
+
+void JoinRun::Notify(JoinSlice& slice, JoinProgressKind kind) {
+    SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, kind, reinterpret_cast<std::intptr_t>(&slice));
+    host_.ProcessMessages();
+}
+
+FileStream JoinRun::Open(JoinSlice& slice) {
+    FileStream stream = FileStream::OpenRead(slice.fileName);
+    // The size now, not when the set was found: a slice that changed in between is read as
+    // it is, and its digest tells.
+    slice.size = stream.Stat().st_size;
+    slice.lastChunk = 0;
+    Notify(slice, jpSliceBegins);
+    return stream;
+}
+
+[[noreturn]] void RaiseEndedEarly(const JoinSlice& slice) {
+    RaiseComposed("The file \"" + slice.fileName + "\" became shorter while it was read.");
+}
+
+// The kernel copies the data where it can; the buffer serves where it cannot.
+ChunkCopier& JoinRun::Copier() {
+    if (copier_) return *copier_;
+    copyBuffer_.reset(new (std::nothrow) char[kChunk]);
+    if (!copyBuffer_) RaiseOutOfMemory(__FILE__, __LINE__);
+    return copier_.emplace(copyBuffer_.get(), kChunk, true);
+}
+
+// Reads back what the copy stored, so that the digests are those of the joined file's own
+// bytes. (Measured: on ext4 the kernel's copy and a read from the page cache cost far less
+// than writing from our buffer while the hashes run; on tmpfs they cost about the same.)
+std::int64_t JoinRun::CopyAndReadBack(FileStream& in, FileStream& out, char* buffer,
+                                      std::int64_t chunk) {
+    std::int64_t n = Copier().Copy(in, out, chunk);
+    std::int64_t at = out.Position() - n;
+    for (std::int64_t done = 0; done < n;) {
+        ssize_t got = ::pread(out.Handle(), buffer + done, static_cast<std::size_t>(n - done),
+                              static_cast<off_t>(at + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0)
+            throw FileError(FileError::Op::Read, FileError::Reason::System, got < 0 ? errno : EIO,
+                            out.Path());
+        done += got;
+    }
+    return n;
+}
+
+// Without a checksum file nothing needs the bytes in this process: the kernel copies them.
+void JoinRun::CopyPlain(FileStream& out) {
+    ChunkCopier& copier = Copier();
+    for (JoinSlice& slice : job_.set.slices) {
+        if (*cancel_) return;
+        FileStream in = Open(slice);
+        std::int64_t left = slice.size;
+        do {
+            std::int64_t chunk = std::min(left, kChunk);
+            std::int64_t n = copier.Copy(in, out, chunk);
+            if (n < chunk) RaiseEndedEarly(slice);
+            left -= n;
+            slice.lastChunk = static_cast<std::int32_t>(n);
+            Notify(slice, jpChunkDone);
+        } while (left > 0 && !*cancel_);
+        if (left == 0) Notify(slice, jpSliceDone);
+    }
+}
+
+void JoinRun::ReadChecked(JoinSlice& slice, JoinHasher& hasher, FileStream* out) {
+    FileStream in = Open(slice);
+    std::int64_t left = slice.size;
+    do {
+        std::int64_t chunk = std::min(left, kChunk);
+        char* buffer = hasher.NextBuffer();
+        std::int64_t n = out ? CopyAndReadBack(in, *out, buffer, chunk) : in.Read(buffer, chunk);
+        if (n < chunk) RaiseEndedEarly(slice);
+        left -= n;
+        hasher.Submit(static_cast<std::size_t>(n), left == 0);
+        slice.lastChunk = static_cast<std::int32_t>(n);
+        Notify(slice, jpChunkDone);
+        TakeResults(hasher);
+    } while (left > 0 && !*cancel_);
+}
+
+// In a join the first damaged slice ends the job; a verify run goes on to list them all.
+void JoinRun::TakeResults(JoinHasher& hasher) {
+    for (const Sha256::Digest& digest : hasher.TakeSliceDigests()) {
+        JoinSlice& slice = job_.set.slices[nextResult_++];
+        bool ok = slice.hasDigest && digest == slice.expected;
+        slice.check = ok ? SliceCheck::Ok : SliceCheck::Damaged;
+        Notify(slice, jpSliceDone);
+        if (ok) continue;
+        ++job_.damagedSlices;
+        if (!job_.verifyOnly)
+            RaiseComposed("The slice \"" + slice.fileName +
+                          "\" is damaged: it does not match its checksum in \"" +
+                          job_.set.checksumPath + "\".");
+    }
+}
+
+void JoinRun::CopyChecked(FileStream* out) {
+    JoinHasher hasher(true);
+    for (JoinSlice& slice : job_.set.slices) {
+        if (*cancel_) return;
+        ReadChecked(slice, hasher, out);
+    }
+    if (*cancel_) return;
+    Sha256::Digest whole = hasher.Finish();
+    TakeResults(hasher);
+    job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
+}
+
+void JoinRun::Join() {
+    TempOutput temp(job_.outputPath);
+    if (job_.set.hasWholeDigest)
+        CopyChecked(&temp.Stream());
+    else
+        CopyPlain(temp.Stream());
+    if (*cancel_) return;
+    if (job_.wholeCheck == SliceCheck::Damaged)
+        RaiseComposed("The joined data does not match its checksum in \"" + job_.set.checksumPath +
+                      "\".");
+    temp.Commit(job_.replacing);
+    job_.outputWritten = true;
+}
+
+void JoinRun::CheckJoinedFile() {
+    JoinSlice& joined = job_.joined;
+    JoinHasher hasher(false);
+    FileStream in = Open(joined);
+    std::int64_t left = joined.size;
+    do {
+        std::int64_t chunk = std::min(left, kChunk);
+        std::int64_t n = in.Read(hasher.NextBuffer(), chunk);
+        if (n < chunk) RaiseEndedEarly(joined);
+        left -= n;
+        hasher.Submit(static_cast<std::size_t>(n), left == 0);
+        joined.lastChunk = static_cast<std::int32_t>(n);
+        Notify(joined, jpChunkDone);
+    } while (left > 0 && !*cancel_);
+    if (*cancel_) return;
+    joined.check = hasher.Finish() == joined.expected ? SliceCheck::Ok : SliceCheck::Damaged;
+    Notify(joined, jpSliceDone);
+}
+
+// Without a checksum file a verify run can only tell that every slice is there.
+void JoinRun::ListUnread() {
+    for (JoinSlice& slice : job_.set.slices) {
+        if (*cancel_) return;
+        Notify(slice, jpSliceBegins);
+        Notify(slice, jpSliceDone);
+    }
+}
+
+void JoinRun::Verify() {
+    if (!job_.set.hasWholeDigest) return ListUnread();
+    CopyChecked(nullptr);
+    if (!*cancel_ && !job_.joined.fileName.empty()) CheckJoinedFile();
+}
+
+} // namespace
+
+void RunJoin(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    // Past a file-size limit the kernel would kill the program; ignored, the write fails with
+    // EFBIG and the job ends with an error instead.
+    std::signal(SIGXFSZ, SIG_IGN);
+    job.wholeCheck = SliceCheck::NotChecked;
+    job.damagedSlices = 0;
+    job.outputWritten = false;
+    JoinRun run(job, cancelFlag, host);
+    try {
+        if (job.verifyOnly)
+            run.Verify();
+        else
+            run.Join();
+    } catch (const FileError& e) {
+        RaiseJoinFileError(e);
+    }
+}
+
+} // namespace parvex

@@ -1,0 +1,213 @@
+#include "SliceSet.h"
+
+#include "ChecksumList.h"
+#include "Host.h"
+#include "JoinErrors.h"
+#include "Planning.h"
+#include "SetScripts.h"
+#include "SliceJob.h"
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <charconv>
+#include <dirent.h>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+
+namespace parvex {
+
+namespace {
+
+// Far above what a set of 10,001 slices needs, low enough that a wrong file is not read whole.
+constexpr std::int64_t kMaxSetFileSize = 16 * 1048576;
+constexpr std::size_t kMaxNumberDigits = 9;
+
+[[noreturn]] void RaiseNotInSet(const std::string& path) {
+    RaiseComposed("The file \"" + path +
+                  "\" is not part of a slice set: choose a slice (NAME.001), NAME.bat, NAME.sh "
+                  "or NAME.sha256.");
+}
+
+// The number of a slice extension as the planners write it ("%03d"); 0 for anything else.
+std::int64_t SliceNumber(const std::string& extension) {
+    if (extension.size() < 3 || extension.size() > kMaxNumberDigits) return 0;
+    std::int64_t n = 0;
+    auto [ptr, ec] = std::from_chars(extension.data(), extension.data() + extension.size(), n);
+    if (ec != std::errc{} || ptr != extension.data() + extension.size() || n < 1) return 0;
+    return NumberedSliceName("", n) == "." + extension ? n : 0;
+}
+
+std::string SetBase(const std::string& anyFile) {
+    std::string name = ExtractFileName(anyFile);
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) RaiseNotInSet(anyFile);
+    std::string extension = name.substr(dot + 1);
+    if (extension != "bat" && extension != "sh" && extension != "sha256" &&
+        SliceNumber(extension) == 0)
+        RaiseNotInSet(anyFile);
+    return ExtractFilePath(anyFile) + name.substr(0, dot);
+}
+
+struct FolderListing {
+    std::map<std::int64_t, std::string> numbered; // number -> path
+    bool batch = false, shell = false, checksums = false;
+};
+
+FolderListing ListSetFolder(const std::string& base) {
+    std::string folder = ExtractFilePath(base);
+    std::string prefix = ExtractFileName(base) + ".";
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) RaiseSystemError("Unable to read the folder", folder.empty() ? "." : folder, errno);
+    FolderListing listing;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        std::string extension = name.substr(prefix.size());
+        listing.batch |= extension == "bat";
+        listing.shell |= extension == "sh";
+        listing.checksums |= extension == "sha256";
+        if (std::int64_t n = SliceNumber(extension)) listing.numbered[n] = folder + name;
+    }
+    ::closedir(dir);
+    return listing;
+}
+
+std::string ReadSetFile(const std::string& path) {
+    try {
+        FileStream stream = FileStream::OpenRead(path);
+        if (stream.Stat().st_size > kMaxSetFileSize)
+            RaiseComposed("The file \"" + path + "\" is too large to be part of a slice set.");
+        std::string text(static_cast<std::size_t>(stream.Stat().st_size), '\0');
+        text.resize(static_cast<std::size_t>(stream.Read(text.data(), stream.Stat().st_size)));
+        return text;
+    } catch (const FileError& e) {
+        RaiseJoinFileError(e);
+    }
+}
+
+std::string SliceFileName(const std::string& base, std::int64_t number) {
+    return ExtractFileName(NumberedSliceName(base, number));
+}
+
+// The slices' lines come first, in slice order, and the joined file's line last.
+std::vector<ChecksumLine> LoadChecksums(const SliceSet& set) {
+    ChecksumList list = ParseChecksumList(ReadSetFile(set.checksumPath));
+    if (list.badLine != 0)
+        RaiseComposed("The checksum file \"" + set.checksumPath + "\" is damaged: line " +
+                      std::to_string(list.badLine) + " is not a checksum line.");
+    bool matches = list.lines.size() >= 2;
+    for (std::size_t i = 0; matches && i + 1 < list.lines.size(); ++i)
+        matches = list.lines[i].name == SliceFileName(set.base, static_cast<std::int64_t>(i + 1));
+    if (!matches)
+        RaiseComposed("The checksum file \"" + set.checksumPath +
+                      "\" does not list the slices of this set.");
+    return std::move(list.lines);
+}
+
+// The batch file's list counts only when it names this set's slices in their order.
+std::int64_t BatchSliceCount(const SliceSet& set, const std::vector<std::string>& slices) {
+    for (std::size_t i = 0; i < slices.size(); ++i)
+        if (slices[i] != SliceFileName(set.base, static_cast<std::int64_t>(i + 1))) return 0;
+    return static_cast<std::int64_t>(slices.size());
+}
+
+void OfferOutputName(SliceSet& set, const std::optional<std::string>& name,
+                     const std::string& from) {
+    if (!set.outputName.empty() || !name || name->empty()) return;
+    if (!IsPlainFileName(*name))
+        RaiseComposed("The file \"" + from + "\" names the joined file \"" + *name +
+                      "\", which is not a plain file name.");
+    set.outputName = *name;
+    set.outputNameFrom = from;
+}
+
+void AddFileId(SliceSet& set, const std::string& path) {
+    struct stat st {};
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0) set.files.insert(FileIdOf(st));
+}
+
+[[noreturn]] void RaiseMissing(const std::string& path) {
+    RaiseComposed("The slice \"" + path + "\" is missing.");
+}
+
+// known: the number of slices a set file lists, or 0 when none lists them.
+std::int64_t SliceCount(const SliceSet& set, const FolderListing& listing, std::int64_t known,
+                        Host& host) {
+    std::int64_t count = known;
+    if (count == 0)
+        while (listing.numbered.count(count + 1))
+            ++count;
+    for (std::int64_t n = 1; n <= count; ++n)
+        if (!listing.numbered.count(n)) RaiseMissing(NumberedSliceName(set.base, n));
+    auto beyond = listing.numbered.upper_bound(count);
+    if (count == 0 || (known == 0 && beyond != listing.numbered.end()))
+        RaiseMissing(NumberedSliceName(set.base, count + 1));
+    if (beyond != listing.numbered.end())
+        host.MessageBox("The file \"" + beyond->second +
+                            "\" is not listed in the set and is left out.",
+                        "Warning", MsgButtons::Ok, MsgIcon::Warning);
+    return count;
+}
+
+void AddSlices(SliceSet& set, std::int64_t count) {
+    set.slices.resize(static_cast<std::size_t>(count));
+    for (std::int64_t n = 1; n <= count; ++n) {
+        JoinSlice& slice = set.slices[static_cast<std::size_t>(n - 1)];
+        slice.fileName = NumberedSliceName(set.base, n);
+        struct stat st {};
+        if (::stat(slice.fileName.c_str(), &st) != 0)
+            RaiseSystemError("Unable to open", slice.fileName, errno);
+        if (!S_ISREG(st.st_mode))
+            RaiseComposed("The slice \"" + slice.fileName + "\" is not a regular file.");
+        slice.size = st.st_size;
+        set.files.insert(FileIdOf(st));
+    }
+}
+
+// Reads the set files that are there: the joined file's name, the digests, and how many
+// slices they list (0 when none lists them).
+std::int64_t ReadSetFiles(SliceSet& set) {
+    std::vector<ChecksumLine> digests;
+    if (!set.checksumPath.empty()) digests = LoadChecksums(set);
+    BatchFileNames batch;
+    if (!set.batchPath.empty()) batch = ReadBatchFileNames(ReadSetFile(set.batchPath));
+    OfferOutputName(set, batch.target, set.batchPath);
+    if (!set.shellPath.empty())
+        OfferOutputName(set, ReadShellTarget(ReadSetFile(set.shellPath)), set.shellPath);
+    if (digests.empty()) return BatchSliceCount(set, batch.slices);
+    OfferOutputName(set, digests.back().name, set.checksumPath);
+    set.hasWholeDigest = true;
+    set.wholeDigest = digests.back().digest;
+    digests.pop_back();
+    set.slices.resize(digests.size());
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+        set.slices[i].hasDigest = true;
+        set.slices[i].expected = digests[i].digest;
+    }
+    return static_cast<std::int64_t>(digests.size());
+}
+
+} // namespace
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
+    struct stat st {};
+    if (::stat(anyFile.c_str(), &st) != 0) RaiseSystemError("Unable to find", anyFile, errno);
+    set = SliceSet{};
+    set.base = SetBase(anyFile);
+    FolderListing listing = ListSetFolder(set.base);
+    if (listing.batch) set.batchPath = set.base + ".bat";
+    if (listing.shell) set.shellPath = set.base + ".sh";
+    if (listing.checksums) set.checksumPath = set.base + ".sha256";
+    std::int64_t known = ReadSetFiles(set);
+    AddSlices(set, SliceCount(set, listing, known, host));
+    for (const std::string* path : {&set.batchPath, &set.shellPath, &set.checksumPath})
+        AddFileId(set, *path);
+}
+
+} // namespace parvex

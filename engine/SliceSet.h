@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FileStream.h"
+#include "Sha256.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace parvex {
+
+class Host;
+
+enum class SliceCheck : std::uint8_t { NotChecked, Ok, Damaged };
+
+// One file a join reads: a slice, or the joined file when a verify run checks it.
+struct JoinSlice {
+    std::string fileName;
+    std::int64_t size = 0;
+    // The bytes of the chunk just read, for the progress message that announces it.
+    std::int32_t lastChunk = 0;
+    SliceCheck check = SliceCheck::NotChecked;
+    bool hasDigest = false;
+    Sha256::Digest expected{};
+};
+
+// A slice set as found on disk: NAME.001, NAME.002, ... beside NAME.bat, NAME.sh and
+// NAME.sha256 where they are there.
+struct SliceSet {
+    std::string base; // folder and NAME, without an extension
+    std::vector<JoinSlice> slices;
+    // Each empty when that file is not there.
+    std::string batchPath;
+    std::string shellPath;
+    std::string checksumPath;
+    // The joined file's name without a folder, from the first set file that names it
+    // (NAME.bat, NAME.sh, the last line of NAME.sha256); empty when none does.
+    std::string outputName;
+    std::string outputNameFrom;
+    bool hasWholeDigest = false;
+    Sha256::Digest wholeDigest{};
+    // Every file of the set, for the same-file checks of the joined file.
+    FileIdSet files;
+};
+
+// Finds the set that anyFile belongs to: a slice NAME.NNN, NAME.bat, NAME.sh or NAME.sha256.
+// The slices run from NAME.001 in number order (NAME.1000 after NAME.999); a slice missing
+// before the last one listed in the checksum file or the batch file, or before a higher
+// number that is there, is a job error naming it. Files listed nowhere beyond the last
+// slice are left out with a warning.
+void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host);
+
+// A name read from a set file may only name a file beside the slices.
+bool IsPlainFileName(const std::string& name);
+
+} // namespace parvex

@@ -1,0 +1,240 @@
+#include "JoinSetFixture.h"
+#include "SysCalls.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace parvex {
+namespace {
+
+using test::JoinSetFixture;
+constexpr std::size_t MiB = 1048576;
+
+int gCalls = 0;
+int gFailOnCall = 0;
+int gErrno = 0;
+
+ssize_t FailingRead(int fd, void* buf, size_t n) {
+    if (++gCalls == gFailOnCall) return errno = gErrno, -1;
+    return ::read(fd, buf, n);
+}
+ssize_t FailingWrite(int fd, const void* buf, size_t n) {
+    if (++gCalls == gFailOnCall) return errno = gErrno, -1;
+    return ::write(fd, buf, n);
+}
+ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return errno = gErrno, -1;
+}
+// A copy that stores one byte wrong: the check must see the joined file's own bytes.
+ssize_t CorruptingCopy(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t n, unsigned f) {
+    ssize_t copied = ::copy_file_range(fdIn, offIn, fdOut, offOut, n, f);
+    if (copied > 0 && ++gCalls == 1) {
+        off_t last = ::lseek(fdOut, 0, SEEK_CUR) - 1;
+        char byte = 0;
+        if (::pread(fdOut, &byte, 1, last) == 1) {
+            byte = static_cast<char>(byte ^ 1);
+            ssize_t ignored = ::pwrite(fdOut, &byte, 1, last);
+            (void)ignored;
+        }
+    }
+    return copied;
+}
+// Where the kernel cannot copy, the bytes go through the buffer with read and write.
+ssize_t RefusedCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return errno = ENOSYS, -1;
+}
+// Only the file being written fails to close: the slices are read-only.
+int FailingOutputClose(int fd) {
+    bool writing = (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    ::close(fd);
+    return writing ? (errno = EIO, -1) : 0;
+}
+
+struct FaultCase {
+    const char* label;
+    bool checksums; // with a checksum file the joined file is read back and hashed
+    void (*install)();
+    const char* expected; // DIR: the set's folder
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class JoinFault : public ::testing::TestWithParam<std::tuple<FaultCase, bool>>,
+                  public JoinSetFixture {
+  protected:
+    void SetUp() override { gCalls = gFailOnCall = gErrno = 0; }
+    void TearDown() override {
+        sys::ResetCalls();
+        TempOutput::AllowUnnamed(true);
+    }
+};
+
+// A failed read, write or close ends the join with an error naming the file and the
+// system's reason, and leaves neither the joined file nor a temporary one.
+TEST_P(JoinFault, EndsTheJobAndLeavesNothingBehind) {
+    const auto& [c, unnamed] = GetParam();
+    TempOutput::AllowUnnamed(unnamed);
+    MakeSet(3 * MiB + 3 * MiB / 4, "1310720", c.checksums);
+    auto before = test::Snapshot(Set());
+    job.setFile = Set("part.001");
+    bool cancel = false;
+    std::string text = test::CaughtText([&] {
+        PrepareJoin(job, host);
+        // The set files were read already; from here on only the join's own calls count.
+        c.install();
+        RunJoin(job, &cancel, host);
+    });
+    sys::ResetCalls();
+
+    EXPECT_EQ(text, Expand(c.expected));
+    EXPECT_EQ(test::Snapshot(Set()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JoinFault,
+    ::testing::Combine(
+        ::testing::Values(
+            FaultCase{"WriteENOSPC", true,
+                      [] {
+                          gFailOnCall = 3, gErrno = ENOSPC, sys::Calls().write = FailingWrite;
+                          sys::Calls().copyFileRange = RefusedCopy;
+                      },
+                      "Error writing \"DIR/src.bin\":\nNo space left on device"},
+            FaultCase{"KernelCopyENOSPC", false,
+                      [] { gErrno = ENOSPC, sys::Calls().copyFileRange = FailingCopy; },
+                      "Error writing \"DIR/src.bin\":\nNo space left on device"},
+            FaultCase{"CheckedKernelCopyENOSPC", true,
+                      [] { gErrno = ENOSPC, sys::Calls().copyFileRange = FailingCopy; },
+                      "Error writing \"DIR/src.bin\":\nNo space left on device"},
+            FaultCase{"CopyStoresAWrongByte", true,
+                      [] { sys::Calls().copyFileRange = CorruptingCopy; },
+                      "The slice \"DIR/part.001\" is damaged: it does not match its checksum in "
+                      "\"DIR/part.sha256\"."},
+            FaultCase{"ReadEIO", true,
+                      [] {
+                          gFailOnCall = 3, gErrno = EIO, sys::Calls().read = FailingRead;
+                          sys::Calls().copyFileRange = RefusedCopy;
+                      },
+                      "Error reading \"DIR/part.002\":\nInput/output error"},
+            FaultCase{"KernelCopyEIO", false,
+                      [] { gErrno = EIO, sys::Calls().copyFileRange = FailingCopy; },
+                      "Error reading \"DIR/part.001\":\nInput/output error"},
+            FaultCase{"CloseEIO", true, [] { sys::Calls().close = FailingOutputClose; },
+                      "Error closing \"DIR/src.bin\":\nInput/output error"}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).label) +
+               (std::get<1>(info.param) ? "_Unnamed" : "_Named");
+    });
+
+void WriteProcFile(const char* path, const std::string& text) {
+    int fd = ::open(path, O_WRONLY);
+    if (fd < 0) return;
+    ssize_t ignored = ::write(fd, text.data(), text.size());
+    (void)ignored;
+    ::close(fd);
+}
+
+// Without privileges a user namespace gives the mount; files made in it need our ids mapped.
+bool UnshareMounts() {
+    if (::unshare(CLONE_NEWNS) == 0) return true;
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    WriteProcFile("/proc/self/setgroups", "deny");
+    WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+    WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+    return true;
+}
+
+// In a child process with a mount namespace of its own, mounts a fresh tmpfs on folder and
+// runs fn; what fn returns comes back through a pipe. Nothing when this system allows no
+// such mount.
+std::optional<std::string> WithPrivateTmpfs(const std::string& folder, unsigned long flags,
+                                            const char* options,
+                                            const std::function<std::string()>& fn) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string text = "\x01";
+        if (UnshareMounts() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0)
+            text = fn();
+        ssize_t ignored = ::write(fds[1], text.data(), text.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (text == "\x01") return std::nullopt;
+    return text;
+}
+
+class JoinOnSmallFileSystem : public ::testing::TestWithParam<std::tuple<bool, bool>>,
+                              public JoinSetFixture {
+  protected:
+    void TearDown() override { TempOutput::AllowUnnamed(true); }
+
+    // The error, then after "|" what the output folder holds afterwards.
+    std::optional<std::string> JoinInto(unsigned long flags, const char* options) {
+        std::string folder = dir / "out";
+        std::filesystem::create_directory(folder);
+        return WithPrivateTmpfs(folder, flags, options, [&] {
+            job.outputPath = folder + "/joined.bin";
+            std::string text = Join();
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                text += "|" + entry.path().filename().string();
+            return text;
+        });
+    }
+};
+
+TEST_P(JoinOnSmallFileSystem, FullDiskLeavesNothingBehind) {
+    const auto& [checksums, unnamed] = GetParam();
+    TempOutput::AllowUnnamed(unnamed);
+    MakeSet(3 * MiB, "1048576", checksums);
+    std::optional<std::string> text = JoinInto(0, "size=1m");
+    if (!text) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(*text,
+              "Error writing \"" + (dir / "out/joined.bin") + "\":\nNo space left on device");
+}
+
+TEST_P(JoinOnSmallFileSystem, ReadOnlyFolderIsRefused) {
+    const auto& [checksums, unnamed] = GetParam();
+    TempOutput::AllowUnnamed(unnamed);
+    MakeSet(10000, "3000", checksums);
+    std::optional<std::string> text = JoinInto(MS_RDONLY, "size=1m");
+    if (!text) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(*text,
+              "Unable to create \"" + (dir / "out/joined.bin") + "\":\nRead-only file system");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, JoinOnSmallFileSystem,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Checked" : "Plain") +
+                                    (std::get<1>(info.param) ? "_Unnamed" : "_Named");
+                         });
+
+} // namespace
+} // namespace parvex

@@ -1,0 +1,129 @@
+#include "JoinSetFixture.h"
+#include "SysUtils.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <tuple>
+
+namespace parvex {
+namespace {
+
+using test::JoinSetFixture;
+constexpr std::size_t MiB = 1048576;
+
+// Keeps what every progress message said.
+class JoinReceiver : public MessageTarget {
+  public:
+    struct Message {
+        std::intptr_t kind;
+        std::string name;
+        std::int32_t lastChunk;
+        SliceCheck check;
+        bool operator==(const Message&) const = default;
+    };
+    std::vector<Message> messages;
+    std::function<void(const Message&)> onMessage;
+
+    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                std::intptr_t lParam) override {
+        if (msg != WM_JOIN_PROGRESS) return 0;
+        const auto& slice = *reinterpret_cast<const JoinSlice*>(lParam);
+        messages.push_back({wParam, ExtractFileName(slice.fileName), slice.lastChunk, slice.check});
+        if (onMessage) onMessage(messages.back());
+        return 0;
+    }
+};
+
+class JoinRunTest : public ::testing::Test, public JoinSetFixture {
+  protected:
+    JoinReceiver receiver;
+    void SetUp() override { job.notifyWindow = &receiver; }
+};
+
+// As the slice writer's: a message as each slice begins, one per chunk of at most 1 MiB (one
+// with 0 for an empty slice), and one when the slice is done.
+TEST_F(JoinRunTest, SendsProgressPerSliceAndChunk) {
+    std::filesystem::create_directory(Set());
+    test::WriteFile(Set("part.001"), test::PatternBytes(MiB + 1));
+    test::WriteFile(Set("part.002"), "");
+    job.outputPath = Set("joined.bin");
+    using M = JoinReceiver::Message;
+    const SliceCheck none = SliceCheck::NotChecked;
+
+    ASSERT_EQ(Join(), "");
+
+    EXPECT_EQ(receiver.messages, (std::vector<M>{{jpSliceBegins, "part.001", 0, none},
+                                                 {jpChunkDone, "part.001", MiB, none},
+                                                 {jpChunkDone, "part.001", 1, none},
+                                                 {jpSliceDone, "part.001", 1, none},
+                                                 {jpSliceBegins, "part.002", 0, none},
+                                                 {jpChunkDone, "part.002", 0, none},
+                                                 {jpSliceDone, "part.002", 0, none}}));
+    EXPECT_EQ(receiver.messages.size(), static_cast<std::size_t>(host.pumps));
+}
+
+// With a checksum file a slice is done only once its digest is known, which may be a few
+// chunks later; every slice still begins, is read and is done in order.
+TEST_F(JoinRunTest, AnnouncesEachSliceCheckedInOrder) {
+    MakeSet(9 * MiB + 5, "2097153", true);
+    ASSERT_EQ(Join(), "");
+    std::vector<std::string> begun, done;
+    std::map<std::string, std::size_t> lastChunkAt;
+    std::int64_t bytes = 0;
+    for (std::size_t i = 0; i < receiver.messages.size(); ++i) {
+        const auto& m = receiver.messages[i];
+        if (m.kind == jpSliceBegins) begun.push_back(m.name);
+        if (m.kind == jpChunkDone) bytes += m.lastChunk, lastChunkAt[m.name] = i;
+        if (m.kind == jpSliceDone) {
+            done.push_back(m.name);
+            EXPECT_EQ(m.check, SliceCheck::Ok) << m.name;
+            EXPECT_TRUE(lastChunkAt.count(m.name)) << m.name << " done before it was read";
+        }
+    }
+    EXPECT_EQ(begun, done);
+    EXPECT_EQ(done.size(), 5u);
+    EXPECT_EQ(bytes, static_cast<std::int64_t>(source.size()));
+}
+
+class JoinCancel : public ::testing::TestWithParam<std::tuple<bool, bool>>, public JoinSetFixture {
+  protected:
+    void TearDown() override { TempOutput::AllowUnnamed(true); }
+};
+
+// Stopped in the middle of the second slice: the run returns normally, and neither the
+// joined file nor a temporary file is left.
+TEST_P(JoinCancel, LeavesNoOutputAndNoTemporaryFile) {
+    const auto& [checksums, unnamed] = GetParam();
+    TempOutput::AllowUnnamed(unnamed);
+    MakeSet(3 * MiB + 3 * MiB / 4, "1310720", checksums);
+    JoinReceiver receiver;
+    job.notifyWindow = &receiver;
+    bool cancel = false;
+    receiver.onMessage = [&](const JoinReceiver::Message& m) {
+        if (m.kind == jpChunkDone && m.name == "part.002") cancel = true;
+    };
+    auto before = test::Snapshot(Set());
+
+    ASSERT_EQ(Join("part.001", &cancel), "");
+
+    EXPECT_TRUE(cancel);
+    EXPECT_FALSE(job.outputWritten);
+    EXPECT_EQ(test::Snapshot(Set()), before);
+    int chunksOfSlice2 = 0;
+    for (const auto& m : receiver.messages) {
+        EXPECT_NE(m.name, "part.003");
+        chunksOfSlice2 += m.kind == jpChunkDone && m.name == "part.002";
+    }
+    EXPECT_EQ(chunksOfSlice2, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, JoinCancel,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Checked" : "Plain") +
+                                    (std::get<1>(info.param) ? "_Unnamed" : "_Named");
+                         });
+
+} // namespace
+} // namespace parvex

@@ -1,0 +1,82 @@
+#include "JoinRun.h"
+
+#include "CancelSignal.h"
+#include "CliHost.h"
+#include "JoinJob.h"
+#include "JoinProgress.h"
+#include "JoinReport.h"
+#include "JoinWriter.h"
+#include "SliceRun.h"
+#include "SysUtils.h"
+
+#include <exception>
+
+namespace parvex::cli {
+
+namespace {
+
+// Nobody is there to name the joined file; the notice says how to.
+class JoinCliHost : public CliHost {
+  public:
+    using CliHost::CliHost;
+    bool AskFileName(const std::string&, const std::string&, std::string&) override {
+        MessageBox("No file of the slice set names the joined file: name it with --output.", "",
+                   MsgButtons::Ok);
+        return false;
+    }
+};
+
+int Finish(TerminalOutput& terminal, const std::vector<std::string>& lines, int status) {
+    for (const std::string& line : lines)
+        terminal.ReportLine(line);
+    return status;
+}
+
+int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
+    JoinJob job;
+    volatile bool cancelRequested = false;
+    JoinCliHost host(terminal, options.answerYes, cancelRequested);
+    JoinProgress progress(terminal);
+    job.setFile = options.setFile;
+    job.outputPath = options.output;
+    job.verifyOnly = options.verifyOnly;
+    job.notifyWindow = &progress;
+
+    PrepareJoin(job, host);
+    for (const std::string& line : JoinReportHeaderLines(job))
+        terminal.ReportLine(line);
+    // As in parvex-slice: a signal that came while the job was prepared is meant for it.
+    cancelRequested = CancelSignalled();
+    progress.Start(JoinTotalBytes(job));
+    if (!cancelRequested) RunJoin(job, &cancelRequested, host);
+    terminal.ClearProgress();
+    if (cancelRequested) return Finish(terminal, {"", kJoinCanceledLine}, kExitCanceled);
+    return Finish(terminal, JoinClosingLines(job),
+                  JoinSucceeded(job) ? kExitCompleted : kExitFailed);
+}
+
+int Fail(TerminalOutput& terminal, const std::string& text) {
+    terminal.Notice("Error: " + text);
+    return kExitFailed;
+}
+
+} // namespace
+
+int RunJoinJob(const JoinOptions& options, TerminalOutput& terminal) {
+    int status = kExitFailed;
+    try {
+        status = RunJob(options, terminal);
+    } catch (const t_Error& error) {
+        return Fail(terminal, JobErrorText(error));
+    } catch (const std::exception& e) {
+        return Fail(terminal, e.what());
+    } catch (...) {
+        return Fail(terminal, "An unexpected failure ended the job.");
+    }
+    if (status == kExitCompleted && terminal.ReportWriteError() != 0)
+        return Fail(terminal,
+                    "Unable to write the report: " + SysErrorMessage(terminal.ReportWriteError()));
+    return status;
+}
+
+} // namespace parvex::cli
