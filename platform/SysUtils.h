@@ -49,6 +49,10 @@ std::string HomeFolder();
 // one is to be ignored), else home + "/.config"; empty when there is neither.
 std::string UserConfigFolder(const std::string& home);
 
+// Bytes of the well-formed UTF-8 sequence that starts at text[at] (no overlong form, no
+// UTF-16 surrogate, nothing beyond U+10FFFF), or 0 when none starts there.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
+
 // Cuts to at most maxBytes without splitting a UTF-8 sequence.
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);
 

@@ -1,6 +1,7 @@
 #include "TerminalOutput.h"
 
 #include "FileStream.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -34,21 +35,6 @@ std::string TerminalLines(const std::string& text) {
 
 namespace {
 
-// Bytes of the valid UTF-8 sequence at text[at], or 0 when none starts there.
-std::size_t Utf8Length(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(at + k) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
 void AppendEscaped(std::string& out, unsigned char c) {
     if (c >= '\a' && c <= '\r') {
         out += '\\';
@@ -71,7 +57,7 @@ std::string EscapeControls(const std::string& text, bool keepLineFeeds) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = Utf8Length(text, i);
+        std::size_t length = Utf8SequenceLength(text, i);
         // U+0080 to U+009F: some terminals take them as control sequences too.
         bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
         if (length == 0 || c1) {
