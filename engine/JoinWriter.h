@@ -14,8 +14,9 @@ class Host;
 enum JoinProgressKind : std::intptr_t {
     // The file was opened and is about to be read (per file).
     jpSliceBegins = 1,
-    // A chunk of it was read (and written); lastChunk holds its bytes (per chunk; an empty
-    // file gets one with 0).
+    // A chunk of it was read (and written); lastChunk holds its bytes. Chunks are of 1 MiB
+    // where the bytes are hashed, of 8 MiB where the kernel only copies them; an empty file
+    // gets one chunk of 0.
     jpChunkDone = 2,
     // All of it was read and, where a digest is known, checked: check holds the result. With
     // a checksum file this comes a few chunks behind, when the hashing has caught up.
@@ -24,10 +25,10 @@ enum JoinProgressKind : std::intptr_t {
 
 // Carries out a prepared join: the slices in order into a file without a name (or of a
 // hidden one) in the output's folder, which takes the output's name only when every byte
-// is in and, with a checksum file, every slice and the whole matched. A verify run reads
-// and checks without writing. A cancel returns normally with nothing left behind; a damaged
-// slice in a join, a read or write error, a full disk are job errors, and leave nothing
-// behind either.
+// is in and, with a checksum file, every slice and the whole matched; the digests are taken
+// of the bytes as the joined file holds them. A verify run reads and checks without writing.
+// A cancel returns normally with nothing left behind; a damaged slice in a join, a read or
+// write error, a full disk are job errors, and leave nothing behind either.
 void RunJoin(JoinJob& job, const volatile bool* cancelFlag, Host& host);
 
 } // namespace parvex

@@ -158,6 +158,48 @@ bool UnshareMounts() {
     return true;
 }
 
+struct DetourCase {
+    const char* label;
+    ssize_t (*copy)(int, off_t*, int, off_t*, size_t, unsigned);
+};
+
+void PrintTo(const DetourCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class JoinDetour : public ::testing::TestWithParam<std::tuple<DetourCase, bool>>,
+                   public JoinSetFixture {
+  protected:
+    void TearDown() override { sys::ResetCalls(); }
+};
+
+// A kernel that refuses to copy, or claims the end of a file too early, changes nothing a
+// user can see: the same joined file, checked where a checksum file is there.
+TEST_P(JoinDetour, GivesTheSameFile) {
+    const auto& [c, checksums] = GetParam();
+    MakeSet(3 * MiB + 3 * MiB / 4, "1310720", checksums);
+    sys::Calls().copyFileRange = c.copy;
+    ASSERT_EQ(Join(), "");
+    sys::ResetCalls();
+    EXPECT_TRUE(test::ReadFile(Out()) == source);
+    EXPECT_EQ(job.wholeCheck, checksums ? SliceCheck::Ok : SliceCheck::NotChecked);
+}
+
+// Some file systems report 0 from the in-kernel copy before their real end.
+ssize_t EarlyEndCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    return 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinDetour,
+                         ::testing::Combine(::testing::Values(DetourCase{"Refused", RefusedCopy},
+                                                              DetourCase{"EndsEarly",
+                                                                         EarlyEndCopy}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) +
+                                    (std::get<1>(info.param) ? "_Checked" : "_Plain");
+                         });
+
 // In a child process with a mount namespace of its own, mounts a fresh tmpfs on folder and
 // runs fn; what fn returns comes back through a pipe. Nothing when this system allows no
 // such mount.

@@ -41,11 +41,11 @@ class JoinRunTest : public ::testing::Test, public JoinSetFixture {
     void SetUp() override { job.notifyWindow = &receiver; }
 };
 
-// As the slice writer's: a message as each slice begins, one per chunk of at most 1 MiB (one
-// with 0 for an empty slice), and one when the slice is done.
+// As the slice writer's: a message as each slice begins, one per chunk (8 MiB where the
+// kernel copies without hashing; one of 0 for an empty slice), and one when it is done.
 TEST_F(JoinRunTest, SendsProgressPerSliceAndChunk) {
     std::filesystem::create_directory(Set());
-    test::WriteFile(Set("part.001"), test::PatternBytes(MiB + 1));
+    test::WriteFile(Set("part.001"), test::PatternBytes(8 * MiB + 1));
     test::WriteFile(Set("part.002"), "");
     job.outputPath = Set("joined.bin");
     using M = JoinReceiver::Message;
@@ -54,7 +54,7 @@ TEST_F(JoinRunTest, SendsProgressPerSliceAndChunk) {
     ASSERT_EQ(Join(), "");
 
     EXPECT_EQ(receiver.messages, (std::vector<M>{{jpSliceBegins, "part.001", 0, none},
-                                                 {jpChunkDone, "part.001", MiB, none},
+                                                 {jpChunkDone, "part.001", 8 * MiB, none},
                                                  {jpChunkDone, "part.001", 1, none},
                                                  {jpSliceDone, "part.001", 1, none},
                                                  {jpSliceBegins, "part.002", 0, none},
