@@ -56,10 +56,13 @@ TEST(RunStatus, TitleShowsThePercentBeforeTheName) {
 }
 
 TEST(RunStatus, PlannedBytesAddTheSlices) {
-    SliceTarget third{"/o/p.003", 20, 5};
-    SliceTarget second{"/o/p.002", 10, 10, 0, &third};
-    SliceTarget first{"/o/p.001", 0, 10, 0, &second};
-    EXPECT_EQ(PlannedBytes(&first), 25);
+    SliceTarget* head = nullptr;
+    AppendTarget(head, "/o/p.001", 0, 10);
+    AppendTarget(head, "/o/p.002", 10, 10);
+    AppendTarget(head, "/o/p.003", 20, 5);
+    const std::int64_t planned = PlannedBytes(head);
+    FreeTargets(head);
+    EXPECT_EQ(planned, 25);
     EXPECT_EQ(PlannedBytes(nullptr), 0);
 }
 
