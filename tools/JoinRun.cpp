@@ -55,28 +55,10 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
                   JoinSucceeded(job) ? kExitCompleted : kExitFailed);
 }
 
-int Fail(TerminalOutput& terminal, const std::string& text) {
-    terminal.Notice("Error: " + text);
-    return kExitFailed;
-}
-
 } // namespace
 
 int RunJoinJob(const JoinOptions& options, TerminalOutput& terminal) {
-    int status = kExitFailed;
-    try {
-        status = RunJob(options, terminal);
-    } catch (const t_Error& error) {
-        return Fail(terminal, JobErrorText(error));
-    } catch (const std::exception& e) {
-        return Fail(terminal, e.what());
-    } catch (...) {
-        return Fail(terminal, "An unexpected failure ended the job.");
-    }
-    if (status == kExitCompleted && terminal.ReportWriteError() != 0)
-        return Fail(terminal,
-                    "Unable to write the report: " + SysErrorMessage(terminal.ReportWriteError()));
-    return status;
+    return RunReported(terminal, [&] { return RunJob(options, terminal); });
 }
 
 } // namespace parvex::cli

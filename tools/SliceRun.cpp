@@ -30,11 +30,6 @@ void RefuseChangedSource(const SliceJob& job) {
     if (job.sourceChanged) RaiseComposed(kSourceChangedText);
 }
 
-int Fail(TerminalOutput& terminal, const std::string& text) {
-    terminal.Notice("Error: " + text);
-    return kExitFailed;
-}
-
 int Finish(TerminalOutput& terminal, const char* closingLine, int status) {
     terminal.ReportLine("");
     terminal.ReportLine(closingLine);
@@ -63,7 +58,7 @@ int RunJob(const CliOptions& options, TerminalOutput& terminal) {
         if (!cancelRequested) RefuseShortSlices(job, progress);
         if (!cancelRequested) RefuseChangedSource(job);
     } catch (const t_Error& error) {
-        int status = Fail(terminal, JobErrorText(error));
+        int status = ReportFailure(terminal, JobErrorText(error));
         OfferCleanup(job, host, progress);
         return status;
     }
@@ -75,22 +70,31 @@ int RunJob(const CliOptions& options, TerminalOutput& terminal) {
 
 } // namespace
 
-int RunSliceJob(const CliOptions& options, TerminalOutput& terminal) {
+int ReportFailure(TerminalOutput& terminal, const std::string& text) {
+    terminal.Notice("Error: " + text);
+    return kExitFailed;
+}
+
+int RunReported(TerminalOutput& terminal, const std::function<int()>& job) {
     int status = kExitFailed;
     try {
-        status = RunJob(options, terminal);
+        status = job();
     } catch (const t_Error& error) {
-        return Fail(terminal, JobErrorText(error));
+        return ReportFailure(terminal, JobErrorText(error));
     } catch (const std::exception& e) {
-        return Fail(terminal, e.what());
+        return ReportFailure(terminal, e.what());
     } catch (...) {
-        return Fail(terminal, "An unexpected failure ended the job.");
+        return ReportFailure(terminal, "An unexpected failure ended the job.");
     }
     terminal.FlushReport();
     if (status == kExitCompleted && terminal.ReportWriteError() != 0)
-        return Fail(terminal,
-                    "Unable to write the report: " + SysErrorMessage(terminal.ReportWriteError()));
+        return ReportFailure(terminal, "Unable to write the report: " +
+                                           SysErrorMessage(terminal.ReportWriteError()));
     return status;
+}
+
+int RunSliceJob(const CliOptions& options, TerminalOutput& terminal) {
+    return RunReported(terminal, [&] { return RunJob(options, terminal); });
 }
 
 } // namespace parvex::cli

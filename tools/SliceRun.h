@@ -3,6 +3,9 @@
 #include "CliArgs.h"
 #include "TerminalOutput.h"
 
+#include <functional>
+#include <string>
+
 namespace parvex::cli {
 
 enum ExitStatus : int {
@@ -11,6 +14,13 @@ enum ExitStatus : int {
     kExitUsage = 2,
     kExitCanceled = 130, // as a shell reports a program ended by SIGINT
 };
+
+// "Error: text" on standard error; the status of a failed job.
+int ReportFailure(TerminalOutput& terminal, const std::string& text);
+
+// Runs one job of a tool: whatever it throws becomes an error line and a failed status, and
+// a completed job whose report could not be written is a failure too. Never throws.
+int RunReported(TerminalOutput& terminal, const std::function<int()>& job);
 
 // One whole job, step for step as the window's GO button runs it: job input, checks,
 // planning, the overwrite question, the report header, the writer, the closing line.

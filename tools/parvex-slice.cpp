@@ -1,12 +1,11 @@
 #include "CancelSignal.h"
 #include "CliArgs.h"
 #include "SliceRun.h"
+#include "StandardStreams.h"
 #include "TerminalOutput.h"
 
-#include <cerrno>
 #include <csignal>
 #include <exception>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,15 +13,6 @@
 using namespace parvex::cli;
 
 namespace {
-
-// A standard descriptor that the caller closed would be handed out by the first file the
-// job opens, and the report would be written into a slice.
-bool EnsureStandardDescriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF && ::open("/dev/null", O_RDWR) != fd)
-            return false;
-    return true;
-}
 
 int UsageFailure(const std::string& reason) {
     WriteAll(STDERR_FILENO, "parvex-slice: " + reason + "\n" + kTryHelp);
