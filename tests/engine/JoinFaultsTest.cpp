@@ -1,3 +1,4 @@
+#include "FailingCalls.h"
 #include "JoinSetFixture.h"
 #include "SysCalls.h"
 
@@ -19,18 +20,11 @@ namespace {
 using test::JoinSetFixture;
 constexpr std::size_t MiB = 1048576;
 
-int gCalls = 0;
-int gFailOnCall = 0;
-int gErrno = 0;
-
-ssize_t FailingRead(int fd, void* buf, size_t n) {
-    if (++gCalls == gFailOnCall) return errno = gErrno, -1;
-    return ::read(fd, buf, n);
-}
-ssize_t FailingWrite(int fd, const void* buf, size_t n) {
-    if (++gCalls == gFailOnCall) return errno = gErrno, -1;
-    return ::write(fd, buf, n);
-}
+using test::FailingRead;
+using test::FailingWrite;
+using test::gCalls;
+using test::gErrno;
+using test::gFailOnCall;
 ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) {
     return errno = gErrno, -1;
 }

@@ -1,4 +1,5 @@
 #include "EngineTestUtil.h"
+#include "FailingCalls.h"
 #include "Planning.h"
 #include "SliceWriter.h"
 #include "SysCalls.h"
@@ -19,20 +20,11 @@ using test::CaughtText;
 using test::TempDir;
 constexpr std::int64_t MiB = 1048576;
 
-// Call counters and behaviour of the failing system calls; plain globals because the
-// hooks are plain function pointers.
-int gCalls = 0;
-int gFailOnCall = 0;
-int gErrno = 0;
-
-ssize_t FailingRead(int fd, void* buf, size_t n) {
-    if (++gCalls == gFailOnCall) return errno = gErrno, -1;
-    return ::read(fd, buf, n);
-}
-ssize_t FailingWrite(int fd, const void* buf, size_t n) {
-    if (++gCalls == gFailOnCall) return errno = gErrno, -1;
-    return ::write(fd, buf, n);
-}
+using test::FailingRead;
+using test::FailingWrite;
+using test::gCalls;
+using test::gErrno;
+using test::gFailOnCall;
 ssize_t ZeroWrite(int, const void*, size_t) {
     return 0;
 }
