@@ -1,17 +1,20 @@
 // Runs one slicing job through the main window as a user would, on the offscreen platform,
 // and prints how long the run behind GO took:
 //
-//   window_bench --size N  SOURCE SLICENAME
-//   window_bench --count N SOURCE SLICENAME
+//   window_bench [--checksums] [--sh] --size N  SOURCE SLICENAME
+//   window_bench [--checksums] [--sh] --count N SOURCE SLICENAME
 //
 // The controls are found by their names and filled, every question is answered Yes, and the
-// whole progress and report handling of the window stays on. Prints one line
+// whole progress and report handling of the window stays on. --checksums and --sh check the
+// Options menu's items, as parvex-slice's options of those names ask for the same files. Prints one
+// line
 //   seconds=S begin=B chunks=C reportLines=L
 // and exits 0 when the report ends with the completion line and no error box came up.
 #include "Report.h"
 #include "frmParvex.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -43,15 +46,22 @@ class BenchWindow : public TfrmSlc {
 
 struct BenchArgs {
     bool byCount = false;
+    bool checksums = false;
+    bool script = false;
     QString number, source, sliceName;
 };
 
-bool ParseArgs(const QStringList& args, BenchArgs& out) {
-    if (args.size() != 5 || (args[1] != "--size" && args[1] != "--count")) return false;
-    out.byCount = args[1] == "--count";
-    out.number = args[2];
-    out.source = args[3];
-    out.sliceName = args[4];
+bool ParseArgs(QStringList args, BenchArgs& out) {
+    args.removeFirst();
+    while (!args.isEmpty() && (args[0] == "--checksums" || args[0] == "--sh")) {
+        (args[0] == "--sh" ? out.script : out.checksums) = true;
+        args.removeFirst();
+    }
+    if (args.size() != 4 || (args[0] != "--size" && args[0] != "--count")) return false;
+    out.byCount = args[0] == "--count";
+    out.number = args[1];
+    out.source = args[2];
+    out.sliceName = args[3];
     return true;
 }
 
@@ -81,6 +91,8 @@ void FillControls(BenchWindow& w, const BenchArgs& args) {
     Control<QAbstractButton>(w, args.byCount ? "rdoCount" : "rdoMaxSize")->click();
     Control<QLineEdit>(w, args.byCount ? "txtCount" : "txtMaxSize")->setText(args.number);
     Control<QLineEdit>(w, "txtSliceName")->setText(args.sliceName);
+    Control<QAction>(w, "mnuChecksums")->setChecked(args.checksums);
+    Control<QAction>(w, "mnuJoinScript")->setChecked(args.script);
 }
 
 } // namespace
@@ -90,7 +102,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     BenchArgs args;
     if (!ParseArgs(QApplication::arguments(), args)) {
-        std::fputs("usage: window_bench --size N|--count N SOURCE SLICENAME\n", stderr);
+        std::fputs("usage: window_bench [--checksums] [--sh] --size N|--count N SOURCE SLICENAME\n",
+                   stderr);
         return 2;
     }
     BenchWindow w;

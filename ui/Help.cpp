@@ -68,6 +68,13 @@ const char* const kHelpText =
     "hand, run sha256sum -c --ignore-missing NAME.sha256 before a join, and sha256sum -c "
     "NAME.sha256 after it.\n"
     "\n"
+    "Joining in Parvex:\n"
+    "File, Join slices opens the join window: choose any file of the slice set (a slice, "
+    "NAME.bat, NAME.sh or NAME.sha256), check the name of the joined file and press GO. The "
+    "slices are checked against NAME.sha256 when it is there, and no file is left behind when "
+    "a slice is damaged or the join is canceled. File, Verify slices checks the slices without "
+    "writing anything.\n"
+    "\n"
     "Installation:\n"
     "Parvex.exe is a stand-alone executable that needs no installation. Copy it into any folder "
     "and start it from there.\n";

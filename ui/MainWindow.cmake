@@ -9,6 +9,7 @@ target_sources(parvex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexDesktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexDrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexInput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frmParvexJoin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmParvexSettings.cpp
@@ -17,4 +18,6 @@ target_sources(parvex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QtHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QtHost.h
   ${CMAKE_CURRENT_LIST_DIR}/SelectDialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SelectDialog.h)
+  ${CMAKE_CURRENT_LIST_DIR}/SelectDialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/WindowLook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowLook.h)

@@ -1,6 +1,7 @@
 #include "QtHost.h"
 
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
@@ -45,6 +46,19 @@ int QtHost::ShowModalBox(const HostBox& box) {
     if (!yesNo) return mrOk;
     // A box closed without a button counts as No.
     return pressed == dialog.button(QMessageBox::Yes) ? mrYes : mrNo;
+}
+
+bool QtHost::AskFileName(const std::string& prompt, const std::string& caption, std::string& name) {
+    HostBox box{prompt, caption, MsgButtons::Ok, MsgIcon::Question};
+    if (answerFileName) return answerFileName(box, name);
+    if (answerBox) return false;
+    bool accepted = false;
+    QString answer = QInputDialog::getText(window_, QString::fromStdString(caption),
+                                           QString::fromStdString(prompt), QLineEdit::Normal,
+                                           QString::fromStdString(name), &accepted);
+    if (!accepted) return false;
+    name = answer.toStdString();
+    return true;
 }
 
 void QtHost::SetEditText(const std::string& controlName, const std::string& text) {

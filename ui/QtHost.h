@@ -29,10 +29,15 @@ class QtHost : public Host {
                    MsgIcon icon = MsgIcon::None) override;
     void SetEditText(const std::string& controlName, const std::string& text) override;
     void ProcessMessages() override;
+    bool AskFileName(const std::string& prompt, const std::string& caption,
+                     std::string& name) override;
 
     // When set, answers every box instead of a modal QMessageBox, so that nothing blocks a
     // scripted session.
     std::function<int(const HostBox&)> answerBox;
+    // When set, answers the question for a file name (the prompt is the box's text); a
+    // scripted session that sets answerBox alone gets no name.
+    std::function<bool(const HostBox&, std::string&)> answerFileName;
     // Runs right before each pass of the event loop, so the window can bring what it held
     // back onto the screen in one go.
     std::function<void()> beforePump;

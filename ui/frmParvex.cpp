@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "Help.h"
+#include "JoinWindow.h"
 #include "SelectDialog.h"
 
 #include <QAction>
@@ -137,6 +138,7 @@ void TfrmSlc::ShowHelpWindow(int page) {
 void TfrmSlc::closeEvent(QCloseEvent* e) {
     // File, Exit ends the program without the close question and without saving.
     if (exiting_) {
+        CloseJoinWindow();
         e->accept();
         return;
     }
@@ -144,10 +146,17 @@ void TfrmSlc::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (FormClose())
+    if (FormClose()) {
+        CloseJoinWindow();
         e->accept();
-    else
+    } else {
         e->ignore();
+    }
+}
+
+// The join window is the program's too: it does not stay behind on its own.
+void TfrmSlc::CloseJoinWindow() {
+    if (joinWindow_) joinWindow_->close();
 }
 
 void TfrmSlc::resizeEvent(QResizeEvent* e) {

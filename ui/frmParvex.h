@@ -22,7 +22,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -32,6 +31,8 @@ class QToolButton;
 
 namespace parvex {
 
+class JoinWindow;
+class ReportPane;
 class SelectDialog;
 
 // The program's one working window: the controls of a slicing job, the job itself and the
@@ -100,6 +101,8 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void OpenSource(const QString& path);
     // Fills the slice-size field from the presets beside it (frmParvexDesktop.cpp).
     void OnSizePreset(std::int64_t bytes);
+    // Opens the join window for a join or a check (frmParvexJoin.cpp).
+    JoinWindow* OpenJoinWindow(bool verify);
 
   protected:
     bool event(QEvent* e) override;
@@ -146,8 +149,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void SetPercentCaption(const QString& text);
     void AdvanceProgressBar();
     void ClearReport();
-    void AddReportLine(const QString& line);
-    void ShowReportTop();
 
     // Settings (frmParvexSettings.cpp).
     void ApplyStoredSize();
@@ -170,6 +171,12 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void SavePendingOptions();
     void SetOptionsEnabled(bool enabled);
     WriteOptions ChosenWriteOptions() const;
+    // Joining and checking from the File menu (frmParvexJoin.cpp).
+    void BuildJoinItems();
+    QString SlicedSetFile() const;
+    void OnJoinRunChanged(bool running);
+    void SetJoinItemsEnabled(bool enabled);
+    void CloseJoinWindow();
 
     // Fields of the design.
     SliceJob job;
@@ -205,11 +212,13 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     QPushButton* btnExit = nullptr;
     QProgressBar* ProgBar = nullptr;
     QGroupBox* gbxReport = nullptr;
-    QPlainTextEdit* txtStats = nullptr;
+    ReportPane* txtStats = nullptr;
     QStatusBar* StatusBar = nullptr;
     SelectDialog* dlgSelect = nullptr;
     QMenu* File1 = nullptr;
     QAction* Select1 = nullptr;
+    QAction* mnuJoin = nullptr;
+    QAction* mnuVerify = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuChecksums = nullptr;
@@ -223,6 +232,7 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     QToolButton* btnSizePresets = nullptr;
     QMenu* mnuSizePresets = nullptr;
     QLabel* lblRunStatus = nullptr;
+    JoinWindow* joinWindow_ = nullptr;
 
     struct Placement {
         QWidget* control;
@@ -238,7 +248,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     std::int64_t captionPercent_ = -1;
     std::uint32_t captionSeconds_ = 0;
     double scale_ = 1.0;
-    int reportLineCount_ = 1;
     bool activated_ = false;
     bool shownOnce_ = false;
     bool exitAfterRun_ = false;

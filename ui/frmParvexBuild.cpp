@@ -3,13 +3,12 @@
 #include "frmParvex.h"
 
 #include "SelectDialog.h"
+#include "WindowLook.h"
 
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,21 +29,6 @@ constexpr int kAnchorStretch = 2;
 // Every group box and the button panel span the design's client width.
 constexpr int kDesignWidth = 514;
 constexpr int kBorderWidth = 6;
-
-// The design's font, 14 pixels high at 120 pixels per inch, has a line of 16 pixels and
-// characters about 6 pixels wide; its sizes were drawn around it.
-constexpr double kDesignLineHeight = 16.0;
-constexpr double kDesignCharWidth = 6.0;
-
-double DesignScale(const QWidget& window) {
-    double byResolution = window.logicalDpiY() / 120.0;
-    QFontMetricsF metrics(window.font());
-    // A default font larger than the design's would be clipped by sizes scaled only by
-    // resolution, so the sizes grow with the font as well.
-    double byFont = std::max(metrics.height() / kDesignLineHeight,
-                             metrics.averageCharWidth() / kDesignCharWidth);
-    return std::max(byResolution, byFont);
-}
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
@@ -126,6 +110,7 @@ void TfrmSlc::BuildMenu() {
     Select1->setObjectName("Select1");
     Exit1 = File1->addAction("&Exit");
     Exit1->setObjectName("Exit1");
+    BuildJoinItems();
     BuildOptionsMenu();
     mnuHelpx = menuBar()->addMenu("&Help");
     mnuHelpx->setObjectName("mnuHelpx");
@@ -215,18 +200,8 @@ void TfrmSlc::BuildButtonPanel() {
 
 void TfrmSlc::BuildReport() {
     gbxReport = MakeGroupBox(centralWidget(), "gbxReport", "Slice report:");
-    txtStats = new QPlainTextEdit(gbxReport);
+    txtStats = new ReportPane(gbxReport);
     txtStats->setObjectName("txtStats");
-    txtStats->setReadOnly(true);
-    txtStats->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtStats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtStats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtStats->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    txtStats->setFocusPolicy(Qt::ClickFocus);
-    txtStats->viewport()->setCursor(Qt::ArrowCursor);
-    QPalette palette = txtStats->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    txtStats->setPalette(palette);
     auto* layout = new QVBoxLayout(gbxReport);
     layout->setContentsMargins(S(6), S(6), S(6), S(6));
     layout->addWidget(txtStats);

@@ -7,12 +7,11 @@
 #include "Report.h"
 #include "SliceWriter.h"
 #include "SourceWatch.h"
+#include "WindowLook.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,6 +37,7 @@ void TfrmSlc::OnBtnSliceClick() {
     btnSlice->setEnabled(true);
     EndRunStatus();
     SetOptionsEnabled(true);
+    SetJoinItemsEnabled(true);
     if (exitAfterRun_) {
         exitAfterRun_ = false;
         exiting_ = true;
@@ -50,6 +50,7 @@ void TfrmSlc::RunJob() {
     PrepareJob(job, ReadJobInput(), this, host_, options);
     busy = true;
     SetOptionsEnabled(false);
+    SetJoinItemsEnabled(false);
     cancelRequested = false;
     btnSlice->setEnabled(false);
     SetExitButtonRunning(true);
@@ -62,17 +63,17 @@ void TfrmSlc::RunJob() {
     SetExitButtonRunning(false);
     if (cancelRequested) {
         ClearReport();
-        AddReportLine("");
-        AddReportLine(kCanceledLine);
+        txtStats->AddLine("");
+        txtStats->AddLine(kCanceledLine);
         CancelCleanup();
     } else {
-        AddReportLine("");
-        AddReportLine(kCompletedLine);
+        txtStats->AddLine("");
+        txtStats->AddLine(kCompletedLine);
         WarnIfSourceChanged(job, host_);
     }
     FreeTargets(job.targets);
     ResetJob(job);
-    ShowReportTop();
+    txtStats->ShowTop();
 }
 
 void TfrmSlc::FailJob(const QString& text) {
@@ -107,7 +108,7 @@ void TfrmSlc::ResetProgress() {
 void TfrmSlc::WriteReportHeader(const WriteOptions& options) {
     ClearReport();
     for (const std::string& line : ReportHeaderLines(job, options))
-        AddReportLine(QString::fromStdString(line));
+        txtStats->AddLine(QString::fromStdString(line));
 }
 
 void TfrmSlc::AddSliceLine(const SliceTarget* target) {
@@ -118,35 +119,13 @@ void TfrmSlc::FlushDisplay() {
     // Setting the bar's value paints it at once whenever it moved by a pixel; held back
     // to the pass of the event loop, it paints with everything else.
     ProgBar->setValue(barPosition_);
-    if (pendingReport_.isEmpty()) return;
-    QTextCursor cursor(txtStats->document());
-    cursor.beginEditBlock();
-    for (const QString& line : std::as_const(pendingReport_))
-        AddReportLine(line);
-    cursor.endEditBlock();
+    txtStats->AddLines(pendingReport_);
     pendingReport_.clear();
 }
 
 void TfrmSlc::ClearReport() {
     pendingReport_.clear();
-    txtStats->clear();
-    reportLineCount_ = 0;
-}
-
-// The report is a list of lines, an empty first line included, which the editor's own
-// append would fold into its empty document.
-void TfrmSlc::AddReportLine(const QString& line) {
-    QTextCursor cursor(txtStats->document());
-    cursor.movePosition(QTextCursor::End);
-    if (reportLineCount_ > 0) cursor.insertBlock();
-    cursor.insertText(line);
-    ++reportLineCount_;
-}
-
-void TfrmSlc::ShowReportTop() {
-    txtStats->setFocus();
-    txtStats->moveCursor(QTextCursor::Start);
-    txtStats->ensureCursorVisible();
+    txtStats->Clear();
 }
 
 void TfrmSlc::CancelCleanup() {

@@ -69,6 +69,8 @@ class HelpTest : public QObject {
         QTest::newRow("join") << "sh NAME.sh";
         QTest::newRow("check after a join") << "sha256sum -c NAME.sha256";
         QTest::newRow("check before a join") << "sha256sum -c --ignore-missing NAME.sha256";
+        QTest::newRow("join in the window") << "\nJoining in Parvex:\nFile, Join slices";
+        QTest::newRow("verify in the window") << "File, Verify slices";
     }
 
     void helpTextTellsHowToJoinAndCheckElsewhere() {

@@ -92,6 +92,8 @@ void MainWindowControlsTest::controlsCarryTheirTextsAndHints_data() {
     row("gbxReport", "Slice report:", "");
     row("File1", "&File", "");
     row("Select1", "&Select", "");
+    row("mnuJoin", "&Join slices\u2026", "");
+    row("mnuVerify", "&Verify slices\u2026", "");
     row("Exit1", "&Exit", "");
     row("mnuHelpx", "&Help", "");
     row("mnuHelp", "H&elp", "");

@@ -20,3 +20,6 @@ endforeach()
 parvex_qtest(command_line_tests ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp)
 target_compile_definitions(command_line_tests PRIVATE PARVEX_PROGRAM="$<TARGET_FILE:parvex>")
 add_dependencies(command_line_tests parvex)
+# The join window, opened from the File menu, on slice sets the window wrote.
+parvex_qtest(join_window_tests ${CMAKE_CURRENT_LIST_DIR}/JoinWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindowSession.h)

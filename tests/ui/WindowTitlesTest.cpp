@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "FakeHost.h"
 #include "Help.h"
+#include "JoinWindow.h"
 #include "MainWindowSession.h"
 #include "ModalDriver.h"
 #include "QtHost.h"
@@ -91,6 +92,12 @@ class WindowTitlesTest : public QObject {
     void mainWindowShowsTheProgramsName() {
         Session s;
         QCOMPARE(DrawnTitle(&s.w), QString("Parvex"));
+    }
+
+    void joinWindowShowsItsMode() {
+        Session s;
+        QCOMPARE(DrawnTitle(s.w.OpenJoinWindow(false)), QString("Join slices"));
+        QCOMPARE(DrawnTitle(s.w.OpenJoinWindow(true)), QString("Verify slices"));
     }
 };
 

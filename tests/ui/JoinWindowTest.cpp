@@ -1,0 +1,379 @@
+// The join window opened from the main window's File menu: slice sets the window wrote joined
+// and checked on real files, broken sets, the questions, cancelling, and the run state the
+// two windows share.
+#include "MainWindowSession.h"
+
+#include "JoinReport.h"
+#include "JoinWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+
+#include <filesystem>
+
+using namespace parvex;
+using namespace parvex::test;
+
+namespace {
+
+// The test's source lies in a folder of its own, so that the joined file, which takes the
+// source's name beside the slices, is a new file.
+struct JoinSession : Session {
+    std::string source;
+
+    JoinSession() {
+        std::filesystem::create_directory(dir / "in");
+        source = dir / "in/source.bin";
+    }
+
+    // The five-slice job of the run tests, with the chosen files beside the slices.
+    void Slice(bool checksums, bool script) {
+        StartFiveSliceJob(*this, source);
+        Find<QAction>("mnuChecksums")->setChecked(checksums);
+        Find<QAction>("mnuJoinScript")->setChecked(script);
+        Go();
+    }
+
+    JoinWindow* Open(bool verify) {
+        Find<QAction>(verify ? "mnuVerify" : "mnuJoin")->trigger();
+        return w.findChild<JoinWindow*>("frmJoin");
+    }
+    template <typename T = QWidget> T* J(const char* name) {
+        return w.findChild<JoinWindow*>("frmJoin")->findChild<T*>(name);
+    }
+    void JoinGo() { QTest::mouseClick(J<QPushButton>("btnJoin"), Qt::LeftButton); }
+    QStringList JoinReport() {
+        return J<QPlainTextEdit>("txtJoinStats")->toPlainText().split('\n');
+    }
+    // Runs action once, from inside the run, when the join report first shows text.
+    void WhenJoinReportShows(const QString& text, std::function<void()> action) {
+        auto* pane = J<QPlainTextEdit>("txtJoinStats");
+        QObject::connect(pane, &QPlainTextEdit::textChanged, &w,
+                         [pane, text, action, fired = false]() mutable {
+                             if (fired || !pane->toPlainText().contains(text)) return;
+                             fired = true;
+                             action();
+                         });
+    }
+    void FlipByte(const std::string& name, std::size_t at) {
+        std::string bytes = ReadFile(dir / name);
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+        WriteFile(dir / name, bytes);
+    }
+};
+
+QString Line(const std::string& line) {
+    return QString::fromStdString(line);
+}
+
+} // namespace
+
+class JoinWindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void fileMenuKeepsTheDesignedItems() {
+        Session s;
+        QStringList items;
+        for (QAction* action : s.Find<QMenu>("File1")->actions())
+            items << (action->isSeparator() ? "-" : action->objectName() + "=" + action->text());
+        QCOMPARE(items, (QStringList{"Select1=&Select", "mnuJoin=&Join slices\u2026",
+                                     "mnuVerify=&Verify slices\u2026", "-", "Exit1=&Exit"}));
+    }
+
+    void joinsWhatTheWindowSliced_data() {
+        QTest::addColumn<QString>("setFile"); // empty: the one the window offers
+        QTest::addColumn<bool>("checksums");
+        QTest::addColumn<bool>("script");
+        QTest::addColumn<QString>("closing");
+        const QString verified =
+            "File joining completed successfully; the content matches the checksum file.";
+        const QString unverified = "File joining completed successfully; the content was not "
+                                   "verified (no checksum file).";
+        QTest::newRow("offered first slice") << "" << true << true << verified;
+        QTest::newRow("batch file names it") << "part.bat" << false << false << unverified;
+        QTest::newRow("join script names it") << "part.sh" << false << true << unverified;
+        QTest::newRow("checksum file names it") << "part.sha256" << true << false << verified;
+        QTest::newRow("a middle slice") << "part.003" << true << false << verified;
+    }
+    void joinsWhatTheWindowSliced() {
+        QFETCH(QString, setFile);
+        QFETCH(bool, checksums);
+        QFETCH(bool, script);
+        QFETCH(QString, closing);
+        JoinSession s;
+        s.Slice(checksums, script);
+        const QStringList sliced = FilesIn(s.dir.path());
+        JoinWindow* join = s.Open(false);
+        QVERIFY(join && join->isVisible());
+        QCOMPARE(join->windowTitle(), QString("Join slices"));
+        QCOMPARE(s.J<QLineEdit>("txtSetFile")->text(), s.Path("part.001"));
+        if (!setFile.isEmpty()) s.J<QLineEdit>("txtSetFile")->setText(s.Path(setFile));
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("source.bin"));
+        QVERIFY(s.J<QLabel>("lblSetInfo")->text().startsWith("5 slices, 7,864,320 bytes"));
+        s.JoinGo();
+
+        QVERIFY(s.boxes.isEmpty());
+        QVERIFY(ReadFile(s.dir / "source.bin") == ReadFile(s.source));
+        QCOMPARE(FilesIn(s.dir.path()), QStringList(sliced) << "source.bin");
+        const QStringList report = s.JoinReport();
+        QCOMPARE(report.first(), QString("File joined from slices:"));
+        QVERIFY(report.contains(" Joined file: " + s.Path("source.bin")));
+        const QString check = checksums ? "       OK" : "";
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY2(report.contains(Pad(8) + QString("part.00%1").arg(i) + Pad(5) + "1,572,864" +
+                                     check),
+                     qPrintable(report.join('\n')));
+        QCOMPARE(report.mid(report.size() - 2), (QStringList{"", closing}));
+        QCOMPARE(s.J<QLabel>("lblJoinPercent")->text().left(4), QString("100%"));
+        QVERIFY(!join->Busy());
+        QVERIFY(!s.w.Busy());
+        QCOMPARE(s.J<QPushButton>("btnJoinExit")->text(), QString("Exit"));
+    }
+
+    void verifyNamesTheDamagedSliceAndWritesNothing() {
+        JoinSession s;
+        s.Slice(true, true);
+        s.FlipByte("part.002", 1000);
+        const QStringList sliced = FilesIn(s.dir.path());
+        JoinWindow* join = s.Open(true);
+        QCOMPARE(join->windowTitle(), QString("Verify slices"));
+        s.JoinGo();
+
+        QVERIFY(s.boxes.isEmpty());
+        QCOMPARE(FilesIn(s.dir.path()), sliced);
+        const QStringList report = s.JoinReport();
+        QCOMPARE(report.first(), QString("Slices verified:"));
+        QVERIFY(report.contains(Pad(8) + "part.002" + Pad(5) + "1,572,864  damaged"));
+        QVERIFY(report.contains(Pad(8) + "part.003" + Pad(5) + "1,572,864       OK"));
+        QCOMPARE(report.last(), QString("Verification failed: 1 damaged slice."));
+    }
+
+    void verifyChecksTheJoinedFileWhenItIsThere() {
+        JoinSession s;
+        s.Slice(true, false);
+        std::string joined = ReadFile(s.source);
+        joined[joined.size() - 1] ^= 1;
+        WriteFile(s.dir / "source.bin", joined);
+        s.Open(true);
+        s.JoinGo();
+        const QStringList report = s.JoinReport();
+        QVERIFY(report.contains(" Joined file: " + s.Path("source.bin")));
+        QVERIFY(report.contains(Pad(6) + "source.bin" + Pad(5) + "7,864,320  damaged"));
+        QCOMPARE(report.last(), QString("Verification failed: the joined file is damaged."));
+        QVERIFY(ReadFile(s.dir / "source.bin") == joined);
+    }
+
+    void brokenSetsLeaveNoOutput_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("flipped byte") << "flip"
+                                      << "Error|The slice \"DIR/part.002\" is damaged: it does "
+                                         "not match its checksum in \"DIR/part.sha256\".";
+        QTest::newRow("missing middle slice") << "remove"
+                                              << "Error|The slice \"DIR/part.002\" is missing.";
+    }
+    void brokenSetsLeaveNoOutput() {
+        QFETCH(QString, damage);
+        QFETCH(QString, box);
+        JoinSession s;
+        s.Slice(true, false);
+        if (damage == "flip")
+            s.FlipByte("part.002", 1572000);
+        else
+            std::filesystem::remove(s.dir / "part.002");
+        const QStringList before = FilesIn(s.dir.path());
+        JoinWindow* join = s.Open(false);
+        s.J<QLineEdit>("txtSetFile")->setText(s.Path("part.001"));
+        s.JoinGo();
+
+        QCOMPARE(s.boxes, QStringList{box.replace("DIR", QString::fromStdString(s.dir.path()))});
+        QCOMPARE(FilesIn(s.dir.path()), before);
+        QVERIFY(!join->Busy());
+        QVERIFY(!s.w.Busy());
+        QVERIFY(s.J<QPushButton>("btnJoin")->isEnabled());
+    }
+
+    void existingOutputIsReplacedOnlyAfterYes_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No keeps it") << int(mrNo);
+        QTest::newRow("Yes replaces it") << int(mrYes);
+    }
+    void existingOutputIsReplacedOnlyAfterYes() {
+        QFETCH(int, answer);
+        JoinSession s;
+        s.Slice(true, false);
+        WriteFile(s.dir / "source.bin", "older file");
+        s.answers = {answer};
+        s.Open(false);
+        s.JoinGo();
+
+        const QString question =
+            "Warning|The file \"" + s.Path("source.bin") + "\" already exists. Overwrite?";
+        if (answer == mrNo) {
+            QCOMPARE(s.boxes, (QStringList{question, "Error|Joining canceled by user."}));
+            QCOMPARE(ReadFile(s.dir / "source.bin"), std::string("older file"));
+        } else {
+            QCOMPARE(s.boxes, QStringList{question});
+            QVERIFY(ReadFile(s.dir / "source.bin") == ReadFile(s.source));
+        }
+    }
+
+    void outputThatIsASliceIsRefused() {
+        JoinSession s;
+        s.Slice(false, false);
+        std::filesystem::create_symlink(s.dir / "part.002", s.dir / "link.bin");
+        const std::string slice = ReadFile(s.dir / "part.002");
+        for (const char* name : {"part.002", "link.bin"}) {
+            s.boxes.clear();
+            s.answers = {int(mrYes)};
+            s.Open(false);
+            s.J<QLineEdit>("txtJoinedFile")->setText(s.Path(name));
+            s.JoinGo();
+            QCOMPARE(s.boxes, QStringList{"Error|The joined file \"" + s.Path(name) +
+                                          "\" is one of the files of the slice set."});
+            QVERIFY(ReadFile(s.dir / "part.002") == slice);
+        }
+    }
+
+    void nameWithoutAFolderGoesBesideTheSlices() {
+        JoinSession s;
+        s.Slice(false, false);
+        s.Open(false);
+        s.J<QLineEdit>("txtJoinedFile")->setText("copy.bin");
+        s.JoinGo();
+        QVERIFY(s.boxes.isEmpty());
+        QVERIFY(ReadFile(s.dir / "copy.bin") == ReadFile(s.source));
+    }
+
+    void asksForANameWhenTheSetGivesNone_data() {
+        QTest::addColumn<QString>("answer"); // empty: no name given
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("a name") << "joined.bin" << QStringList{};
+        QTest::newRow("no name") << ""
+                                 << QStringList{"Error|No name is known for the joined file."};
+    }
+    void asksForANameWhenTheSetGivesNone() {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, boxes);
+        Session s;
+        WriteFile(s.dir / "bare.001", "first ");
+        WriteFile(s.dir / "bare.002", "second");
+        QStringList prompts;
+        s.w.host().answerFileName = [&](const HostBox& box, std::string& name) {
+            prompts << QString::fromStdString(box.caption + "|" + box.text);
+            name = answer.toStdString();
+            return !answer.isEmpty();
+        };
+        s.Find<QAction>("mnuJoin")->trigger();
+        auto* join = s.w.findChild<JoinWindow*>("frmJoin");
+        join->findChild<QLineEdit*>("txtSetFile")->setText(s.Path("bare.002"));
+        QVERIFY(join->findChild<QLineEdit*>("txtJoinedFile")->text().isEmpty());
+        QTest::mouseClick(join->findChild<QPushButton*>("btnJoin"), Qt::LeftButton);
+
+        QCOMPARE(prompts,
+                 QStringList{"Join|No file of the slice set names the joined file. Name it:"});
+        QCOMPARE(s.boxes, boxes);
+        if (!answer.isEmpty()) {
+            QCOMPARE(ReadFile(s.dir / "joined.bin"), std::string("first second"));
+            QCOMPARE(join->findChild<QLineEdit*>("txtJoinedFile")->text(), s.Path("joined.bin"));
+        }
+        QCOMPARE(FilesIn(s.dir.path()).size(), answer.isEmpty() ? 2 : 3);
+    }
+
+    void cancelLeavesNothing_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("checksums");
+        QTest::newRow("Cancel, plain copy") << false << false;
+        QTest::newRow("Cancel, checked copy") << false << true;
+        QTest::newRow("Escape, checked copy") << true << true;
+    }
+    void cancelLeavesNothing() {
+        QFETCH(bool, escape);
+        QFETCH(bool, checksums);
+        JoinSession s;
+        s.Slice(checksums, false);
+        const QStringList sliced = FilesIn(s.dir.path());
+        JoinWindow* join = s.Open(false);
+        s.WhenJoinReportShows("part.002", [&] {
+            QVERIFY(join->Busy());
+            QCOMPARE(s.J<QPushButton>("btnJoinExit")->text(), QString("Cancel"));
+            if (escape)
+                QTest::keyClick(s.J<QPushButton>("btnJoinExit"), Qt::Key_Escape);
+            else
+                QTest::mouseClick(s.J<QPushButton>("btnJoinExit"), Qt::LeftButton);
+        });
+        s.JoinGo();
+
+        QVERIFY(join->CancelRequested());
+        QCOMPARE(s.JoinReport(), (QStringList{"", Line(kJoinCanceledLine)}));
+        QCOMPARE(FilesIn(s.dir.path()), sliced);
+        QVERIFY(s.boxes.isEmpty());
+        QVERIFY(join->isVisible());
+        QVERIFY(!s.w.Busy());
+    }
+
+    void mainWindowCountsAJoinAsItsRun() {
+        JoinSession s;
+        s.Slice(false, false);
+        JoinWindow* join = s.Open(false);
+        bool checked = false;
+        s.WhenJoinReportShows("part.001", [&] {
+            checked = true;
+            QVERIFY(s.w.Busy());
+            QVERIFY(!s.Find<QPushButton>("btnSlice")->isEnabled());
+            QVERIFY(!s.Find<QAction>("mnuJoin")->isEnabled());
+            QVERIFY(!s.Find<QAction>("mnuVerify")->isEnabled());
+            QVERIFY(!s.Find<QAction>("mnuChecksums")->isEnabled());
+            QVERIFY(!s.w.close());
+            QVERIFY(!join->close());
+            QCOMPARE(s.w.formCloseCalls, 0);
+            s.Find<QAction>("Exit1")->trigger();
+            QCOMPARE(s.w.quitCalls, 0);
+        });
+        s.JoinGo();
+
+        QVERIFY(checked);
+        QVERIFY(ReadFile(s.dir / "source.bin") == ReadFile(s.source));
+        // File, Exit during the join ended the program once the join was done.
+        QCOMPARE(s.w.quitCalls, 1);
+        QVERIFY(!s.w.Busy());
+        QVERIFY(s.Find<QPushButton>("btnSlice")->isEnabled());
+        QVERIFY(s.Find<QAction>("mnuJoin")->isEnabled());
+    }
+
+    void sliceRunGreysTheJoinWindowsGo() {
+        JoinSession s;
+        JoinWindow* join = s.Open(false);
+        bool checked = false;
+        StartFiveSliceJob(s, s.source);
+        s.WhenReportShows("part.002", [&] {
+            checked = true;
+            QVERIFY(!s.J<QPushButton>("btnJoin")->isEnabled());
+            QVERIFY(!s.Find<QAction>("mnuJoin")->isEnabled());
+            // GO's own guard as well as its greyed button: a run inside the slicer's message
+            // pump would hold the slicer up until it ended.
+            s.J<QLineEdit>("txtSetFile")->setText(s.Path("part.001"));
+            join->OnBtnJoinClick();
+            QVERIFY(!join->Busy());
+        });
+        s.Go();
+        QVERIFY(checked);
+        QVERIFY(s.boxes.isEmpty());
+        QVERIFY(s.J<QPushButton>("btnJoin")->isEnabled());
+        QVERIFY(s.Find<QAction>("mnuJoin")->isEnabled());
+        QVERIFY(!std::filesystem::exists(s.dir / "source.bin"));
+    }
+
+    void closingTheMainWindowClosesIt() {
+        JoinSession s;
+        JoinWindow* join = s.Open(true);
+        QVERIFY(join->isVisible());
+        QVERIFY(s.w.close());
+        QVERIFY(!join->isVisible());
+    }
+};
+
+QTEST_MAIN(JoinWindowTest)
+#include "JoinWindowTest.moc"

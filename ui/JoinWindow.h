@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Host.h"
+#include "JoinJob.h"
+#include "QtHost.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace parvex {
+
+class ReportPane;
+class SelectDialog;
+
+// Joins a slice set back into one file, or checks it without writing: a file of the set, the
+// joined file's name, GO and Exit/Cancel, the progress and the report, in the look of the
+// main window. Questions and errors go through its host, as the main window's do.
+class JoinWindow : public QWidget, public MessageTarget {
+    Q_OBJECT
+  public:
+    enum class Mode { Join, Verify };
+
+    explicit JoinWindow(QWidget* owner);
+
+    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                std::intptr_t lParam) override;
+    QtHost& host() { return host_; }
+
+    // Shows the window for a join or a check; a file of a set, where one is known, goes into
+    // an empty set field.
+    void Open(Mode mode, const QString& setFile = {});
+    Mode CurrentMode() const { return mode_; }
+    bool Busy() const { return busy_; }
+    bool CancelRequested() const { return cancelRequested_; }
+    std::uint32_t ElapsedSeconds() const { return elapsedSeconds_; }
+    std::int64_t BytesDone() const { return bytesDone_; }
+
+    // Told when a run starts and when it ends, so that the main window counts it as its own.
+    std::function<void(bool running)> onRunChanged;
+    // False while the main window runs a job of its own: GO is greyed and refuses.
+    void AllowStart(bool allowed);
+
+    void OnBtnJoinClick();
+    void OnBtnSetFileClick();
+    void OnBtnJoinedFileClick();
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    void BuildWindow();
+    void ApplyMode();
+    void OnSetFileChanged();
+    void RunJoinJob();
+    void FailJoin(const QString& text);
+    void SetRunning(bool running);
+    void SetExitButtonRunning(bool running);
+    void ResetProgress();
+    void OnJoinProgress(std::intptr_t wParam, const JoinSlice& file);
+    void ShowPercent();
+    void FlushDisplay();
+    std::string OutputPathGiven() const;
+
+    Mode mode_ = Mode::Join;
+    JoinJob job_;
+    bool busy_ = false;
+    bool startAllowed_ = true;
+    volatile bool cancelRequested_ = false;
+    std::int64_t bytesDone_ = 0;
+    std::int64_t totalBytes_ = 0;
+    std::uint32_t elapsedSeconds_ = 0;
+    // The joined file's name last filled in from a set, replaced by the next set's while it
+    // stands as it was: a name the user typed is never overwritten.
+    QString suggestedName_;
+    QStringList pendingReport_;
+    int barPosition_ = 0;
+    std::int64_t captionPercent_ = -1;
+    std::uint32_t captionSeconds_ = 0;
+
+    QGroupBox* gbxSetFile = nullptr;
+    QLineEdit* txtSetFile = nullptr;
+    QPushButton* btnSetFile = nullptr;
+    QLabel* lblSetInfo = nullptr;
+    QGroupBox* gbxJoinedFile = nullptr;
+    QLineEdit* txtJoinedFile = nullptr;
+    QPushButton* btnJoinedFile = nullptr;
+    QPushButton* btnJoin = nullptr;
+    QLabel* lblJoinPercent = nullptr;
+    QPushButton* btnJoinExit = nullptr;
+    QProgressBar* JoinProgBar = nullptr;
+    QGroupBox* gbxJoinReport = nullptr;
+    ReportPane* txtJoinStats = nullptr;
+    QTimer* joinTimer = nullptr;
+    SelectDialog* dlgSetFile = nullptr;
+    SelectDialog* dlgJoinedFile = nullptr;
+
+    QtHost host_;
+};
+
+} // namespace parvex

@@ -1,0 +1,74 @@
+#include "WindowLook.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPalette>
+#include <QStringList>
+#include <QTextCursor>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace parvex {
+
+namespace {
+
+// The design's font, 14 pixels high at 120 pixels per inch, has a line of 16 pixels and
+// characters about 6 pixels wide; its sizes were drawn around it.
+constexpr double kDesignLineHeight = 16.0;
+constexpr double kDesignCharWidth = 6.0;
+
+} // namespace
+
+double DesignScale(const QWidget& window) {
+    double byResolution = window.logicalDpiY() / 120.0;
+    QFontMetricsF metrics(window.font());
+    // A default font larger than the design's would be clipped by sizes scaled only by
+    // resolution, so the sizes grow with the font as well.
+    double byFont = std::max(metrics.height() / kDesignLineHeight,
+                             metrics.averageCharWidth() / kDesignCharWidth);
+    return std::max(byResolution, byFont);
+}
+
+ReportPane::ReportPane(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFocusPolicy(Qt::ClickFocus);
+    viewport()->setCursor(Qt::ArrowCursor);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    setPalette(colours);
+}
+
+void ReportPane::Clear() {
+    clear();
+    lineCount_ = 0;
+}
+
+void ReportPane::AddLine(const QString& line) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    if (lineCount_ > 0) cursor.insertBlock();
+    cursor.insertText(line);
+    ++lineCount_;
+}
+
+void ReportPane::AddLines(const QStringList& lines) {
+    if (lines.isEmpty()) return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (const QString& line : lines)
+        AddLine(line);
+    cursor.endEditBlock();
+}
+
+void ReportPane::ShowTop() {
+    setFocus();
+    moveCursor(QTextCursor::Start);
+    ensureCursorVisible();
+}
+
+} // namespace parvex

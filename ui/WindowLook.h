@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+class QWidget;
+
+namespace parvex {
+
+// What the program's working windows share, so that they look alike: sizes drawn at 120
+// pixels per inch around the design's font, and the report pane.
+
+// The factor from design pixels to this screen and font.
+double DesignScale(const QWidget& window);
+
+// A run's report: read-only, fixed-pitch, unwrapped, on the window's own colour, with the
+// arrow cursor; a list of lines, an empty first line included, which the editor's own append
+// would fold into its empty document.
+class ReportPane : public QPlainTextEdit {
+  public:
+    explicit ReportPane(QWidget* parent);
+
+    void Clear();
+    void AddLine(const QString& line);
+    // In one edit, so that the pane is laid out once for all of them.
+    void AddLines(const QStringList& lines);
+    // Takes the focus and scrolls back to the first line.
+    void ShowTop();
+
+  private:
+    int lineCount_ = 1;
+};
+
+} // namespace parvex
