@@ -159,7 +159,7 @@ void JoinWindow::BuildWindow() {
     stack->addWidget(pnlJoinBtns);
     stack->addWidget(JoinProgBar);
     stack->addWidget(gbxJoinReport, 1);
-    resize(S(526), S(460));
+    resize(S(526), S(560));
     setMinimumSize(S(420), S(380));
 
     joinTimer = new QTimer(this);
@@ -212,6 +212,8 @@ void JoinWindow::ApplyMode() {
 
 void JoinWindow::Open(Mode mode, const QString& setFile) {
     if (!busy_) {
+        // The report of a join is no answer to a check, nor the other way round.
+        if (mode != mode_) ResetProgress();
         mode_ = mode;
         ApplyMode();
         if (txtSetFile->text().isEmpty() && !setFile.isEmpty()) txtSetFile->setText(setFile);

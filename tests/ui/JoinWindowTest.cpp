@@ -366,6 +366,19 @@ class JoinWindowTest : public QObject {
         QVERIFY(!std::filesystem::exists(s.dir / "source.bin"));
     }
 
+    void anotherModeStartsWithAnEmptyReport() {
+        JoinSession s;
+        s.Slice(false, false);
+        s.Open(false);
+        s.JoinGo();
+        QVERIFY(s.JoinReport().size() > 2);
+        s.Open(false);
+        QVERIFY(s.JoinReport().size() > 2);
+        s.Open(true);
+        QCOMPARE(s.JoinReport(), QStringList{""});
+        QCOMPARE(s.J<QLabel>("lblJoinPercent")->text(), QString("0%  -  lapsed time = 00:00"));
+    }
+
     void closingTheMainWindowClosesIt() {
         JoinSession s;
         JoinWindow* join = s.Open(true);
