@@ -10,7 +10,7 @@
 #include "SelectDialog.h"
 #include "SliceJob.h"
 #include "SysUtils.h"
-#include "WindowLook.h"
+#include "WindowCommon.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -286,15 +286,8 @@ std::string JoinWindow::OutputPathGiven() const {
 void JoinWindow::OnBtnJoinClick() {
     // The message pump runs inside a run; a second one would take the first one's job.
     if (busy_ || !startAllowed_) return;
-    try {
-        RunJoinJob();
-    } catch (const t_Error& error) {
-        FailJoin(QString::fromStdString(JobErrorText(error)));
-    } catch (const std::exception& error) {
-        FailJoin(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        FailJoin("Unknown error.");
-    }
+    if (std::optional<QString> error = RunCatchingErrors([this] { RunJoinJob(); }))
+        FailJoin(*error);
     if (busy_) SetRunning(false);
 }
 

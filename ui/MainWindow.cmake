@@ -19,5 +19,5 @@ target_sources(parvex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QtHost.h
   ${CMAKE_CURRENT_LIST_DIR}/SelectDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectDialog.h
-  ${CMAKE_CURRENT_LIST_DIR}/WindowLook.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WindowLook.h)
+  ${CMAKE_CURRENT_LIST_DIR}/WindowCommon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowCommon.h)

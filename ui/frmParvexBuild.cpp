@@ -3,7 +3,7 @@
 #include "frmParvex.h"
 
 #include "SelectDialog.h"
-#include "WindowLook.h"
+#include "WindowCommon.h"
 
 #include <QGroupBox>
 #include <QLabel>

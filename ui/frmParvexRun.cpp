@@ -7,7 +7,7 @@
 #include "Report.h"
 #include "SliceWriter.h"
 #include "SourceWatch.h"
-#include "WindowLook.h"
+#include "WindowCommon.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -16,23 +16,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
 
 namespace parvex {
 
 void TfrmSlc::OnBtnSliceClick() {
     // The message pump runs inside a job; a second job would take the first one's record.
     if (busy) return;
-    try {
-        RunJob();
-    } catch (const t_Error& error) {
-        FailJob(QString::fromStdString(JobErrorText(error)));
-    } catch (const std::exception& error) {
-        // Anything else must not leave a Qt slot either; it ends the run like a job error.
-        FailJob(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        FailJob("Unknown error.");
-    }
+    if (std::optional<QString> error = RunCatchingErrors([this] { RunJob(); })) FailJob(*error);
     busy = false;
     btnSlice->setEnabled(true);
     EndRunStatus();

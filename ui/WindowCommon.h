@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace parvex {
 
-// What the program's working windows share, so that they look alike: sizes drawn at 120
-// pixels per inch around the design's font, and the report pane.
+// What the program's working windows share, so that they look and behave alike: sizes drawn
+// at 120 pixels per inch around the design's font, the report pane, and the guard around a run.
 
 // The factor from design pixels to this screen and font.
 double DesignScale(const QWidget& window);
@@ -30,5 +34,9 @@ class ReportPane : public QPlainTextEdit {
   private:
     int lineCount_ = 1;
 };
+
+// Runs the job behind a GO button. A job error, or any other failure, must not leave a Qt
+// slot: its text for the window's error box comes back, nothing when the run ended normally.
+std::optional<QString> RunCatchingErrors(const std::function<void()>& run);
 
 } // namespace parvex

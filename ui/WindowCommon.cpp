@@ -1,4 +1,6 @@
-#include "WindowLook.h"
+#include "WindowCommon.h"
+
+#include "SliceJob.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <exception>
 
 namespace parvex {
 
@@ -69,6 +72,19 @@ void ReportPane::ShowTop() {
     setFocus();
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
+}
+
+std::optional<QString> RunCatchingErrors(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const t_Error& error) {
+        return QString::fromStdString(JobErrorText(error));
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+    return std::nullopt;
 }
 
 } // namespace parvex
