@@ -30,6 +30,14 @@ void RefuseChangedSource(const SliceJob& job) {
     if (job.sourceChanged) RaiseComposed(kSourceChangedText);
 }
 
+// On a command line a name without a folder names a file in the current one; the job's rules
+// would take its empty folder part for a folder that is not there and offer to create it.
+JobInputTexts InCurrentFolder(JobInputTexts texts) {
+    if (!texts.sliceName.empty() && texts.sliceName.find('/') == std::string::npos)
+        texts.sliceName = "./" + texts.sliceName;
+    return texts;
+}
+
 int Finish(TerminalOutput& terminal, const char* closingLine, int status) {
     terminal.ReportLine("");
     terminal.ReportLine(closingLine);
@@ -45,7 +53,7 @@ int RunJob(const CliOptions& options, TerminalOutput& terminal) {
     WriteOptions writeOptions;
     writeOptions.checksumFile = options.checksums;
     writeOptions.joinScript = options.joinScript;
-    PrepareJob(job, options.texts, &progress, host, writeOptions);
+    PrepareJob(job, InCurrentFolder(options.texts), &progress, host, writeOptions);
     for (const std::string& line : ReportHeaderLines(job, writeOptions))
         terminal.ReportLine(line);
     // Unlike the window's ESC before a run, a signal that came while the job was prepared

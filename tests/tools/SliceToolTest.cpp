@@ -134,6 +134,18 @@ TEST_F(SliceToolTest, WritesTheReassemblyScriptOfAThreeSliceJob) {
               "pause");
 }
 
+// A bare slice name is a file in the folder the tool was started in, as any other file name on
+// a command line; it was taken for a folder that is missing.
+TEST_F(SliceToolTest, BareSliceNameIsInTheCurrentFolder) {
+    WriteFile(dir / "movie.mkv", PatternBytes(3000));
+    ToolResult r = RunProgram("/bin/sh", {"-c", "cd \"$1\" && exec \"$2\" --count 2 movie.mkv part",
+                                          "sh", dir.path(), PARVEX_SLICE_PATH});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir / "part.001") + ReadFile(dir / "part.002"), PatternBytes(3000));
+    EXPECT_NE(r.out.find(" Concatenation file: part.bat\n"), std::string::npos) << r.out;
+}
+
 TEST_F(SliceToolTest, PrintsTheWholeReportOnStandardOutput) {
     WriteFile(dir / "src.bin", PatternBytes(2500));
     ToolResult r = RunTool({"--size", "1000", dir / "src.bin", dir / "part"});
