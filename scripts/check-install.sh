@@ -84,8 +84,10 @@ echo "== install into a temporary DESTDIR"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 check_tree "$work/root/usr"
 check_desktop_files "$work/root/usr"
-"$work/root/usr/bin/parvex-slice" --version | grep -q "^parvex-slice (Parvex) " ||
-  fail "the installed parvex-slice does not run"
+for tool in parvex-slice parvex-join; do
+  "$work/root/usr/bin/$tool" --version | grep -q "^$tool (Parvex) " ||
+    fail "the installed $tool does not run"
+done
 
 echo "== cpack -G DEB"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null

@@ -16,6 +16,8 @@ const char* const kJoinUsage =
     "  --yes          answer Yes to the question to overwrite an existing joined file;\n"
     "                 without it the question is answered No\n"
     "  --quiet        no progress line on a terminal\n"
+    "  --version      print the version and exit\n"
+    "  --help         print this help and exit\n"
     "\n"
     "Exit status: 0 joined (verified where NAME.sha256 is there), or nothing damaged;\n"
     "1 error or damaged slice, 2 wrong usage, 130 interrupted.\n";
@@ -33,6 +35,8 @@ bool TakeOption(const std::string& arg, const std::vector<std::string>& args, st
         options.verifyOnly = true;
     } else if (arg == "--help" || arg == "-h") {
         options.help = true;
+    } else if (arg == "--version") {
+        options.version = true;
     } else if (arg == "--output") {
         if (next >= args.size() || args[next].empty())
             throw UsageError("option --output needs a path");
@@ -59,7 +63,7 @@ JoinOptions ParseJoinArgs(const std::vector<std::string>& args) {
         else if (!TakeOption(arg, args, next, options))
             throw UsageError("unknown option " + arg);
     }
-    if (options.help) return options;
+    if (options.help || options.version) return options;
     if (operands.empty()) throw UsageError("FILE must be given");
     if (operands.size() > 1) throw UsageError("unexpected argument " + operands[1]);
     options.setFile = operands[0];

@@ -12,6 +12,7 @@ struct JoinOptions {
     bool quiet = false;
     bool verifyOnly = false;
     bool help = false;
+    bool version = false;
     std::string output; // empty when not given
     std::string setFile;
 };

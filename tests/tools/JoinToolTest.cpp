@@ -224,6 +224,14 @@ TEST_F(JoinToolUsage, PrintsTheUsage) {
     ToolResult help = RunProgram(PARVEX_JOIN_PATH, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out, wrong.err.substr(wrong.err.find("usage: ")));
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+}
+
+TEST_F(JoinToolUsage, PrintsItsVersion) {
+    ToolResult r = RunProgram(PARVEX_JOIN_PATH, {"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "parvex-join (Parvex) " PARVEX_VERSION "\n");
+    EXPECT_EQ(r.err, "");
 }
 
 // 4,096 slices give 4,096 report lines; the test stops reading after the first, so the tool
