@@ -216,7 +216,12 @@ void JoinWindow::Open(Mode mode, const QString& setFile) {
         if (mode != mode_) ResetProgress();
         mode_ = mode;
         ApplyMode();
-        if (txtSetFile->text().isEmpty() && !setFile.isEmpty()) txtSetFile->setText(setFile);
+        // The set may have changed on disk since it was chosen: sliced again, under the same
+        // name, from another source.
+        if (txtSetFile->text().isEmpty() && !setFile.isEmpty())
+            txtSetFile->setText(setFile);
+        else
+            OnSetFileChanged();
     }
     show();
     raise();
@@ -225,7 +230,18 @@ void JoinWindow::Open(Mode mode, const QString& setFile) {
 
 void JoinWindow::AllowStart(bool allowed) {
     startAllowed_ = allowed;
-    btnJoin->setEnabled(allowed && !busy_);
+    UpdateControls();
+}
+
+// Neither a run of this window's nor one of the main window's may be held up by a dialog or
+// a look-up of a set started here: only the Exit/Cancel button stays live.
+void JoinWindow::UpdateControls() {
+    const bool idle = !busy_ && startAllowed_;
+    for (QWidget* control :
+         {static_cast<QWidget*>(btnJoin), static_cast<QWidget*>(txtSetFile),
+          static_cast<QWidget*>(btnSetFile), static_cast<QWidget*>(txtJoinedFile),
+          static_cast<QWidget*>(btnJoinedFile)})
+        control->setEnabled(idle);
 }
 
 std::intptr_t JoinWindow::HandleMessage(std::uint32_t msg, std::intptr_t wParam,
@@ -260,8 +276,10 @@ void JoinWindow::OnSetFileChanged() {
         FindSliceSet(path.toStdString(), set, quiet);
     } catch (const t_Error& error) {
         lblSetInfo->setText(QString::fromStdString(JobErrorText(error)).split('\n').first());
+        DropSuggestion();
         return;
     } catch (const std::exception&) {
+        DropSuggestion();
         return;
     }
     lblSetInfo->setText(SetSummary(set));
@@ -272,6 +290,13 @@ void JoinWindow::OnSetFileChanged() {
         suggestedName_ = QDir(QFileInfo(QString::fromStdString(set.base)).absolutePath())
                              .filePath(QString::fromStdString(set.outputName));
     txtJoinedFile->setText(suggestedName_);
+}
+
+// A name filled in from another set must not stand for this one.
+void JoinWindow::DropSuggestion() {
+    if (!suggestedName_.isEmpty() && txtJoinedFile->text() == suggestedName_)
+        txtJoinedFile->clear();
+    suggestedName_.clear();
 }
 
 // A name without a folder goes beside the slices, not into the folder the program was
@@ -294,6 +319,9 @@ void JoinWindow::OnBtnJoinClick() {
 void JoinWindow::RunJoinJob() {
     job_ = JoinJob{};
     job_.setFile = txtSetFile->text().toStdString();
+    // A name filled in from the set is the set's to give: the run takes the one it gives now,
+    // and shows it, not the one it gave when the field was filled.
+    OnSetFileChanged();
     job_.outputPath = OutputPathGiven();
     job_.verifyOnly = mode_ == Mode::Verify;
     job_.notifyWindow = this;
@@ -304,8 +332,9 @@ void JoinWindow::RunJoinJob() {
     SetRunning(true);
     for (const std::string& line : JoinReportHeaderLines(job_))
         txtJoinStats->AddLine(QString::fromStdString(line));
+    // The user's answer to the question for a name is a name of their own.
     if (!job_.verifyOnly && txtJoinedFile->text().isEmpty())
-        txtJoinedFile->setText(suggestedName_ = QString::fromStdString(job_.outputPath));
+        txtJoinedFile->setText(QString::fromStdString(job_.outputPath));
     totalBytes_ = JoinTotalBytes(job_);
     joinTimer->start();
     RunJoin(job_, &cancelRequested_, host_);
@@ -316,6 +345,11 @@ void JoinWindow::RunJoinJob() {
         txtJoinStats->AddLine("");
         txtJoinStats->AddLine(kJoinCanceledLine);
     } else {
+        // A check without a checksum file, or of empty slices, reads no bytes, yet is done.
+        finished_ = true;
+        barPosition_ = kBarSteps;
+        FlushDisplay();
+        ShowPercent();
         for (const std::string& line : JoinClosingLines(job_))
             txtJoinStats->AddLine(QString::fromStdString(line));
     }
@@ -325,26 +359,25 @@ void JoinWindow::RunJoinJob() {
 
 // The lines reported so far stay: they show which slices were read, and checked, before the
 // error; the engine has already removed whatever the run began to write.
+// The run ends only after the box: File, Exit chosen during the run ends the program when the
+// run ends, and the user must have read why no file was made.
 void JoinWindow::FailJoin(const QString& text) {
     joinTimer->stop();
     FlushDisplay();
-    if (busy_) SetRunning(false);
+    SetExitButtonRunning(false);
     try {
         host_.MessageBox(text.toStdString(), "Error", MsgButtons::Ok, MsgIcon::Error);
     } catch (...) {
         // Nothing is left to tell it to.
     }
+    if (busy_) SetRunning(false);
 }
 
 void JoinWindow::SetRunning(bool running) {
     busy_ = running;
     if (running) cancelRequested_ = false;
-    btnJoin->setEnabled(!running && startAllowed_);
     SetExitButtonRunning(running);
-    for (QWidget* field :
-         {static_cast<QWidget*>(txtSetFile), static_cast<QWidget*>(btnSetFile),
-          static_cast<QWidget*>(txtJoinedFile), static_cast<QWidget*>(btnJoinedFile)})
-        field->setEnabled(!running);
+    UpdateControls();
     if (onRunChanged) onRunChanged(running);
 }
 
@@ -364,6 +397,7 @@ void JoinWindow::ResetProgress() {
     elapsedSeconds_ = 0;
     barPosition_ = 0;
     captionPercent_ = -1;
+    finished_ = false;
     JoinProgBar->setValue(0);
     lblJoinPercent->setText("0%  -  lapsed time = 00:00");
 }
@@ -377,7 +411,9 @@ void JoinWindow::OnJoinProgress(std::intptr_t wParam, const JoinSlice& file) {
 }
 
 void JoinWindow::ShowPercent() {
-    const std::int64_t percent = totalBytes_ > 0 ? bytesDone_ * 100 / totalBytes_ : 0;
+    const std::int64_t percent = finished_         ? 100
+                                 : totalBytes_ > 0 ? bytesDone_ * 100 / totalBytes_
+                                                   : 0;
     // Thousands of chunks share one percentage and one second; their caption is the same.
     if (percent == captionPercent_ && elapsedSeconds_ == captionSeconds_) return;
     captionPercent_ = percent;
@@ -394,7 +430,7 @@ void JoinWindow::FlushDisplay() {
 }
 
 void JoinWindow::closeEvent(QCloseEvent* e) {
-    // As with the main window, a running job is cancelled, not walked away from.
+    // As with the main window, closing is refused while a run goes: Cancel or Escape stops it.
     if (busy_)
         e->ignore();
     else

@@ -66,6 +66,8 @@ class JoinWindow : public QWidget, public MessageTarget {
     void RunJoinJob();
     void FailJoin(const QString& text);
     void SetRunning(bool running);
+    void UpdateControls();
+    void DropSuggestion();
     void SetExitButtonRunning(bool running);
     void ResetProgress();
     void OnJoinProgress(std::intptr_t wParam, const JoinSlice& file);
@@ -88,6 +90,7 @@ class JoinWindow : public QWidget, public MessageTarget {
     int barPosition_ = 0;
     std::int64_t captionPercent_ = -1;
     std::uint32_t captionSeconds_ = 0;
+    bool finished_ = false;
 
     QGroupBox* gbxSetFile = nullptr;
     QLineEdit* txtSetFile = nullptr;

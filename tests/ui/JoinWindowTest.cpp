@@ -354,16 +354,93 @@ class JoinWindowTest : public QObject {
             QVERIFY(!s.Find<QAction>("mnuJoin")->isEnabled());
             // GO's own guard as well as its greyed button: a run inside the slicer's message
             // pump would hold the slicer up until it ended.
+            for (const char* control :
+                 {"txtSetFile", "btnSetFile", "txtJoinedFile", "btnJoinedFile"})
+                QVERIFY2(!s.J<QWidget>(control)->isEnabled(), control);
             s.J<QLineEdit>("txtSetFile")->setText(s.Path("part.001"));
             join->OnBtnJoinClick();
-            QVERIFY(!join->Busy());
         });
         s.Go();
         QVERIFY(checked);
         QVERIFY(s.boxes.isEmpty());
         QVERIFY(s.J<QPushButton>("btnJoin")->isEnabled());
+        QVERIFY(s.J<QLineEdit>("txtSetFile")->isEnabled());
         QVERIFY(s.Find<QAction>("mnuJoin")->isEnabled());
         QVERIFY(!std::filesystem::exists(s.dir / "source.bin"));
+    }
+
+    // File, Exit during a join that fails: the program ends, but only after the error box.
+    void exitDuringAFailingJoinShowsTheErrorFirst() {
+        JoinSession s;
+        s.Slice(true, false);
+        s.FlipByte("part.002", 10);
+        int quitCallsAtTheBox = -1;
+        s.w.host().answerBox = [&](const HostBox& box) {
+            s.boxes << QString::fromStdString(box.caption);
+            quitCallsAtTheBox = s.w.quitCalls;
+            return int(mrOk);
+        };
+        s.Open(false);
+        s.WhenJoinReportShows("part.001", [&] { s.Find<QAction>("Exit1")->trigger(); });
+        s.JoinGo();
+        QCOMPARE(s.boxes, QStringList{"Error"});
+        QCOMPARE(quitCallsAtTheBox, 0);
+        QCOMPARE(s.w.quitCalls, 1);
+        QVERIFY(!std::filesystem::exists(s.dir / "source.bin"));
+    }
+
+    // Sliced again under the same name from another source: the window, opened again, joins
+    // the new set into the new source's name, not into the name it showed before.
+    void reopenedAfterASliceJoinsTheNewSet() {
+        JoinSession s;
+        s.Slice(false, false);
+        JoinWindow* join = s.Open(false);
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("source.bin"));
+        join->close();
+        const std::string other = s.dir / "in/other.bin";
+        WriteFile(other, PatternBytes(5 * kFifthOfSource, 7));
+        s.Set("txtSelect", QString::fromStdString(other));
+        s.answers = {int(mrYes)};
+        s.Go();
+        s.Open(false);
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("other.bin"));
+        s.JoinGo();
+        QVERIFY(ReadFile(s.dir / "other.bin") == ReadFile(other));
+        QVERIFY(!std::filesystem::exists(s.dir / "source.bin"));
+    }
+
+    // The name shown was filled in from a set that has since changed: the run takes the name
+    // the set gives now.
+    void runTakesTheNameTheSetGivesNow() {
+        JoinSession s;
+        s.Slice(false, false);
+        s.Open(false);
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("source.bin"));
+        std::string batch = ReadFile(s.dir / "part.bat");
+        for (std::size_t at; (at = batch.find("source.bin")) != std::string::npos;)
+            batch.replace(at, 10, "renamed.bin");
+        WriteFile(s.dir / "part.bat", batch);
+        s.JoinGo();
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("renamed.bin"));
+        QVERIFY(ReadFile(s.dir / "renamed.bin") == ReadFile(s.source));
+        QVERIFY(!std::filesystem::exists(s.dir / "source.bin"));
+    }
+
+    void checkWithoutAChecksumFileListsTheSlices() {
+        JoinSession s;
+        s.Slice(false, false);
+        const QStringList sliced = FilesIn(s.dir.path());
+        s.Open(true);
+        s.JoinGo();
+        const QStringList report = s.JoinReport();
+        QVERIFY(report.contains(" Checksum file: none, the content is not verified"));
+        QVERIFY(report.contains(Pad(8) + "part.005" + Pad(5) + "1,572,864"));
+        QCOMPARE(report.last(),
+                 QString("Every slice is there; the content was not verified (no checksum file)."));
+        QVERIFY(s.J<QLabel>("lblJoinPercent")->text().startsWith("100%"));
+        QCOMPARE(s.J<QProgressBar>("JoinProgBar")->value(),
+                 s.J<QProgressBar>("JoinProgBar")->maximum());
+        QCOMPARE(FilesIn(s.dir.path()), sliced);
     }
 
     void anotherModeStartsWithAnEmptyReport() {
