@@ -4,6 +4,7 @@
 #include "SliceHasher.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace parvex {
 
@@ -19,9 +20,26 @@ constexpr std::int64_t kKernelCopyMinimum = 256 * 1024;
 
 } // namespace
 
+void ChunkCopier::SeekSource(FileStream& source, std::int64_t position) {
+    if (aheadLength_ > 0 && position >= aheadStart_ && position <= aheadStart_ + aheadLength_) {
+        next_ = position;
+        return;
+    }
+    aheadLength_ = 0;
+    source.Seek(position);
+}
+
+void ChunkCopier::LeaveReadAhead(FileStream& source) {
+    if (aheadLength_ == 0) return;
+    aheadLength_ = 0;
+    source.Seek(next_);
+}
+
 std::int64_t ChunkCopier::Copy(FileStream& source, FileStream& target, std::int64_t count) {
     if (hasher_) return hasher_->Copy(source, target, count);
-    if (kernelCopy_ && count >= kKernelCopyMinimum) {
+    if (readAhead_ && count < kKernelCopyMinimum) return CopyReadAhead(source, target, count);
+    LeaveReadAhead(source);
+    if (kernelCopy_) {
         std::int64_t n = target.CopyFrom(source, count);
         if (n == count) return n;
         if (n >= 0) {
@@ -32,6 +50,27 @@ std::int64_t ChunkCopier::Copy(FileStream& source, FileStream& target, std::int6
         kernelCopy_ = false; // refused for this pair of files: not asked again this run
     }
     return CopyThroughBuffer(source, target, count);
+}
+
+std::int64_t ChunkCopier::CopyReadAhead(FileStream& source, FileStream& target,
+                                        std::int64_t count) {
+    if (aheadLength_ == 0) next_ = aheadStart_ = source.Position();
+    if (aheadStart_ + aheadLength_ - next_ < count) ReadAhead(source);
+    const std::int64_t n = std::min(count, aheadStart_ + aheadLength_ - next_);
+    target.Write(buffer_ + (next_ - aheadStart_), n);
+    next_ += n;
+    return n;
+}
+
+// The bytes not yet copied move to the front, and the source, which stands where they end,
+// is read on after them: the buffer's size, or up to the end of the plan.
+void ChunkCopier::ReadAhead(FileStream& source) {
+    const std::int64_t kept = aheadStart_ + aheadLength_ - next_;
+    if (kept > 0) std::memmove(buffer_, buffer_ + (next_ - aheadStart_), static_cast<size_t>(kept));
+    aheadStart_ = next_;
+    const std::int64_t wanted =
+        std::clamp<std::int64_t>(sourceEnd_ - (aheadStart_ + kept), 0, bufferSize_ - kept);
+    aheadLength_ = kept + (wanted > 0 ? source.Read(buffer_ + kept, wanted) : 0);
 }
 
 std::int64_t ChunkCopier::CopyThroughBuffer(FileStream& source, FileStream& target,

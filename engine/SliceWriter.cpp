@@ -9,6 +9,7 @@
 #include "SysUtils.h"
 #include "TargetChecks.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -76,7 +77,7 @@ std::int64_t CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, W
                        ChunkCopier& copier, const volatile bool* cancelFlag, Host& host) {
     FileStream slice = CreateOrRaise(target.fileName, target.found, files, idCreateSliceFailed);
     target.created = true;
-    source.Seek(target.start);
+    copier.SeekSource(source, target.start);
     std::int64_t written = 0;
     std::int64_t chunk = std::min(target.size, kCopyBufferSize);
     Notify(job, target, chunk, host);
@@ -135,6 +136,10 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
     ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
     SliceExtras extras(job, options);
     copier.HashThrough(extras.Hasher());
+    std::int64_t planEnd = 0;
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        planEnd = std::max(planEnd, t->start + t->size);
+    copier.ReadAheadUpTo(planEnd);
     try {
         WriteAll(job, *source, cancelFlag, host, copier, extras);
         job.sourceChanged = !*cancelFlag && SourceChanged(*source, job.sourceSize);

@@ -122,7 +122,10 @@ FileStream FileStream::Create(const std::string& path, const ExpectedFile& expec
     // A file the user agreed to replace may have gone meanwhile; its name is then created
     // like any absent one, which can harm nothing.
     if (fd < 0 && errno == ENOENT) fresh = true;
-    if (fresh) fd = sys::Calls().open(path.c_str(), kCreateFlags | O_CREAT | O_EXCL, 0666);
+    // With O_EXCL the name becomes a new regular file or nothing: no FIFO or device whose
+    // open could hang, so it needs no O_NONBLOCK, nor a call to clear it.
+    if (fresh)
+        fd = sys::Calls().open(path.c_str(), (kCreateFlags & ~O_NONBLOCK) | O_CREAT | O_EXCL, 0666);
     if (fd < 0) FailOpenForCreate(path, errno);
     struct stat st {};
     FileError::Reason refusal = FileError::Reason::System;
@@ -140,7 +143,7 @@ FileStream FileStream::Create(const std::string& path, const ExpectedFile& expec
         ::close(fd);
         Fail(FileError::Op::Create, path, code, refusal);
     }
-    ClearNonBlocking(fd);
+    if (!fresh) ClearNonBlocking(fd);
     st.st_size = 0;
     return FileStream(fd, path, st);
 }
