@@ -1,5 +1,8 @@
 #include "StandardStreams.h"
 
+#include "SliceRun.h"
+#include "TerminalOutput.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +14,10 @@ bool EnsureStandardDescriptors() {
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF && ::open("/dev/null", O_RDWR) != fd)
             return false;
     return true;
+}
+
+int PrintInfo(const std::string& text) {
+    return WriteAll(STDOUT_FILENO, text) == 0 ? kExitCompleted : kExitFailed;
 }
 
 } // namespace parvex::cli

@@ -17,13 +17,8 @@ int main(int argc, char** argv) {
     if (!EnsureStandardDescriptors()) return kExitFailed;
     try {
         JoinOptions options = ParseJoinArgs(std::vector<std::string>(argv + 1, argv + argc));
-        // Usage that cannot be written is a failure like a report that cannot be.
-        if (options.help)
-            return WriteAll(STDOUT_FILENO, kJoinUsage) == 0 ? kExitCompleted : kExitFailed;
-        if (options.version)
-            return WriteAll(STDOUT_FILENO, "parvex-join (Parvex) " PARVEX_VERSION "\n") == 0
-                       ? kExitCompleted
-                       : kExitFailed;
+        if (options.help) return PrintInfo(kJoinUsage);
+        if (options.version) return PrintInfo("parvex-join (Parvex) " PARVEX_VERSION "\n");
         // A reader of the report that goes away must not kill a half-written join.
         std::signal(SIGPIPE, SIG_IGN);
         InstallCancelHandlers();

@@ -30,13 +30,8 @@ int main(int argc, char** argv) {
         // EFBIG and the job ends with an error instead.
         std::signal(SIGPIPE, SIG_IGN);
         std::signal(SIGXFSZ, SIG_IGN);
-        // Usage that cannot be written is a failure like a report that cannot be.
-        if (options.help)
-            return WriteAll(STDOUT_FILENO, kUsage) == 0 ? kExitCompleted : kExitFailed;
-        if (options.version)
-            return WriteAll(STDOUT_FILENO, "parvex-slice (Parvex) " PARVEX_VERSION "\n") == 0
-                       ? kExitCompleted
-                       : kExitFailed;
+        if (options.help) return PrintInfo(kUsage);
+        if (options.version) return PrintInfo("parvex-slice (Parvex) " PARVEX_VERSION "\n");
         InstallCancelHandlers();
         TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
                                 !options.quiet && ::isatty(STDERR_FILENO) == 1,
