@@ -2,11 +2,13 @@
 // and checked on real files, broken sets, the questions, cancelling, and the run state the
 // two windows share.
 #include "MainWindowSession.h"
+#include "ModalDriver.h"
 
 #include "JoinReport.h"
 #include "JoinWindow.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -454,6 +456,32 @@ class JoinWindowTest : public QObject {
         s.Open(true);
         QCOMPARE(s.JoinReport(), QStringList{""});
         QCOMPARE(s.J<QLabel>("lblJoinPercent")->text(), QString("0%  -  lapsed time = 00:00"));
+    }
+
+    // Unscripted, the question for a name is an input box titled with the engine's caption.
+    void askedNameComesFromAnInputBox_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("a name typed") << true;
+        QTest::newRow("box closed") << false;
+    }
+    void askedNameComesFromAnInputBox() {
+        QFETCH(bool, accept);
+        SessionWindow w;
+        QtHost host(&w);
+        QString title, shown;
+        OnNextModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            for (QLabel* label : modal->findChildren<QLabel*>())
+                shown += label->text();
+            if (!accept) return;
+            modal->findChild<QLineEdit*>()->setText("joined.bin");
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+        std::string name;
+        QCOMPARE(host.AskFileName("Name it:", "Join", name), accept);
+        QCOMPARE(title, QString("Join"));
+        QVERIFY2(shown.contains("Name it:"), qPrintable(shown));
+        QCOMPARE(QString::fromStdString(name), accept ? QString("joined.bin") : QString());
     }
 
     void closingTheMainWindowClosesIt() {

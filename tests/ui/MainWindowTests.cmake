@@ -22,4 +22,4 @@ target_compile_definitions(command_line_tests PRIVATE PARVEX_PROGRAM="$<TARGET_F
 add_dependencies(command_line_tests parvex)
 # The join window, opened from the File menu, on slice sets the window wrote.
 parvex_qtest(join_window_tests ${CMAKE_CURRENT_LIST_DIR}/JoinWindowTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MainWindowSession.h)
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindowSession.h ${CMAKE_CURRENT_LIST_DIR}/ModalDriver.h)
