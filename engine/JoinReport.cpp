@@ -1,21 +1,12 @@
 #include "JoinReport.h"
 
 #include "GroupDigits.h"
+#include "Report.h"
 #include "SysUtils.h"
-
-#include <cstdio>
 
 namespace parvex {
 
 namespace {
-
-std::string Format(const char* format, const std::string& a, const std::string& b = {},
-                   const std::string& c = {}) {
-    int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
-    std::string out(static_cast<std::size_t>(n), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, a.c_str(), b.c_str(), c.c_str());
-    return out;
-}
 
 std::string SlicesSize(const JoinJob& job) {
     std::int64_t total = 0;
@@ -36,27 +27,27 @@ std::vector<std::string> JoinReportHeaderLines(const JoinJob& job) {
     lines.push_back(job.verifyOnly ? "Slices verified:" : "File joined from slices:");
     lines.push_back("");
     if (!job.verifyOnly || !job.joined.fileName.empty())
-        lines.push_back(Format(" Joined file: %s", job.outputPath));
-    lines.push_back(Format(" Joined size:%18s", SlicesSize(job)));
-    lines.push_back(Format(" Slice count:%18s", std::to_string(job.set.slices.size())));
-    lines.push_back(Format(" Checksum file: %s", ChecksumFileText(job)));
-    lines.push_back(Format(" Slice File%s:", job.set.slices.size() > 1 ? "s" : ""));
-    lines.push_back(Format("%16s%14s%9s", "Name", "Size", "Check"));
+        lines.push_back(" Joined file: " + job.outputPath);
+    lines.push_back(" Joined size:" + RightAligned(SlicesSize(job), 18));
+    lines.push_back(" Slice count:" + RightAligned(std::to_string(job.set.slices.size()), 18));
+    lines.push_back(" Checksum file: " + ChecksumFileText(job));
+    lines.push_back(job.set.slices.size() > 1 ? " Slice Files:" : " Slice File:");
+    lines.push_back(RightAligned("Name", 16) + RightAligned("Size", 14) + RightAligned("Check", 9));
     return lines;
 }
 
 std::string JoinSliceLine(const JoinSlice& slice) {
-    std::string name = ExtractFileName(slice.fileName);
-    std::string size = GroupedNumber(slice.size);
+    std::string line = RightAligned(ExtractFileName(slice.fileName), 16) +
+                       RightAligned(GroupedNumber(slice.size), 14);
     switch (slice.check) {
     case SliceCheck::Ok:
-        return Format("%16s%14s%9s", name, size, "OK");
+        return line + RightAligned("OK", 9);
     case SliceCheck::Damaged:
-        return Format("%16s%14s%9s", name, size, "damaged");
+        return line + RightAligned("damaged", 9);
     case SliceCheck::NotChecked:
         break;
     }
-    return Format("%16s%14s", name, size);
+    return line;
 }
 
 bool JoinSucceeded(const JoinJob& job) {

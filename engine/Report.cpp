@@ -9,13 +9,13 @@
 
 namespace parvex {
 
-namespace {
-
-// "%*s": right-aligned in width characters, never cut. Built by hand: snprintf fails for
-// texts beyond INT_MAX bytes, and its result would then size the line.
-std::string Right(const std::string& text, std::size_t width) {
+// Built by hand: snprintf fails for texts beyond INT_MAX bytes, and its result would then size
+// the line.
+std::string RightAligned(const std::string& text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
+
+namespace {
 
 void AddMultiSliceHeader(const SliceJob& job, const WriteOptions& options,
                          std::vector<std::string>& lines) {
@@ -23,9 +23,9 @@ void AddMultiSliceHeader(const SliceJob& job, const WriteOptions& options,
                                           : "File sliced by count:");
     lines.push_back("");
     lines.push_back(" Source file: " + job.sourcePath);
-    lines.push_back(" Source size:" + Right(GroupedNumber(job.sourceSize), 18));
-    lines.push_back(" Slice count:" + Right(std::to_string(job.sliceCount), 18));
-    lines.push_back(" Slice size:" + Right(GroupedNumber(job.sliceSize), 18));
+    lines.push_back(" Source size:" + RightAligned(GroupedNumber(job.sourceSize), 18));
+    lines.push_back(" Slice count:" + RightAligned(std::to_string(job.sliceCount), 18));
+    lines.push_back(" Slice size:" + RightAligned(GroupedNumber(job.sliceSize), 18));
     lines.push_back(" Concatenation file: " + PathInfo(job.batchPath).nameExt);
     for (const ExtraFile& extra : SliceExtras::Planned(job, options))
         lines.push_back(extra.reportLabel + PathInfo(extra.path).nameExt);
@@ -35,10 +35,10 @@ void AddSingleSliceHeader(const SliceJob& job, std::vector<std::string>& lines) 
     lines.push_back("File sliced by start and end byte values:");
     lines.push_back("");
     lines.push_back("Source file: " + job.sourcePath);
-    lines.push_back("Source size:" + Right(GroupedNumber(job.sourceSize), 18));
-    lines.push_back(" First byte:" + Right(GroupedNumber(job.firstByte), 18));
-    lines.push_back("  Last byte:" + Right(GroupedNumber(job.lastByte), 18));
-    lines.push_back(" Slice size:" + Right(GroupedNumber(job.sliceSize), 18));
+    lines.push_back("Source size:" + RightAligned(GroupedNumber(job.sourceSize), 18));
+    lines.push_back(" First byte:" + RightAligned(GroupedNumber(job.firstByte), 18));
+    lines.push_back("  Last byte:" + RightAligned(GroupedNumber(job.lastByte), 18));
+    lines.push_back(" Slice size:" + RightAligned(GroupedNumber(job.sliceSize), 18));
 }
 
 } // namespace
@@ -58,7 +58,7 @@ std::vector<std::string> ReportHeaderLines(const SliceJob& job, const WriteOptio
     }
     bool plural = job.targets && job.targets->next;
     lines.push_back(plural ? " Slice Files:" : " Slice File:");
-    lines.push_back(Right("Name", 16) + Right("Size", 14));
+    lines.push_back(RightAligned("Name", 16) + RightAligned("Size", 14));
     return lines;
 }
 
@@ -75,7 +75,8 @@ std::string FormatElapsed(std::uint32_t seconds) {
 }
 
 std::string SliceReportLine(const SliceTarget& target) {
-    return Right(ExtractFileName(target.fileName), 16) + Right(GroupedNumber(target.size), 14);
+    return RightAligned(ExtractFileName(target.fileName), 16) +
+           RightAligned(GroupedNumber(target.size), 14);
 }
 
 } // namespace parvex

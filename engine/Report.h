@@ -16,6 +16,9 @@ std::vector<std::string> ReportHeaderLines(const SliceJob& job, const WriteOptio
 // "%16s%14s": the slice's file name (no folder) and its grouped size.
 std::string SliceReportLine(const SliceTarget& target);
 
+// "%*s": text right-aligned in width characters, never cut; the report lines' columns.
+std::string RightAligned(const std::string& text, std::size_t width);
+
 // Seconds as mm:ss, or hh:mm:ss from one hour on; every field at least two digits.
 std::string FormatElapsed(std::uint32_t seconds);
 
