@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "EngineTestUtil.h"
+#include "JoinReport.h"
 #include "Planning.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,48 @@ struct ElapsedCase {
 
 void PrintTo(const ElapsedCase& c, std::ostream* os) {
     *os << c.seconds << " s";
+}
+
+// The join's report keeps the slice report's columns, a check column beside them.
+TEST(JoinReport, HeaderAndSliceLinesLineUpTheirColumns) {
+    JoinJob job;
+    job.outputPath = "/out/big.iso";
+    job.set.checksumPath = "/out/part.sha256";
+    job.set.slices.resize(2);
+    job.set.slices[0].fileName = "/out/part.001";
+    job.set.slices[0].size = 1000000000LL;
+    job.set.slices[1].fileName = "/out/part.002";
+    job.set.slices[1].size = 500000000LL;
+    std::vector<std::string> want = {
+        "File joined from slices:",
+        "",
+        " Joined file: /out/big.iso",
+        " Joined size:     1,500,000,000",
+        " Slice count:                 2",
+        " Checksum file: part.sha256",
+        " Slice Files:",
+        "            Name          Size    Check",
+    };
+    EXPECT_EQ(JoinReportHeaderLines(job), want);
+    job.set.slices[0].check = SliceCheck::Ok;
+    job.set.slices[1].check = SliceCheck::Damaged;
+    EXPECT_EQ(JoinSliceLine(job.set.slices[0]), "        part.001 1,000,000,000       OK");
+    EXPECT_EQ(JoinSliceLine(job.set.slices[1]), "        part.002   500,000,000  damaged");
+
+    // A check of one slice without a checksum file, and no joined file to check.
+    job.verifyOnly = true;
+    job.set.checksumPath.clear();
+    job.set.slices.resize(1);
+    job.set.slices[0].check = SliceCheck::NotChecked;
+    want = {"Slices verified:",
+            "",
+            " Joined size:     1,000,000,000",
+            " Slice count:                 1",
+            " Checksum file: none, the content is not verified",
+            " Slice File:",
+            "            Name          Size    Check"};
+    EXPECT_EQ(JoinReportHeaderLines(job), want);
+    EXPECT_EQ(JoinSliceLine(job.set.slices[0]), "        part.001 1,000,000,000");
 }
 
 class ElapsedText : public ::testing::TestWithParam<ElapsedCase> {};
