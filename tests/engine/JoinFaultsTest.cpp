@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "FailingCalls.h"
 #include "JoinSetFixture.h"
 #include "SysCalls.h"
@@ -200,30 +201,15 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinDetour,
 std::optional<std::string> WithPrivateTmpfs(const std::string& folder, unsigned long flags,
                                             const char* options,
                                             const std::function<std::string()>& fn) {
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
-    pid_t child = ::fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
-        ::close(fds[0]);
-        std::string text = "\x01";
-        if (UnshareMounts() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0)
-            text = fn();
-        ssize_t ignored = ::write(fds[1], text.data(), text.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (text == "\x01") return std::nullopt;
-    return text;
+    test::ChildResult child = test::RunInChild(
+        [&] {
+            return UnshareMounts() &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0;
+        },
+        fn);
+    if (!child.prepared) return std::nullopt;
+    return child.text;
 }
 
 class JoinOnSmallFileSystem : public ::testing::TestWithParam<std::tuple<bool, bool>>,
@@ -267,10 +253,7 @@ TEST_P(JoinOnSmallFileSystem, ReadOnlyFolderIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, JoinOnSmallFileSystem,
                          ::testing::Combine(::testing::Bool(), ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "Checked" : "Plain") +
-                                    (std::get<1>(info.param) ? "_Unnamed" : "_Named");
-                         });
+                         test::CheckedUnnamedName);
 
 } // namespace
 } // namespace parvex

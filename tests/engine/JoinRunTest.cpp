@@ -120,10 +120,7 @@ TEST_P(JoinCancel, LeavesNoOutputAndNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, JoinCancel,
                          ::testing::Combine(::testing::Bool(), ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "Checked" : "Plain") +
-                                    (std::get<1>(info.param) ? "_Unnamed" : "_Named");
-                         });
+                         test::CheckedUnnamedName);
 
 } // namespace
 } // namespace parvex

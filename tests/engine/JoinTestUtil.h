@@ -11,10 +11,19 @@
 #include "SliceWriter.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace parvex::test {
+
+// The name of a run over (with a checksum file, into an unnamed temporary file).
+inline std::string
+CheckedUnnamedName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+    return std::string(std::get<0>(info.param) ? "Checked" : "Plain") +
+           (std::get<1>(info.param) ? "_Unnamed" : "_Named");
+}
 
 // Slices a source the way the window does: job input from the field texts, checks, plan,
 // writer. Every question is answered Yes.

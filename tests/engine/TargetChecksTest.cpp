@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "EngineTestUtil.h"
 #include "JobChecks.h"
 #include "Planning.h"
@@ -167,27 +168,13 @@ std::string InChildWithoutPrivileges(const std::string& folder,
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
             ::lchown(e.path().c_str(), kNobody, kNobody);
     if (::geteuid() == 0) ::chown(folder.c_str(), kNobody, kNobody);
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(1);
-        std::string text = fn();
-        ssize_t ignored = ::write(fds[1], text.data(), text.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    ::waitpid(child, nullptr, 0);
-    return text;
+    test::ChildResult child = test::RunInChild(
+        [] {
+            return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
+                                        ::setuid(kNobody) == 0);
+        },
+        fn);
+    return child.prepared ? child.text : "no child without privileges could be started";
 }
 
 // A read-only p.002 that the user agreed to overwrite: nothing is written, not even p.001.

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "EngineTestUtil.h"
 #include "FailingCalls.h"
 #include "Planning.h"
@@ -182,31 +183,17 @@ class FileSizeLimit : public WriterFaults, public ::testing::WithParamInterface<
 // Past RLIMIT_FSIZE the kernel would kill a program that does not ignore SIGXFSZ, as both
 // program entries do; the writer must then end the job with an error.
 TEST_P(FileSizeLimit, IsAnErrorNotAKilledProgram) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        options.copyPath = GetParam();
-        rlimit limit{MiB + MiB / 2, MiB + MiB / 2};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string text = Run();
-        ssize_t ignored = ::write(fds[1], text.data(), text.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(text, "Error writing \"" + (dir / "p.001") + "\":\nFile too large");
+    test::ChildResult child = test::RunInChild(
+        [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            options.copyPath = GetParam();
+            rlimit limit{MiB + MiB / 2, MiB + MiB / 2};
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        [&] { return Run(); });
+    ASSERT_TRUE(child.exited) << "killed by signal " << child.termSignal;
+    ASSERT_TRUE(child.prepared);
+    EXPECT_EQ(child.text, "Error writing \"" + (dir / "p.001") + "\":\nFile too large");
     EXPECT_FALSE(test::Exists(dir / "p.bat"));
 }
 
