@@ -1,7 +1,7 @@
 #include "ChunkCopier.h"
 
 #include "FileStream.h"
-#include "SliceHasher.h"
+#include "StreamHasher.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +36,7 @@ void ChunkCopier::LeaveReadAhead(FileStream& source) {
 }
 
 std::int64_t ChunkCopier::Copy(FileStream& source, FileStream& target, std::int64_t count) {
-    if (hasher_) return hasher_->Copy(source, target, count);
+    if (hasher_) return CopyHashed(source, target, count);
     if (readAhead_ && count < kKernelCopyMinimum) return CopyReadAhead(source, target, count);
     LeaveReadAhead(source);
     if (kernelCopy_) {
@@ -71,6 +71,16 @@ void ChunkCopier::ReadAhead(FileStream& source) {
     const std::int64_t wanted =
         std::clamp<std::int64_t>(sourceEnd_ - (aheadStart_ + kept), 0, bufferSize_ - kept);
     aheadLength_ = kept + (wanted > 0 ? source.Read(buffer_ + kept, wanted) : 0);
+}
+
+std::int64_t ChunkCopier::CopyHashed(FileStream& source, FileStream& target, std::int64_t count) {
+    char* buffer = hasher_->NextBuffer();
+    const std::int64_t n =
+        source.Read(buffer, std::min<std::int64_t>(count, StreamHasher::kChunkSize));
+    hasher_->Submit(static_cast<std::size_t>(n), false);
+    // The hashes read the buffer while it is written out; neither changes it.
+    target.Write(buffer, n);
+    return n;
 }
 
 std::int64_t ChunkCopier::CopyThroughBuffer(FileStream& source, FileStream& target,

@@ -5,7 +5,7 @@
 namespace parvex {
 
 class FileStream;
-class SliceHasher;
+class StreamHasher;
 
 // Copies one chunk from the source's position into a slice: in the kernel where it can
 // (no trip through our buffer, and a clone on file systems that share blocks), else
@@ -30,11 +30,13 @@ class ChunkCopier {
     // Bytes copied; fewer than count only where the source ends.
     std::int64_t Copy(FileStream& source, FileStream& target, std::int64_t count);
     bool UsingKernelCopy() const { return kernelCopy_; }
-    // Every chunk then goes through the hasher's buffers instead, so that it is hashed.
-    void HashThrough(SliceHasher* hasher) { hasher_ = hasher; }
+    // Every chunk then goes through the hasher's buffers instead, so that the very bytes
+    // written are hashed.
+    void HashThrough(StreamHasher* hasher) { hasher_ = hasher; }
 
   private:
     std::int64_t CopyThroughBuffer(FileStream& source, FileStream& target, std::int64_t count);
+    std::int64_t CopyHashed(FileStream& source, FileStream& target, std::int64_t count);
     std::int64_t CopyReadAhead(FileStream& source, FileStream& target, std::int64_t count);
     void ReadAhead(FileStream& source);
     // Back to reading at the source's own position, where the next chunk starts.
@@ -43,7 +45,7 @@ class ChunkCopier {
     char* buffer_;
     std::int64_t bufferSize_;
     bool kernelCopy_;
-    SliceHasher* hasher_ = nullptr;
+    StreamHasher* hasher_ = nullptr;
     bool readAhead_ = false;
     std::int64_t sourceEnd_ = 0;
     // The bytes held ahead are those of the source from aheadStart_ on; none when

@@ -4,8 +4,8 @@
 #include "FileStream.h"
 #include "Host.h"
 #include "JoinErrors.h"
-#include "JoinHasher.h"
 #include "SliceJob.h"
+#include "StreamHasher.h"
 #include "SysUtils.h"
 #include "TempOutput.h"
 
@@ -21,7 +21,7 @@ namespace parvex {
 
 namespace {
 
-constexpr std::int64_t kChunk = static_cast<std::int64_t>(JoinHasher::kChunkSize);
+constexpr std::int64_t kChunk = static_cast<std::int64_t>(StreamHasher::kChunkSize);
 // Without hashing nothing waits on a chunk; fewer, larger kernel copies cost less (measured
 // on ext4: 8 MiB about 5% faster than 1 MiB over 2 GiB) and still report often.
 constexpr std::int64_t kPlainChunk = 8 * kChunk;
@@ -41,8 +41,8 @@ class JoinRun {
     std::int64_t CopyAndReadBack(FileStream& in, FileStream& out, char* buffer, std::int64_t chunk);
     void CopyPlain(FileStream& out);
     void CopyChecked(FileStream* out);
-    void ReadChecked(JoinSlice& slice, JoinHasher& hasher, FileStream* out);
-    void TakeResults(JoinHasher& hasher);
+    void ReadChecked(JoinSlice& slice, StreamHasher& hasher, FileStream* out);
+    void TakeResults(StreamHasher& hasher);
     void CheckJoinedFile();
     void ListUnread();
 
@@ -130,7 +130,7 @@ void JoinRun::CopyPlain(FileStream& out) {
     }
 }
 
-void JoinRun::ReadChecked(JoinSlice& slice, JoinHasher& hasher, FileStream* out) {
+void JoinRun::ReadChecked(JoinSlice& slice, StreamHasher& hasher, FileStream* out) {
     FileStream in = Open(slice);
     std::int64_t left = slice.size;
     do {
@@ -147,7 +147,7 @@ void JoinRun::ReadChecked(JoinSlice& slice, JoinHasher& hasher, FileStream* out)
 }
 
 // In a join the first damaged slice ends the job; a verify run goes on to list them all.
-void JoinRun::TakeResults(JoinHasher& hasher) {
+void JoinRun::TakeResults(StreamHasher& hasher) {
     for (const Sha256::Digest& digest : hasher.TakeSliceDigests()) {
         JoinSlice& slice = job_.set.slices[nextResult_++];
         bool ok = slice.hasDigest && digest == slice.expected;
@@ -163,7 +163,7 @@ void JoinRun::TakeResults(JoinHasher& hasher) {
 }
 
 void JoinRun::CopyChecked(FileStream* out) {
-    JoinHasher hasher(true);
+    StreamHasher hasher(true, job_.set.slices.size());
     for (JoinSlice& slice : job_.set.slices) {
         if (*cancel_) return;
         ReadChecked(slice, hasher, out);
@@ -190,7 +190,7 @@ void JoinRun::Join() {
 
 void JoinRun::CheckJoinedFile() {
     JoinSlice& joined = job_.joined;
-    JoinHasher hasher(false);
+    StreamHasher hasher(false);
     FileStream in = Open(joined);
     std::int64_t left = joined.size;
     do {

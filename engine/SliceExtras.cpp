@@ -6,8 +6,6 @@
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <new>
-#include <system_error>
 
 namespace parvex {
 
@@ -40,21 +38,15 @@ SliceExtras::SliceExtras(const SliceJob& job, const WriteOptions& options)
         return f.kind == ExtraFile::Kind::Checksums;
     });
     if (!checksums_) return;
-    try {
-        hasher_.emplace(static_cast<std::size_t>(CountTargets(job.targets)));
-    } catch (const std::bad_alloc&) {
-        RaiseOutOfMemory(__FILE__, __LINE__);
-    } catch (const std::system_error& e) {
-        RaiseComposed(std::string("Unable to start hashing: ") + e.what());
-    }
+    hasher_.emplace(true, static_cast<std::size_t>(CountTargets(job.targets)));
 }
 
 void SliceExtras::SliceDone(const SliceTarget& target, std::int64_t written) {
     if (written != target.size && allWhole_) {
         allWhole_ = false;
-        if (hasher_) hasher_->Abandon(); // nothing will be written, so the hashes can stop
+        if (hasher_) hasher_->Stop(); // nothing will be written, so the hashes can stop
     }
-    if (hasher_) hasher_->EndSlice();
+    if (hasher_) hasher_->Submit(0, true);
 }
 
 void SliceExtras::Write(SliceJob& job) {
@@ -64,8 +56,8 @@ void SliceExtras::Write(SliceJob& job) {
         std::string text;
         mode_t mode = 0666;
         if (file.kind == ExtraFile::Kind::Checksums) {
-            SliceHasher::Digests digests = hasher_->Finish();
-            text = ChecksumFileText(names, digests.slices, job.sourceName, digests.whole);
+            const Sha256::Digest whole = hasher_->Finish();
+            text = ChecksumFileText(names, hasher_->TakeSliceDigests(), job.sourceName, whole);
         } else {
             text =
                 JoinScriptText(job.sourceName, names,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SliceHasher.h"
 #include "SliceJob.h"
 #include "SliceWriter.h"
+#include "StreamHasher.h"
 
 #include <optional>
 #include <string>
@@ -29,7 +29,7 @@ class SliceExtras {
     static std::vector<ExtraFile> Planned(const SliceJob& job, const WriteOptions& options);
 
     // Copies and hashes the chunks when a checksum file is wanted; null otherwise.
-    SliceHasher* Hasher() { return hasher_ ? &*hasher_ : nullptr; }
+    StreamHasher* Hasher() { return hasher_ ? &*hasher_ : nullptr; }
     // After each slice: a slice shorter than planned (a source that shrank) writes nothing.
     void SliceDone(const SliceTarget& target, std::int64_t written);
     // After the last slice of a run that was not cancelled. Each file is recorded in
@@ -42,7 +42,7 @@ class SliceExtras {
     std::vector<ExtraFile> planned_;
     bool checksums_ = false;
     bool allWhole_ = true;
-    std::optional<SliceHasher> hasher_;
+    std::optional<StreamHasher> hasher_;
 };
 
 } // namespace parvex

@@ -13,30 +13,34 @@
 
 namespace parvex {
 
-// Hashes what a join reads while the job goes on copying: one thread takes the digest of
+// Hashes a stream of chunks while the job goes on copying: one thread takes the digest of
 // each slice, another the digest of the whole stream, both from the one buffer each chunk is
-// read into (read back from the joined file in a join, from the slice in a verify run), so
-// that the two hashes run on the two cores and each byte is read into memory once for both.
-class JoinHasher {
+// read into, so that the two hashes run on the two cores and each byte is read into memory
+// once for both. The slicer hashes the bytes it writes, the join those it reads back.
+class StreamHasher {
   public:
     static constexpr std::size_t kChunkSize = 1048576;
 
-    // perSlice: also a digest per slice; otherwise only the whole stream's.
-    explicit JoinHasher(bool perSlice);
-    ~JoinHasher();
-    JoinHasher(const JoinHasher&) = delete;
-    JoinHasher& operator=(const JoinHasher&) = delete;
+    // perSlice: also a digest per slice, for at most slices of them: the room is taken here,
+    // so that a hashing thread never allocates (a failure there would have no one to tell).
+    explicit StreamHasher(bool perSlice, std::size_t slices = 0);
+    ~StreamHasher();
+    StreamHasher(const StreamHasher&) = delete;
+    StreamHasher& operator=(const StreamHasher&) = delete;
 
     // The buffer for the next chunk (kChunkSize bytes); waits until the hashers are done with
     // what it held before.
     char* NextBuffer();
     // Hands the chunk read into the last buffer to the hashers; the caller must not change
-    // the buffer any more.
+    // the buffer any more. A chunk of 0 bytes may end a slice.
     void Submit(std::size_t bytes, bool endsSlice);
     // The digests of the slices finished since the last call, in slice order.
     std::vector<Sha256::Digest> TakeSliceDigests();
     // Waits until everything submitted is hashed; the whole stream's digest.
     Sha256::Digest Finish();
+    // Stops hashing for good when the digests will not be used; NextBuffer then serves one
+    // buffer without waiting, and Submit hands nothing on.
+    void Stop();
 
   private:
     static constexpr std::size_t kBuffers = 4;
@@ -59,6 +63,7 @@ class JoinHasher {
     bool closing_ = false;  // no more chunks: workers end once they have hashed all
     bool stopping_ = false; // the job ends early: workers end at once
     std::vector<Sha256::Digest> sliceDigests_;
+    std::size_t taken_ = 0; // slice digests handed out so far
     std::vector<std::thread> workers_;
 };
 

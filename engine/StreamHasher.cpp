@@ -1,4 +1,4 @@
-#include "JoinHasher.h"
+#include "StreamHasher.h"
 
 #include "SliceJob.h"
 
@@ -16,14 +16,19 @@ constexpr std::size_t kWholeWorker = 1;
 
 } // namespace
 
-JoinHasher::JoinHasher(bool perSlice)
+StreamHasher::StreamHasher(bool perSlice, std::size_t slices)
     : perSlice_(perSlice), memory_(new (std::nothrow) char[kBuffers * kChunkSize]) {
     if (!memory_) RaiseOutOfMemory(__FILE__, __LINE__);
+    try {
+        sliceDigests_.reserve(perSlice ? slices : 0);
+    } catch (const std::bad_alloc&) {
+        RaiseOutOfMemory(__FILE__, __LINE__);
+    }
     // A worker that does not run counts as done with every chunk.
     if (!perSlice_) consumed_[kSliceWorker] = UINT64_MAX;
     try {
-        if (perSlice_) workers_.emplace_back(&JoinHasher::Run, this, kSliceWorker);
-        workers_.emplace_back(&JoinHasher::Run, this, kWholeWorker);
+        if (perSlice_) workers_.emplace_back(&StreamHasher::Run, this, kSliceWorker);
+        workers_.emplace_back(&StreamHasher::Run, this, kWholeWorker);
     } catch (const std::system_error& e) {
         {
             std::lock_guard lock(mutex_);
@@ -32,55 +37,63 @@ JoinHasher::JoinHasher(bool perSlice)
         changed_.notify_all();
         for (std::thread& t : workers_)
             t.join();
-        RaiseComposed(std::string("Unable to start the hashing thread: ") + e.what());
+        RaiseComposed(std::string("Unable to start hashing: ") + e.what());
     }
 }
 
-JoinHasher::~JoinHasher() {
+StreamHasher::~StreamHasher() {
+    Stop();
+}
+
+void StreamHasher::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
     for (std::thread& t : workers_)
-        t.join();
+        if (t.joinable()) t.join();
 }
 
-std::uint64_t JoinHasher::SlowestConsumer() const {
+std::uint64_t StreamHasher::SlowestConsumer() const {
     return std::min(consumed_[kSliceWorker], consumed_[kWholeWorker]);
 }
 
-char* JoinHasher::NextBuffer() {
+char* StreamHasher::NextBuffer() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return submitted_ - SlowestConsumer() < kBuffers; });
+    changed_.wait(lock, [&] { return stopping_ || submitted_ - SlowestConsumer() < kBuffers; });
+    // Once the workers are gone no buffer is released any more, so the first one serves alone.
+    if (stopping_) return memory_.get();
     return memory_.get() + (submitted_ % kBuffers) * kChunkSize;
 }
 
-void JoinHasher::Submit(std::size_t bytes, bool endsSlice) {
+void StreamHasher::Submit(std::size_t bytes, bool endsSlice) {
     {
         std::lock_guard lock(mutex_);
+        if (stopping_) return;
         chunks_[submitted_ % kBuffers] = {bytes, endsSlice};
         ++submitted_;
     }
     changed_.notify_all();
 }
 
-std::vector<Sha256::Digest> JoinHasher::TakeSliceDigests() {
+std::vector<Sha256::Digest> StreamHasher::TakeSliceDigests() {
     std::lock_guard lock(mutex_);
-    std::vector<Sha256::Digest> out;
-    out.swap(sliceDigests_);
+    std::vector<Sha256::Digest> out(sliceDigests_.begin() + static_cast<std::ptrdiff_t>(taken_),
+                                    sliceDigests_.end());
+    taken_ = sliceDigests_.size();
     return out;
 }
 
-Sha256::Digest JoinHasher::Finish() {
+Sha256::Digest StreamHasher::Finish() {
     std::unique_lock lock(mutex_);
     closing_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return SlowestConsumer() >= submitted_; });
+    changed_.wait(lock, [&] { return stopping_ || SlowestConsumer() >= submitted_; });
     return wholeHash_.Finish();
 }
 
-void JoinHasher::Run(std::size_t worker) {
+void StreamHasher::Run(std::size_t worker) {
     Sha256& hash = worker == kSliceWorker ? sliceHash_ : wholeHash_;
     for (std::uint64_t next = 0;; ++next) {
         Chunk chunk;
@@ -95,7 +108,9 @@ void JoinHasher::Run(std::size_t worker) {
         if (worker == kSliceWorker && chunk.endsSlice) digest = hash.Finish();
         {
             std::lock_guard lock(mutex_);
-            if (digest) sliceDigests_.push_back(*digest);
+            // Never past the room taken at the start: see the constructor.
+            if (digest && sliceDigests_.size() < sliceDigests_.capacity())
+                sliceDigests_.push_back(*digest);
             consumed_[worker] = next + 1;
         }
         changed_.notify_all();
