@@ -69,7 +69,10 @@ char* StreamHasher::NextBuffer() {
 
 void StreamHasher::Submit(std::size_t bytes, bool endsSlice) {
     {
-        std::lock_guard lock(mutex_);
+        // A chunk that ends a slice may come without a buffer of its own; its entry must
+        // still wait until the slowest hasher is done with the one it takes the place of.
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || submitted_ - SlowestConsumer() < kBuffers; });
         if (stopping_) return;
         chunks_[submitted_ % kBuffers] = {bytes, endsSlice};
         ++submitted_;
