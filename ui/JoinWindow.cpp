@@ -399,7 +399,7 @@ void JoinWindow::ResetProgress() {
     captionPercent_ = -1;
     finished_ = false;
     JoinProgBar->setValue(0);
-    lblJoinPercent->setText("0%  -  lapsed time = 00:00");
+    lblJoinPercent->setText(ProgressCaption(0, 0));
 }
 
 void JoinWindow::OnJoinProgress(std::intptr_t wParam, const JoinSlice& file) {
@@ -418,9 +418,7 @@ void JoinWindow::ShowPercent() {
     if (percent == captionPercent_ && elapsedSeconds_ == captionSeconds_) return;
     captionPercent_ = percent;
     captionSeconds_ = elapsedSeconds_;
-    lblJoinPercent->setText(
-        QString("%1%  -  lapsed time = %2")
-            .arg(QString::number(percent), QString::fromStdString(FormatElapsed(elapsedSeconds_))));
+    lblJoinPercent->setText(ProgressCaption(percent, elapsedSeconds_));
 }
 
 void JoinWindow::FlushDisplay() {

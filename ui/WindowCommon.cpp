@@ -1,5 +1,6 @@
 #include "WindowCommon.h"
 
+#include "Report.h"
 #include "SliceJob.h"
 
 #include <QFontDatabase>
@@ -72,6 +73,11 @@ void ReportPane::ShowTop() {
     setFocus();
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
+}
+
+QString ProgressCaption(std::int64_t percent, std::uint32_t seconds) {
+    return QString("%1%  -  lapsed time = %2")
+        .arg(QString::number(percent), QString::fromStdString(FormatElapsed(seconds)));
 }
 
 std::optional<QString> RunCatchingErrors(const std::function<void()>& run) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,9 @@ class ReportPane : public QPlainTextEdit {
   private:
     int lineCount_ = 1;
 };
+
+// The caption beside the progress bar: "N%  -  lapsed time = mm:ss".
+QString ProgressCaption(std::int64_t percent, std::uint32_t seconds);
 
 // Runs the job behind a GO button. A job error, or any other failure, must not leave a Qt
 // slot: its text for the window's error box comes back, nothing when the run ended normally.

@@ -147,9 +147,7 @@ void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
     if (percent == captionPercent_ && elapsedSeconds == captionSeconds_) return;
     captionPercent_ = percent;
     captionSeconds_ = elapsedSeconds;
-    SetPercentCaption(
-        QString("%1%  -  lapsed time = %2")
-            .arg(QString::number(percent), QString::fromStdString(FormatElapsed(elapsedSeconds))));
+    SetPercentCaption(ProgressCaption(percent, elapsedSeconds));
     ShowRunStatus();
 }
 
