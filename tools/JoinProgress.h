@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Host.h"
+#include "SliceProgress.h"
 #include "TerminalOutput.h"
 
 #include <chrono>
@@ -12,23 +13,16 @@ namespace parvex::cli {
 // for each file once it is read (and checked), and on a terminal the progress line.
 class JoinProgress : public MessageTarget {
   public:
-    using Clock = std::chrono::steady_clock;
+    explicit JoinProgress(TerminalOutput& terminal) : terminal_(terminal), line_(terminal) {}
 
-    explicit JoinProgress(TerminalOutput& terminal);
-
-    void Start(std::int64_t totalBytes);
+    void Start(std::int64_t totalBytes) { line_.Start(totalBytes); }
     std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
                                 std::intptr_t lParam) override;
-    std::int64_t BytesDone() const { return bytesDone_; }
+    std::int64_t BytesDone() const { return line_.BytesDone(); }
 
   private:
-    void DrawProgress();
-
     TerminalOutput& terminal_;
-    std::int64_t totalBytes_ = 0;
-    std::int64_t bytesDone_ = 0;
-    Clock::time_point started_;
-    Clock::time_point lastDrawn_;
+    ProgressLine line_;
 };
 
 } // namespace parvex::cli

@@ -22,16 +22,31 @@ std::string ProgressLineText(std::int64_t bytesDone, std::int64_t totalBytes, do
     return text;
 }
 
-SliceProgress::SliceProgress(TerminalOutput& terminal) : terminal_(terminal) {}
-
-void SliceProgress::Start(const SliceJob& job) {
-    totalBytes_ = 0;
-    for (const SliceTarget* t = job.targets; t; t = t->next)
-        totalBytes_ += t->size;
+void ProgressLine::Start(std::int64_t totalBytes) {
+    totalBytes_ = totalBytes;
     bytesDone_ = 0;
-    copied_.clear();
     started_ = Clock::now();
     lastDrawn_ = started_;
+}
+
+void ProgressLine::Add(std::int64_t bytes) {
+    bytesDone_ += bytes;
+    if (!terminal_.ShowsProgress()) return;
+    Clock::time_point now = Clock::now();
+    if (now - lastDrawn_ < kRedrawInterval) return;
+    lastDrawn_ = now;
+    std::chrono::duration<double> elapsed = now - started_;
+    terminal_.Progress(ProgressLineText(bytesDone_, totalBytes_, elapsed.count()));
+}
+
+SliceProgress::SliceProgress(TerminalOutput& terminal) : terminal_(terminal), line_(terminal) {}
+
+void SliceProgress::Start(const SliceJob& job) {
+    std::int64_t total = 0;
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        total += t->size;
+    copied_.clear();
+    line_.Start(total);
 }
 
 std::intptr_t SliceProgress::HandleMessage(std::uint32_t msg, std::intptr_t wParam,
@@ -41,23 +56,11 @@ std::intptr_t SliceProgress::HandleMessage(std::uint32_t msg, std::intptr_t wPar
     // As in the window: an empty slice announces itself with 0 and so gets no report line.
     if (wParam > 0)
         terminal_.ReportLine(SliceReportLine(target));
-    else
-        OnChunk(target);
+    else {
+        copied_[&target] += target.lastChunk;
+        line_.Add(target.lastChunk);
+    }
     return 0;
-}
-
-void SliceProgress::OnChunk(const SliceTarget& target) {
-    bytesDone_ += target.lastChunk;
-    copied_[&target] += target.lastChunk;
-    if (terminal_.ShowsProgress()) DrawProgress();
-}
-
-void SliceProgress::DrawProgress() {
-    Clock::time_point now = Clock::now();
-    if (now - lastDrawn_ < kRedrawInterval) return;
-    lastDrawn_ = now;
-    std::chrono::duration<double> elapsed = now - started_;
-    terminal_.Progress(ProgressLineText(bytesDone_, totalBytes_, elapsed.count()));
 }
 
 std::int64_t SliceProgress::BytesCopiedInto(const SliceTarget& target) const {
