@@ -40,11 +40,8 @@ class JoinWindow : public QWidget, public MessageTarget {
     // Shows the window for a join or a check; a file of a set, where one is known, goes into
     // an empty set field.
     void Open(Mode mode, const QString& setFile = {});
-    Mode CurrentMode() const { return mode_; }
     bool Busy() const { return busy_; }
     bool CancelRequested() const { return cancelRequested_; }
-    std::uint32_t ElapsedSeconds() const { return elapsedSeconds_; }
-    std::int64_t BytesDone() const { return bytesDone_; }
 
     // Told when a run starts and when it ends, so that the main window counts it as its own.
     std::function<void(bool running)> onRunChanged;

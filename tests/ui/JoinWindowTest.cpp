@@ -3,6 +3,7 @@
 // two windows share.
 #include "MainWindowSession.h"
 #include "ModalDriver.h"
+#include "SelectDialog.h"
 
 #include "JoinReport.h"
 #include "JoinWindow.h"
@@ -456,6 +457,34 @@ class JoinWindowTest : public QObject {
         s.Open(true);
         QCOMPARE(s.JoinReport(), QStringList{""});
         QCOMPARE(s.J<QLabel>("lblJoinPercent")->text(), QString("0%  -  lapsed time = 00:00"));
+    }
+
+    // The browse buttons put the chosen names in their fields; a set chosen so names the
+    // joined file, a joined file chosen so is the user's own and stays when the set changes.
+    void browseButtonsFillTheirFields() {
+        JoinSession s;
+        s.Slice(false, false);
+        s.Open(false);
+        s.J<QLineEdit>("txtSetFile")->clear();
+        s.J<QLineEdit>("txtJoinedFile")->clear();
+        QStringList titles;
+        auto answer = [&](const char* dialog, const QString& path) {
+            s.J<SelectDialog>(dialog)->runner = [&titles, path](const SelectDialog& d) {
+                titles << d.title;
+                return std::optional<QString>(path);
+            };
+        };
+        answer("dlgSetFile", s.Path("part.bat"));
+        QTest::mouseClick(s.J<QPushButton>("btnSetFile"), Qt::LeftButton);
+        QCOMPARE(s.J<QLineEdit>("txtSetFile")->text(), s.Path("part.bat"));
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("source.bin"));
+        answer("dlgJoinedFile", s.Path("mine.bin"));
+        QTest::mouseClick(s.J<QPushButton>("btnJoinedFile"), Qt::LeftButton);
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("mine.bin"));
+        s.J<QLineEdit>("txtSetFile")->setText(s.Path("part.002"));
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("mine.bin"));
+        QCOMPARE(titles, (QStringList{"Select a file of the slice set",
+                                      "Enter file name for the joined file"}));
     }
 
     // Unscripted, the question for a name is an input box titled with the engine's caption.
