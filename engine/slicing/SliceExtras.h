@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SliceJob.h"
-#include "SliceWriter.h"
 #include "StreamHasher.h"
+#include "WriteOptions.h"
 
 #include <optional>
 #include <string>

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace parvex {
+
+// The exception of every job error; derived from nothing, caught as itself.
+struct t_Error {
+    std::string message;
+    std::int32_t id = 0;
+};
+
+// The program's one error object; every raise fills it and throws a copy.
+extern t_Error jobError;
+
+enum JobErrorId : std::int32_t {
+    idNoSource = 500,
+    idSourceNotFound = 501,
+    idBadStartOffset = 502,
+    idBadEndOffset = 503,
+    idBadMaxSize = 504,
+    idBadCount = 505,
+    idNoSliceName = 506,
+    idAskCreateFolder = 507,
+    idCreateFolderFailed = 508,
+    idNoTargetFolder = 509,
+    idBadMode = 510,
+    idFirstAfterLast = 511,
+    idSliceSizeZero = 512,
+    idSliceSizeTooBig = 513,
+    idTooManySlices = 514,
+    idUserCanceled = 515,
+    idOpenSourceFailed = 516,
+    idCreateBatchFailed = 517,
+    idCreateSliceFailed = 518,
+};
+
+[[noreturn]] void RaiseJobError(std::int32_t id);
+// The designed text of id as the first line and a second line of detail (the file's path
+// and the system's reason), composed.
+[[noreturn]] void RaiseJobError(std::int32_t id, const std::string& detail);
+[[noreturn]] void RaiseComposed(const std::string& message);
+// "Error Allocating Memory, FILE, line N", naming the code that failed to allocate.
+[[noreturn]] void RaiseOutOfMemory(const char* sourceFile, int line);
+
+// The text shown for a caught error: the string-table text of a positive id (at most
+// 255 characters), else the composed message.
+std::string JobErrorText(const t_Error& error);
+
+} // namespace parvex
