@@ -11,6 +11,7 @@ struct JoinOptions {
     bool answerYes = false;
     bool quiet = false;
     bool verifyOnly = false;
+    bool repair = false;
     bool help = false;
     bool version = false;
     std::string output; // empty when not given
