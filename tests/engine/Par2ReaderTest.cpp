@@ -1,6 +1,6 @@
+#include "Par2Reader.h"
 #include "ByteSource.h"
 #include "Par2Packet.h"
-#include "Par2Reader.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -81,7 +81,8 @@ struct MalformedCase {
 };
 
 std::vector<MalformedCase> MalformedCases() {
-    const std::string damaged1 = "The recovery file \"test.par2\" holds 1 damaged packet; set aside.";
+    const std::string damaged1 =
+        "The recovery file \"test.par2\" holds 1 damaged packet; set aside.";
     return {
         {"Valid", [](Packets& p) { return p.Joined(); }, true, 1, true, ""},
         {"GarbageAround",
@@ -148,13 +149,15 @@ std::vector<MalformedCase> MalformedCases() {
              p.list.push_back(Par2Packet(kSet, kPar2RecoveryType, RecoveryBody(1, 12)));
              return p.Joined();
          },
-         true, 1, true, "The recovery files hold 1 recovery block that do not fit the set; set aside."},
+         true, 1, true,
+         "The recovery files hold 1 recovery block that do not fit the set; set aside."},
         {"ExponentBeyondTheField",
          [](Packets& p) {
              p.list.push_back(Par2Packet(kSet, kPar2RecoveryType, RecoveryBody(65535)));
              return p.Joined();
          },
-         true, 1, true, "The recovery files hold 1 recovery block that do not fit the set; set aside."},
+         true, 1, true,
+         "The recovery files hold 1 recovery block that do not fit the set; set aside."},
         {"NoMainPacket",
          [](Packets& p) {
              p.list.erase(p.list.begin());
