@@ -192,11 +192,12 @@ TEST_P(Par2Malformed, IsSetAsideWithAWarning) {
     reader.AddSource(source);
     std::optional<Par2Set> set = reader.Finish();
     ASSERT_EQ(set.has_value(), c.setFound);
-    if (c.warning.empty())
+    if (c.warning.empty()) {
         EXPECT_TRUE(reader.Warnings().empty()) << reader.Warnings().front();
-    else
+    } else {
         ASSERT_FALSE(reader.Warnings().empty()) << "no warning";
-    if (!c.warning.empty()) EXPECT_EQ(reader.Warnings().front(), c.warning);
+        EXPECT_EQ(reader.Warnings().front(), c.warning);
+    }
     if (!set) return;
     EXPECT_EQ(set->blockSize, kBlock);
     ASSERT_EQ(set->files.size(), 1u);

@@ -1,6 +1,7 @@
 #include "JoinReport.h"
 #include "JoinTestUtil.h"
 #include "Par2TestSet.h"
+#include "SysUtils.h"
 #include "TempOutput.h"
 
 #include <gtest/gtest.h>
