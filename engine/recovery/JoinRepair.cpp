@@ -25,6 +25,8 @@ class Repair {
   private:
     bool Progress(std::int64_t bytes);
     JoinSlice* SliceNamed(const std::string& name);
+    void OrderFiles();
+    std::string LostList() const;
     void MarkSlices();
     void ReportLosses();
     [[noreturn]] void RaiseTooMuchLost();
@@ -35,6 +37,9 @@ class Repair {
     const volatile bool* cancel_;
     Host& host_;
     std::vector<Par2FileCheck> checks_;
+    // The set's files in slice order, then those that are no slices: the order in which
+    // messages name them.
+    std::vector<std::size_t> order_;
     // Stands in for the file being read in the progress messages, which count its bytes.
     JoinSlice progress_;
 };
@@ -51,6 +56,19 @@ JoinSlice* Repair::SliceNamed(const std::string& name) {
     for (JoinSlice& slice : job_.set.slices)
         if (ExtractFileName(slice.fileName) == name) return &slice;
     return nullptr;
+}
+
+void Repair::OrderFiles() {
+    std::vector<bool> placed(set_.files.size(), false);
+    for (const JoinSlice& slice : job_.set.slices)
+        for (std::size_t f = 0; f < set_.files.size(); ++f)
+            if (!placed[f] && set_.files[f].name == ExtractFileName(slice.fileName)) {
+                placed[f] = true;
+                order_.push_back(f);
+                break;
+            }
+    for (std::size_t f = 0; f < set_.files.size(); ++f)
+        if (!placed[f]) order_.push_back(f);
 }
 
 void Repair::MarkSlices() {
@@ -77,9 +95,10 @@ void Repair::ReportLosses() {
     }
 }
 
-std::string LostList(const std::vector<Par2FileCheck>& checks) {
+std::string Repair::LostList() const {
     std::string list;
-    for (const Par2FileCheck& check : checks) {
+    for (std::size_t f : order_) {
+        const Par2FileCheck& check = checks_[f];
         if (check.Whole()) continue;
         if (!list.empty()) list += ", ";
         list += "\"" + (check.path.empty() ? std::string("?") : check.path) + "\"" +
@@ -99,7 +118,7 @@ void Repair::RaiseTooMuchLost() {
                                   (job_.recoveryBlocks == 1 ? " slice" : " slices")
                             : std::to_string(job_.recoveryBlocks) + " of the " +
                                   std::to_string(job_.lostBlocks) + " lost blocks";
-    RaiseComposed("Too much is lost to rebuild: " + LostList(checks_) +
+    RaiseComposed("Too much is lost to rebuild: " + LostList() +
                   ". The recovery files can rebuild " + reach + ". Nothing was written.");
 }
 
@@ -110,6 +129,10 @@ bool Repair::Rebuild() {
     for (const std::string& warning : warnings)
         host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
     if (rebuilt.empty()) return false;
+    std::sort(rebuilt.begin(), rebuilt.end(), [&](const auto& a, const auto& b) {
+        return std::find(order_.begin(), order_.end(), a.fileIndex) <
+               std::find(order_.begin(), order_.end(), b.fileIndex);
+    });
     for (Par2RebuiltFile& file : rebuilt) {
         const Par2FileEntry& entry = set_.files[file.fileIndex];
         job_.rebuiltFiles.push_back(entry.name);
@@ -130,6 +153,7 @@ RepairStep Repair::Run() {
     auto checks = CheckPar2Files(set_, folder, [&](std::int64_t n) { return Progress(n); });
     if (!checks) return RepairStep::Canceled;
     checks_ = std::move(*checks);
+    OrderFiles();
     job_.recoveryChecked = true;
     Par2Coverage coverage = CoverageOf(set_, checks_);
     job_.lostBlocks = coverage.lostBlocks;

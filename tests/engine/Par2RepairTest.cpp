@@ -19,6 +19,10 @@ struct RepairCase {
     bool checksums;
 };
 
+void PrintTo(const RepairCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const std::size_t kBig = 40000;
 
 std::vector<RepairCase> RepairCases() {
