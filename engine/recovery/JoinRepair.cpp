@@ -141,6 +141,7 @@ bool Repair::Rebuild() {
         if (!slice) continue;
         slice->rebuilt = true;
         slice->missing = false;
+        slice->check = SliceCheck::Ok;
         slice->size = static_cast<std::int64_t>(entry.length);
         if (!job_.repair) slice->rebuiltData = file.temp;
     }
@@ -166,8 +167,7 @@ RepairStep Repair::Run() {
         ReportLosses();
         return *cancel_ ? RepairStep::Canceled : RepairStep::Done;
     }
-    for (JoinSlice& slice : job_.set.slices)
-        slice.check = SliceCheck::NotChecked;
+    // The marks stand in the join's report where no checksum file checks the slices again.
     if (!lost) return RepairStep::Continue;
     if (!coverage.Enough()) RaiseTooMuchLost();
     return Rebuild() ? RepairStep::Continue : RepairStep::Canceled;

@@ -91,6 +91,8 @@ TEST_P(Par2Repair, JoinRebuildsAndLeavesTheSetAsItWas) {
     auto after = Snapshot(dir.path());
     after.erase("out.bin");
     EXPECT_EQ(after, before);
+    for (int n : c.lost)
+        EXPECT_TRUE(JoinSliceLine(job.set.slices[n - 1u]).ends_with("  rebuilt")) << n;
     std::vector<std::string> closing = JoinClosingLines(job);
     EXPECT_NE(closing.back().find("Rebuilt from the recovery files: " + Names(c).front()),
               std::string::npos)
@@ -119,9 +121,9 @@ TEST_P(Par2Repair, VerifyNamesTheLossesAndWritesNothing) {
     EXPECT_EQ(Snapshot(dir.path()), before);
     EXPECT_EQ(job.damagedSlices, static_cast<int>(Names(c).size()));
     for (int n : c.lost)
-        EXPECT_EQ(job.set.slices[static_cast<std::size_t>(n - 1)].check, SliceCheck::Missing);
+        EXPECT_TRUE(JoinSliceLine(job.set.slices[n - 1u]).ends_with("  missing")) << n;
     for (int n : c.damaged)
-        EXPECT_EQ(job.set.slices[static_cast<std::size_t>(n - 1)].check, SliceCheck::Damaged);
+        EXPECT_TRUE(JoinSliceLine(job.set.slices[n - 1u]).ends_with("  damaged")) << n;
     EXPECT_FALSE(JoinSucceeded(job));
     EXPECT_EQ(JoinClosingLines(job).back(),
               "The recovery files can rebuild what is lost (a join rebuilds it).");
@@ -154,6 +156,10 @@ TEST_F(Par2RepairLimits, AWholeSetJoinsWithoutRebuilding) {
     ASSERT_EQ(Join("part.002", false), "");
     EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
     EXPECT_TRUE(job.recoveryChecked);
+    std::vector<std::string> header = JoinReportHeaderLines(job);
+    EXPECT_NE(std::find(header.begin(), header.end(), " Recovery files: part.par2 and 1 other"),
+              header.end());
+    EXPECT_EQ(JoinSliceLine(job.set.slices[0]), "        part.001        40,000       OK");
     EXPECT_TRUE(job.rebuiltFiles.empty());
     EXPECT_EQ(JoinClosingLines(job).back(),
               "File joining completed successfully; the slices match the recovery files.");

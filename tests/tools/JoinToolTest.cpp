@@ -218,8 +218,8 @@ TEST_F(JoinToolUsage, PrintsTheUsage) {
     ToolResult wrong = RunProgram(PARVEX_JOIN_PATH, {"--frobnicate"});
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_TRUE(wrong.err.starts_with("parvex-join: unknown option --frobnicate\nusage: "
-                                      "parvex-join [--yes] [--quiet] [--verify-only] "
-                                      "[--output PATH] FILE\n"))
+                                      "parvex-join [--yes] [--quiet] [--verify-only | "
+                                      "--repair] [--output PATH] FILE\n"))
         << wrong.err;
     ToolResult help = RunProgram(PARVEX_JOIN_PATH, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
