@@ -26,6 +26,10 @@ class Repair {
     bool Progress(std::int64_t bytes);
     JoinSlice* SliceNamed(const std::string& name);
     void OrderFiles();
+    // Only slices are rebuilt and written back: a name from the recovery files must not
+    // make the join write any other file.
+    std::vector<bool> Wanted();
+    bool SliceLost();
     std::string LostList() const;
     void MarkSlices();
     void ReportLosses();
@@ -69,6 +73,20 @@ void Repair::OrderFiles() {
             }
     for (std::size_t f = 0; f < set_.files.size(); ++f)
         if (!placed[f]) order_.push_back(f);
+}
+
+std::vector<bool> Repair::Wanted() {
+    std::vector<bool> wanted;
+    for (const Par2FileEntry& file : set_.files)
+        wanted.push_back(SliceNamed(file.name) != nullptr);
+    return wanted;
+}
+
+bool Repair::SliceLost() {
+    std::vector<bool> wanted = Wanted();
+    for (std::size_t f = 0; f < checks_.size(); ++f)
+        if (wanted[f] && !checks_[f].Whole()) return true;
+    return false;
 }
 
 void Repair::MarkSlices() {
@@ -125,7 +143,7 @@ void Repair::RaiseTooMuchLost() {
 bool Repair::Rebuild() {
     std::vector<std::string> warnings;
     std::vector<Par2RebuiltFile> rebuilt = RebuildPar2Files(
-        set_, checks_, [&](std::int64_t) { return Progress(0); }, warnings);
+        set_, checks_, Wanted(), [&](std::int64_t) { return Progress(0); }, warnings);
     for (const std::string& warning : warnings)
         host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
     if (rebuilt.empty()) return false;
@@ -160,8 +178,7 @@ RepairStep Repair::Run() {
     job_.lostBlocks = coverage.lostBlocks;
     job_.recoveryBlocks = coverage.recoveryBlocks;
     MarkSlices();
-    bool lost = std::any_of(checks_.begin(), checks_.end(),
-                            [](const Par2FileCheck& check) { return !check.Whole(); });
+    bool lost = SliceLost();
     if (job_.verifyOnly) {
         if (!lost) return RepairStep::Continue;
         ReportLosses();

@@ -115,7 +115,7 @@ void StripeDecoder::WriteOut(std::int64_t at, std::int64_t len) {
     for (std::size_t j = 0; j < outputs_.size(); ++j) {
         const Par2Output& out = job_.lost[j];
         std::int64_t count = std::min(len, out.length - at);
-        if (count <= 0) continue;
+        if (count <= 0 || out.fd < 0) continue;
         for (std::int64_t done = 0; done < count;) {
             ssize_t put =
                 ::pwrite(out.fd, outputs_[j].data() + done, static_cast<std::size_t>(count - done),

@@ -17,7 +17,8 @@ struct Par2Span {
     std::int64_t length = 0;
 };
 
-// Where a rebuilt block goes: its first length bytes at offset in an open file.
+// Where a rebuilt block goes: its first length bytes at offset in an open file; nowhere for
+// fd -1 (a block the equations need but nobody wants).
 struct Par2Output {
     int fd = -1;
     std::string path; // for messages

@@ -52,8 +52,8 @@ void CopyRange(const ByteSource& from, int fd, std::int64_t at, std::int64_t cou
 class Rebuild {
   public:
     Rebuild(const Par2Set& set, const std::vector<Par2FileCheck>& checks,
-            std::vector<std::string>& warnings)
-        : set_(set), checks_(checks), warnings_(warnings),
+            const std::vector<bool>& wanted, std::vector<std::string>& warnings)
+        : set_(set), checks_(checks), wanted_(wanted), warnings_(warnings),
           constants_(Par2InputConstants(static_cast<std::size_t>(set.TotalBlocks()))) {}
 
     std::vector<Par2RebuiltFile> Run(const Par2Progress& progress);
@@ -72,6 +72,7 @@ class Rebuild {
 
     const Par2Set& set_;
     const std::vector<Par2FileCheck>& checks_;
+    const std::vector<bool>& wanted_;
     std::vector<std::string>& warnings_;
     std::vector<std::uint16_t> constants_;
     Par2DecodeJob job_;
@@ -105,8 +106,8 @@ void Rebuild::AddBlocks(std::size_t f, std::uint64_t first) {
             job_.known.push_back({check.path, at, BlockBytes(f, b)});
             job_.knownConstants.push_back(constant);
         } else {
-            TempOutput& temp = *rebuilt_.back().temp;
-            job_.lost.push_back({temp.Stream().Handle(), check.path, at, BlockBytes(f, b)});
+            int fd = wanted_[f] ? rebuilt_.back().temp->Stream().Handle() : -1;
+            job_.lost.push_back({fd, check.path, at, BlockBytes(f, b)});
             job_.lostConstants.push_back(constant);
         }
     }
@@ -167,7 +168,7 @@ std::vector<Par2RebuiltFile> Rebuild::Run(const Par2Progress& progress) {
     job_.blockSize = set_.blockSize;
     std::uint64_t first = 0;
     for (std::size_t f = 0; f < set_.files.size(); ++f) {
-        if (!checks_[f].Whole()) StartFile(f);
+        if (wanted_[f] && !checks_[f].Whole()) StartFile(f);
         AddBlocks(f, first);
         first += checks_[f].blockOk.size();
     }
@@ -190,10 +191,11 @@ Par2Coverage CoverageOf(const Par2Set& set, const std::vector<Par2FileCheck>& ch
 
 std::vector<Par2RebuiltFile> RebuildPar2Files(const Par2Set& set,
                                               const std::vector<Par2FileCheck>& checks,
+                                              const std::vector<bool>& wanted,
                                               const Par2Progress& progress,
                                               std::vector<std::string>& warnings) {
     try {
-        return Rebuild(set, checks, warnings).Run(progress);
+        return Rebuild(set, checks, wanted, warnings).Run(progress);
     } catch (const FileError& e) {
         RaiseJoinFileError(e);
     }

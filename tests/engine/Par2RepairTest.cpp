@@ -179,5 +179,23 @@ TEST_F(Par2RepairLimits, ADamagedRecoveryBlockIsSetAsideForAnother) {
     EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
 }
 
+// The recovery files may list files of their own beside the slices; their blocks are solved
+// for, but only slices are ever written.
+TEST_F(Par2RepairLimits, AFileThatIsNoSliceIsNeverWritten) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    Par2TestSet set(dir.path(), {kBig, kBig, 100});
+    WriteFile(dir / "notes.txt", PatternBytes(kBig, 9));
+    std::string command = "cd '" + dir.path() +
+                          "' && par2 create -q -q -s40000 -c2 -n1 part.par2 part.001 part.002 "
+                          "part.003 notes.txt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::remove((dir / "notes.txt").c_str());
+    set.Lose(2);
+    ASSERT_EQ(Join("part.par2", true), "");
+    EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
+    EXPECT_EQ(job.rebuiltFiles, std::vector<std::string>{"part.002"});
+    EXPECT_FALSE(Exists(dir / "notes.txt"));
+}
+
 } // namespace
 } // namespace parvex::test
