@@ -16,10 +16,12 @@ constexpr std::int64_t kMagicSize = static_cast<std::int64_t>(kPar2Magic.size())
 constexpr std::int64_t kHeaderSize = static_cast<std::int64_t>(kPar2HeaderSize);
 // The exponent that opens a recovery slice packet's body.
 constexpr std::int64_t kRecoveryPrefix = 4;
+constexpr std::int64_t kSpareReads = 64 * 1048576;
 
 class PacketScanner {
   public:
-    PacketScanner(const ByteSource& source) : source_(source), size_(source.Size()) {}
+    PacketScanner(const ByteSource& source)
+        : source_(source), size_(source.Size()), readBudget_(4 * size_ + kSpareReads) {}
     std::size_t Run(const std::function<void(Par2ScannedPacket&)>& found);
 
   private:
@@ -31,26 +33,39 @@ class PacketScanner {
     const ByteSource& source_;
     std::int64_t size_;
     std::vector<std::uint8_t> window_;
+    std::int64_t windowStart_ = 0;
+    std::int64_t windowLength_ = 0;
+    // Bodies are read before their MD5 can be checked; a file full of packet starts with
+    // plausible lengths would have them read over and over. Past this many bytes the rest
+    // of the file is set aside, so the work stays in proportion to the file.
+    std::int64_t readBudget_;
     std::size_t setAside_ = 0;
 };
 
+// Searches the window already read where it can: packet starts set aside one after another
+// must not each cost a read of a whole window.
 std::int64_t PacketScanner::FindMagic(std::int64_t from) {
     window_.resize(static_cast<std::size_t>(kWindow));
     while (from + kMagicSize <= size_) {
-        std::int64_t n = source_.ReadAt(from, window_.data(), std::min(kWindow, size_ - from));
-        if (n < kMagicSize) return -1;
-        const std::uint8_t* begin = window_.data();
-        const std::uint8_t* end = begin + n;
+        if (from < windowStart_ || from + kMagicSize > windowStart_ + windowLength_) {
+            windowStart_ = from;
+            windowLength_ = source_.ReadAt(from, window_.data(), std::min(kWindow, size_ - from));
+            if (windowLength_ < kMagicSize) return -1;
+        }
+        const std::uint8_t* begin = window_.data() + (from - windowStart_);
+        const std::uint8_t* end = window_.data() + windowLength_;
         const std::uint8_t* hit = std::search(begin, end, kPar2Magic.begin(), kPar2Magic.end());
-        if (hit != end) return from + (hit - begin);
+        if (hit != end) return windowStart_ + (hit - window_.data());
         // The magic may straddle the window's end.
-        from += n - (kMagicSize - 1);
+        from = windowStart_ + windowLength_ - (kMagicSize - 1);
     }
     return -1;
 }
 
 bool PacketScanner::ReadBody(Par2ScannedPacket& packet, const std::uint8_t* header) {
     std::uint64_t hashed = packet.length - Par2HeaderOffset::kSetId;
+    readBudget_ -= static_cast<std::int64_t>(hashed);
+    if (readBudget_ < 0) return false;
     std::vector<std::uint8_t> bytes;
     try {
         bytes.resize(static_cast<std::size_t>(hashed));
@@ -101,8 +116,9 @@ std::int64_t PacketScanner::Take(std::int64_t at,
 
 std::size_t PacketScanner::Run(const std::function<void(Par2ScannedPacket&)>& found) {
     std::int64_t at = 0;
-    while ((at = FindMagic(at)) >= 0)
+    while (readBudget_ >= 0 && (at = FindMagic(at)) >= 0)
         at = Take(at, found);
+    if (readBudget_ < 0) ++setAside_;
     return setAside_;
 }
 
