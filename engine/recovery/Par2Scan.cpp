@@ -45,7 +45,7 @@ class PacketScanner {
 // Searches the window already read where it can: packet starts set aside one after another
 // must not each cost a read of a whole window.
 std::int64_t PacketScanner::FindMagic(std::int64_t from) {
-    window_.resize(static_cast<std::size_t>(kWindow));
+    window_.resize(static_cast<std::size_t>(std::min(kWindow, size_)));
     while (from + kMagicSize <= size_) {
         if (from < windowStart_ || from + kMagicSize > windowStart_ + windowLength_) {
             windowStart_ = from;
