@@ -116,6 +116,7 @@ class Par2Encoder::SumPart : public ChunkConsumer {
         try {
             if (bytes > 0 && crcs_.size() >= set_.Files()) RaiseMismatch();
             crc_.Update(data, bytes);
+            fileBytes_ += bytes;
             TakeWords(data, bytes);
             if (endsSlice) EndFile();
         } catch (...) {
@@ -163,10 +164,13 @@ class Par2Encoder::SumPart : public ChunkConsumer {
             Add(word, 2);
             hasCarry_ = false;
         }
-        crc_.UpdateZeros(set_.BlockSize() - std::min(set_.BlockSize(), offset_));
+        // The padding of an odd file's last word is already in offset_: the CRC counts from
+        // the file's own length.
+        crc_.UpdateZeros(set_.BlockSize() - std::min(set_.BlockSize(), fileBytes_));
         crcs_.push_back(crc_.Value());
         crc_.Reset();
         offset_ = 0;
+        fileBytes_ = 0;
         SetFactors();
     }
 
@@ -226,8 +230,9 @@ class Par2Encoder::SumPart : public ChunkConsumer {
     std::unique_ptr<char[]> scratch_;
     Crc32 crc_;
     std::vector<std::uint32_t> crcs_;
-    std::uint64_t offset_ = 0;  // within the current file
-    std::uint64_t written_ = 0; // how far any file has reached into the regions
+    std::uint64_t offset_ = 0;    // within the current file, in whole words
+    std::uint64_t fileBytes_ = 0; // of the current file
+    std::uint64_t written_ = 0;   // how far any file has reached into the regions
     char carry_ = 0;
     bool hasCarry_ = false;
     Failure failure_;
