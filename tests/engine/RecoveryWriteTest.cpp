@@ -147,7 +147,7 @@ TEST_F(RecoveryTest, PacketsAreThoseOfPar2Create) {
     Plan(jmCount, 3);
     ASSERT_EQ(Run(3), "");
     std::map<std::string, std::string> ours;
-    for (const std::string& name : {"p.par2", "p.vol0+1.par2", "p.vol1+2.par2"})
+    for (const char* name : {"p.par2", "p.vol0+1.par2", "p.vol1+2.par2"})
         for (auto& [key, packet] : Packets(dir / name))
             ours[key] = packet;
     std::string files;
