@@ -37,7 +37,7 @@ class Repair {
     bool Rebuild();
 
     JoinJob& job_;
-    const Par2Set& set_;
+    const Par2ReadSet& set_;
     const volatile bool* cancel_;
     Host& host_;
     std::vector<Par2FileCheck> checks_;
@@ -125,7 +125,7 @@ std::string Repair::LostList() const {
     return list;
 }
 
-bool OneBlockPerFile(const Par2Set& set) {
+bool OneBlockPerFile(const Par2ReadSet& set) {
     return std::all_of(set.files.begin(), set.files.end(),
                        [&](const Par2FileEntry& file) { return set.BlockCount(file) <= 1; });
 }

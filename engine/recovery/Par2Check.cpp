@@ -42,7 +42,7 @@ Md5::Digest HashRange(const ByteSource& source, std::int64_t offset, std::int64_
     return md5.Finish();
 }
 
-void CheckBlocks(const Par2Set& set, const Par2FileEntry& entry, const ByteSource& source,
+void CheckBlocks(const Par2ReadSet& set, const Par2FileEntry& entry, const ByteSource& source,
                  Par2FileCheck& check, const Par2Progress& progress, bool& stopped) {
     std::vector<char> buffer(static_cast<std::size_t>(kReadChunk));
     std::int64_t blockSize = static_cast<std::int64_t>(set.blockSize);
@@ -77,7 +77,7 @@ bool IsPar2PlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-std::int64_t Par2CheckBytes(const Par2Set& set, const std::string& folder) {
+std::int64_t Par2CheckBytes(const Par2ReadSet& set, const std::string& folder) {
     std::int64_t total = 0;
     for (const Par2FileEntry& entry : set.files) {
         struct stat st {};
@@ -88,7 +88,7 @@ std::int64_t Par2CheckBytes(const Par2Set& set, const std::string& folder) {
 }
 
 std::optional<std::vector<Par2FileCheck>>
-CheckPar2Files(const Par2Set& set, const std::string& folder, const Par2Progress& progress) {
+CheckPar2Files(const Par2ReadSet& set, const std::string& folder, const Par2Progress& progress) {
     std::vector<Par2FileCheck> checks;
     bool stopped = false;
     for (const Par2FileEntry& entry : set.files) {

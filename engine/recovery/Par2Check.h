@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileId.h"
-#include "Par2Set.h"
+#include "Par2ReadSet.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,10 +33,10 @@ using Par2Progress = std::function<bool(std::int64_t bytes)>;
 // it is never looked up outside the set's folder: such a file counts as missing. Returns
 // none when stopped.
 std::optional<std::vector<Par2FileCheck>>
-CheckPar2Files(const Par2Set& set, const std::string& folder, const Par2Progress& progress);
+CheckPar2Files(const Par2ReadSet& set, const std::string& folder, const Par2Progress& progress);
 
 // The bytes CheckPar2Files reads, for a progress bar.
-std::int64_t Par2CheckBytes(const Par2Set& set, const std::string& folder);
+std::int64_t Par2CheckBytes(const Par2ReadSet& set, const std::string& folder);
 
 // Whether a name from the set may be used as a file in its folder.
 bool IsPar2PlainName(const std::string& name);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Par2Check.h"
-#include "Par2Set.h"
+#include "Par2ReadSet.h"
 
 #include <cstdint>
 #include <optional>

@@ -119,7 +119,7 @@ void Par2Reader::WarnOtherSets(const Par2Id& chosen) {
     }
 }
 
-bool Par2Reader::FillFiles(Par2Set& set, const Bucket& bucket, const std::vector<Par2Id>& ids) {
+bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids) {
     std::uint64_t blocks = 0;
     for (const Par2Id& id : ids) {
         Par2FileEntry file;
@@ -143,7 +143,7 @@ bool Par2Reader::FillFiles(Par2Set& set, const Bucket& bucket, const std::vector
 }
 
 // Recovery data must be one block long, with an exponent the format allows.
-void Par2Reader::FillRecovery(Par2Set& set, const Bucket& bucket) {
+void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket) {
     std::size_t wrong = 0;
     for (const Par2RecoveryBlock& block : bucket.recovery) {
         if (block.packetLength - 68 == set.blockSize && block.exponent <= kPar2MaxExponent)
@@ -156,13 +156,13 @@ void Par2Reader::FillRecovery(Par2Set& set, const Bucket& bucket) {
                             " that do not fit the set; set aside.");
 }
 
-std::optional<Par2Set> Par2Reader::Finish() {
+std::optional<Par2ReadSet> Par2Reader::Finish() {
     for (const Par2Id& id : mainOrder_) {
         const Bucket& bucket = buckets_[id];
         std::optional<MainPacket> main = ParseMain(*bucket.main);
         if (!main) continue;
         WarnOtherSets(id);
-        Par2Set set;
+        Par2ReadSet set;
         set.setId = id;
         set.blockSize = main->blockSize;
         if (!FillFiles(set, bucket, main->ids)) return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Par2Set.h"
+#include "Par2ReadSet.h"
 
 #include <map>
 #include <optional>
@@ -25,7 +25,7 @@ class Par2Reader {
     void AddSource(const ByteSource& source);
     // The set, or none (with a warning saying why) when no usable main packet or no
     // description of one of its files was found.
-    std::optional<Par2Set> Finish();
+    std::optional<Par2ReadSet> Finish();
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
   private:
@@ -38,8 +38,8 @@ class Par2Reader {
     };
     void Take(Par2ScannedPacket& packet, const std::string& source);
     void WarnOtherSets(const Par2Id& chosen);
-    bool FillFiles(Par2Set& set, const Bucket& bucket, const std::vector<Par2Id>& ids);
-    void FillRecovery(Par2Set& set, const Bucket& bucket);
+    bool FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids);
+    void FillRecovery(Par2ReadSet& set, const Bucket& bucket);
 
     std::map<Par2Id, Bucket> buckets_;
     std::vector<Par2Id> mainOrder_;

@@ -51,7 +51,7 @@ void CopyRange(const ByteSource& from, int fd, std::int64_t at, std::int64_t cou
 
 class Rebuild {
   public:
-    Rebuild(const Par2Set& set, const std::vector<Par2FileCheck>& checks,
+    Rebuild(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
             const std::vector<bool>& wanted, std::vector<std::string>& warnings)
         : set_(set), checks_(checks), wanted_(wanted), warnings_(warnings),
           constants_(Par2InputConstants(static_cast<std::size_t>(set.TotalBlocks()))) {}
@@ -70,7 +70,7 @@ class Rebuild {
     bool Decode(const Par2Progress& progress);
     void CheckRebuilt(const Par2RebuiltFile& rebuilt);
 
-    const Par2Set& set_;
+    const Par2ReadSet& set_;
     const std::vector<Par2FileCheck>& checks_;
     const std::vector<bool>& wanted_;
     std::vector<std::string>& warnings_;
@@ -181,7 +181,7 @@ std::vector<Par2RebuiltFile> Rebuild::Run(const Par2Progress& progress) {
 
 } // namespace
 
-Par2Coverage CoverageOf(const Par2Set& set, const std::vector<Par2FileCheck>& checks) {
+Par2Coverage CoverageOf(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks) {
     Par2Coverage coverage;
     for (const Par2FileCheck& check : checks)
         coverage.lostBlocks += check.LostBlocks();
@@ -189,7 +189,7 @@ Par2Coverage CoverageOf(const Par2Set& set, const std::vector<Par2FileCheck>& ch
     return coverage;
 }
 
-std::vector<Par2RebuiltFile> RebuildPar2Files(const Par2Set& set,
+std::vector<Par2RebuiltFile> RebuildPar2Files(const Par2ReadSet& set,
                                               const std::vector<Par2FileCheck>& checks,
                                               const std::vector<bool>& wanted,
                                               const Par2Progress& progress,

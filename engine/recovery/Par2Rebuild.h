@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Par2Check.h"
-#include "Par2Set.h"
+#include "Par2ReadSet.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +24,7 @@ struct Par2Coverage {
     std::size_t recoveryBlocks = 0; // with distinct exponents
     bool Enough() const { return lostBlocks <= recoveryBlocks; }
 };
-Par2Coverage CoverageOf(const Par2Set& set, const std::vector<Par2FileCheck>& checks);
+Par2Coverage CoverageOf(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks);
 
 // Rebuilds every wanted file the check did not find whole: the blocks that are still good
 // are copied, the lost ones solved for. The lost blocks of files not wanted are solved for as
@@ -32,7 +32,7 @@ Par2Coverage CoverageOf(const Par2Set& set, const std::vector<Par2FileCheck>& ch
 // match the set's MD5 of the whole file. A damaged recovery block is set aside with a warning and
 // another one tried. Job errors: too little recovery data, a rebuilt file that does not match, read
 // and write failures. Returns nothing when stopped.
-std::vector<Par2RebuiltFile> RebuildPar2Files(const Par2Set& set,
+std::vector<Par2RebuiltFile> RebuildPar2Files(const Par2ReadSet& set,
                                               const std::vector<Par2FileCheck>& checks,
                                               const std::vector<bool>& wanted,
                                               const Par2Progress& progress,

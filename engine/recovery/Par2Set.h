@@ -3,52 +3,64 @@
 #include "Md5.h"
 #include "Par2Packet.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace parvex {
 
-// What a PAR2 set says of one of its files.
-struct Par2FileEntry {
-    Par2Id id{};
-    std::string name; // as stored, without the padding
+// An input file as the set names it: the name without folder, its length and the MD5 of its
+// first 16 KiB, which together make its file ID.
+struct Par2Input {
+    std::string name;
     std::uint64_t length = 0;
-    Md5::Digest md5{};
     Md5::Digest md5First16k{};
-    // MD5 and CRC32 of each block (a short last block padded with zeros); empty when the
-    // set holds no usable checksum packet for the file.
-    std::vector<Md5::Digest> blockMd5;
-    std::vector<std::uint32_t> blockCrc;
 };
 
-// Where a recovery block's data lies; its packet's MD5 is checked only when it is used, so
-// that a set's volumes are never read whole just to be listed.
-struct Par2RecoveryBlock {
-    std::uint32_t exponent = 0;
-    std::string path;
-    std::int64_t packetOffset = 0;
-    std::uint64_t packetLength = 0;
-    std::int64_t DataOffset() const { return packetOffset + 68; }
+// What the stream tells of each input file once it has been read.
+struct Par2FileHashes {
+    Md5::Digest md5{};      // of the file
+    Md5::Digest blockMd5{}; // of its one block, padded with zeros to the block size
+    std::uint32_t blockCrc = 0;
 };
 
-// One recovery set as read from its PAR2 files.
-struct Par2Set {
-    Par2Id setId{};
-    std::uint64_t blockSize = 0;
-    // The files of the recovery set in the main packet's order, which gives every input
-    // block its constant.
-    std::vector<Par2FileEntry> files;
-    std::vector<Par2RecoveryBlock> recovery;
+// A set of input files of one block each, the way the slicer writes it: the block size is
+// the largest file's length rounded up to a multiple of 4. Everything that does not depend
+// on the files' whole contents is fixed here, before the first byte is copied: the file
+// IDs, their order in the main packet, each file's constant and the set ID.
+class Par2Set {
+  public:
+    // Throws std::invalid_argument for no files, more than the format allows, or a file
+    // longer than a block can be.
+    explicit Par2Set(std::vector<Par2Input> inputs);
 
-    std::uint64_t BlockCount(const Par2FileEntry& file) const {
-        return file.length / blockSize + (file.length % blockSize != 0);
-    }
-    // The number of the file's first block among all the set's input blocks.
-    std::uint64_t FirstBlock(std::size_t fileIndex) const;
-    std::uint64_t TotalBlocks() const;
-    // Recovery blocks with distinct exponents.
-    std::size_t DistinctRecoveryBlocks() const;
+    std::uint64_t BlockSize() const { return blockSize_; }
+    const Par2Id& SetId() const { return setId_; }
+    std::size_t Files() const { return inputs_.size(); }
+    const Par2Input& Input(std::size_t file) const { return inputs_[file]; }
+    const Par2Id& FileId(std::size_t file) const { return fileIds_[file]; }
+    // The Reed-Solomon constant of the file's block (files in the caller's order).
+    std::uint16_t Constant(std::size_t file) const { return constants_[file]; }
+
+    // Main, file description and slice checksum packets, in the main packet's order of files;
+    // hashes in the caller's order.
+    std::vector<std::uint8_t> CriticalPackets(const std::vector<Par2FileHashes>& hashes) const;
+    // Their size, known before the hashes are.
+    std::uint64_t CriticalSize() const;
+    std::vector<std::uint8_t> CreatorPacket() const;
+    // A recovery slice packet: header, exponent, one block.
+    std::uint64_t RecoveryPacketSize() const { return kPar2HeaderSize + 4 + blockSize_; }
+
+  private:
+    std::vector<std::uint8_t> MainBody() const;
+
+    std::vector<Par2Input> inputs_;
+    std::uint64_t blockSize_ = 0;
+    std::vector<Par2Id> fileIds_;
+    std::vector<std::size_t> order_; // files in the main packet's order
+    std::vector<std::uint16_t> constants_;
+    Par2Id setId_{};
 };
 
 } // namespace parvex

@@ -30,7 +30,7 @@ void Warn(Host& host, const std::string& text) {
 }
 
 // How many of NAME.001, NAME.002, ... in a row the set lists.
-std::int64_t ListedSlices(const Par2Set& recovery, const std::string& base) {
+std::int64_t ListedSlices(const Par2ReadSet& recovery, const std::string& base) {
     std::set<std::string> names;
     for (const Par2FileEntry& file : recovery.files)
         names.insert(file.name);
@@ -58,7 +58,7 @@ std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& p
     Par2Reader reader;
     for (const std::string& path : par2Files)
         reader.AddFile(path);
-    std::optional<Par2Set> recovery = reader.Finish();
+    std::optional<Par2ReadSet> recovery = reader.Finish();
     for (const std::string& warning : reader.Warnings())
         Warn(host, warning);
     if (!recovery) return known;
@@ -68,11 +68,11 @@ std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& p
         return known;
     }
     set.recoveryFiles = par2Files;
-    set.recovery = std::make_shared<const Par2Set>(std::move(*recovery));
+    set.recovery = std::make_shared<const Par2ReadSet>(std::move(*recovery));
     return listed;
 }
 
-std::int64_t RecoveredSliceSize(const Par2Set& recovery, const std::string& name) {
+std::int64_t RecoveredSliceSize(const Par2ReadSet& recovery, const std::string& name) {
     for (const Par2FileEntry& file : recovery.files)
         if (file.name == name) return static_cast<std::int64_t>(file.length);
     return 0;

@@ -7,7 +7,7 @@
 namespace parvex {
 
 class Host;
-struct Par2Set;
+struct Par2ReadSet;
 struct SliceSet;
 
 // The set's NAME when fileName (no folder) is a PAR2 file of the names PAR2 tools give:
@@ -22,6 +22,6 @@ std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& p
                                 std::int64_t known, Host& host);
 
 // The length the recovery set gives a slice (name without folder), 0 when it lists none.
-std::int64_t RecoveredSliceSize(const Par2Set& recovery, const std::string& name);
+std::int64_t RecoveredSliceSize(const Par2ReadSet& recovery, const std::string& name);
 
 } // namespace parvex

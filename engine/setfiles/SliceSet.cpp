@@ -3,7 +3,7 @@
 #include "ChecksumList.h"
 #include "Host.h"
 #include "JoinErrors.h"
-#include "Par2Set.h"
+#include "Par2ReadSet.h"
 #include "Planning.h"
 #include "SetScripts.h"
 #include "SliceJob.h"

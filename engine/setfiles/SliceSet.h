@@ -12,7 +12,7 @@ namespace parvex {
 
 class Host;
 class TempOutput;
-struct Par2Set;
+struct Par2ReadSet;
 
 enum class SliceCheck : std::uint8_t { NotChecked, Ok, Damaged, Missing };
 
@@ -52,7 +52,7 @@ struct SliceSet {
     // The PAR2 files beside the slices (NAME.par2 first) and the recovery set they hold,
     // when it lists the slices; null without one.
     std::vector<std::string> recoveryFiles;
-    std::shared_ptr<const Par2Set> recovery;
+    std::shared_ptr<const Par2ReadSet> recovery;
 };
 
 // Finds the set that anyFile belongs to: a slice NAME.NNN, NAME.bat, NAME.sh, NAME.sha256,

@@ -190,7 +190,7 @@ TEST_P(Par2Malformed, IsSetAsideWithAWarning) {
     MemorySource source(bytes.data(), static_cast<std::int64_t>(bytes.size()), "test.par2");
     Par2Reader reader;
     reader.AddSource(source);
-    std::optional<Par2Set> set = reader.Finish();
+    std::optional<Par2ReadSet> set = reader.Finish();
     ASSERT_EQ(set.has_value(), c.setFound);
     if (c.warning.empty()) {
         EXPECT_TRUE(reader.Warnings().empty()) << reader.Warnings().front();
@@ -220,7 +220,7 @@ TEST(Par2ReaderFiles, AVolumeOfAnotherSetIsSetAside) {
     reader.AddSource(MemorySource(mine.data(), static_cast<std::int64_t>(mine.size()), "a.par2"));
     reader.AddSource(
         MemorySource(theirs.data(), static_cast<std::int64_t>(theirs.size()), "b.vol0+1.par2"));
-    std::optional<Par2Set> set = reader.Finish();
+    std::optional<Par2ReadSet> set = reader.Finish();
     ASSERT_TRUE(set);
     EXPECT_EQ(set->setId, kSet);
     EXPECT_EQ(set->recovery.size(), 1u);

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.AddSource(source);
     // The same bytes once more, as a volume beside the index, as the join reads them.
     reader.AddSource(source);
-    std::optional<parvex::Par2Set> set = reader.Finish();
+    std::optional<parvex::Par2ReadSet> set = reader.Finish();
     if (set) {
         volatile std::uint64_t blocks = set->TotalBlocks();
         (void)blocks;

@@ -57,12 +57,47 @@ class MainWindowOptionsTest : public QObject {
         QCOMPARE(menus, (QStringList{"File1", "mnuOptions", "mnuHelpx"}));
         QStringList items;
         for (QAction* action : s.Find<QMenu>("mnuOptions")->actions()) {
-            QVERIFY(action->isCheckable());
-            items << action->objectName() + "=" + action->text();
+            QMenu* sub = action->menu();
+            QVERIFY(sub || action->isCheckable());
+            items << (sub ? sub->objectName() : action->objectName()) + "=" + action->text();
         }
         QCOMPARE(items, (QStringList{"mnuChecksums=Write checksum file (NAME.sha256)",
                                      "mnuJoinScript=Write join script for Linux and macOS "
-                                     "(NAME.sh)"}));
+                                     "(NAME.sh)",
+                                     "mnuRecovery=Write recovery files (NAME.par2)",
+                                     "mnuRecoveryCount=Recovery files rebuild"}));
+        QStringList counts;
+        for (QAction* action : s.Find<QMenu>("mnuRecoveryCount")->actions())
+            counts << action->objectName() + "=" + action->text();
+        QCOMPARE(counts, (QStringList{"mnuRecovery1=1 lost slice", "mnuRecovery2=2 lost slices",
+                                      "mnuRecovery3=3 lost slices", "mnuRecovery5=5 lost slices"}));
+    }
+
+    // Off at the first start (they add slices' worth of bytes); a choice is kept, and a value
+    // stored before the recovery items existed reads with them off.
+    void recoveryStartsOffAndIsKept() {
+        TempDir root;
+        {
+            StartedWindow first(root.path());
+            QVERIFY(!first.Checked("mnuRecovery"));
+            QVERIFY(first.Checked("mnuRecovery1"));
+            QVERIFY(first.FormClose());
+        }
+        {
+            StartedWindow w(root.path());
+            w.Item("mnuRecovery")->trigger();
+            w.Item("mnuRecovery3")->trigger();
+            QVERIFY(w.Checked("mnuRecovery3"));
+            QVERIFY(!w.Checked("mnuRecovery1"));
+            QVERIFY(w.FormClose());
+        }
+        StartedWindow again(root.path());
+        QVERIFY(again.Checked("mnuRecovery"));
+        QVERIFY(again.Checked("mnuRecovery3"));
+        WriteFile(OptionsValue(root), "checksumFile=1\njoinScript=1\n");
+        StartedWindow older(root.path());
+        QVERIFY(!older.Checked("mnuRecovery"));
+        QVERIFY(older.Checked("mnuRecovery1"));
     }
 
     void startReadsTheStoredValue_data() {
