@@ -201,6 +201,31 @@ class MainWindowOptionsTest : public QObject {
         QCOMPARE(w.boxes.size(), 1);
     }
 
+    // The window's choice reaches the run: the set and its volumes beside the slices, named in
+    // the report's header.
+    void runWritesTheRecoveryFiles() {
+        Session s;
+        Check(s, false, false);
+        s.Find<QAction>("mnuRecovery")->setChecked(true);
+        s.Find<QAction>("mnuRecovery2")->setChecked(true);
+        const std::string source = s.dir / "source.bin";
+        WriteFile(source, PatternBytes(10000));
+        s.Set("txtSelect", QString::fromStdString(source));
+        s.Choose("rdoMaxSize");
+        s.Set("txtMaxSize", "3000");
+        s.Set("txtSliceName", s.Path("part.dat"));
+        s.Go();
+
+        QVERIFY(s.boxes.isEmpty());
+        QVERIFY(s.Report().contains("Recovery file: part.par2"));
+        QVERIFY(s.Report().contains("Recovery file: part.vol1+1.par2"));
+        QStringList files{"part.001",   "part.002",         "part.003",
+                          "part.004",   "part.bat",         "part.par2",
+                          "source.bin", "part.vol0+1.par2", "part.vol1+1.par2"};
+        files.sort();
+        QCOMPARE(FilesIn(s.dir.path()), files);
+    }
+
     void runWritesTheChosenFiles_data() {
         QTest::addColumn<bool>("checksums");
         QTest::addColumn<bool>("script");
