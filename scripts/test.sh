@@ -3,7 +3,7 @@
 # the full build with the windows (window tests on the offscreen platform, and the install
 # tree and Debian package checked by scripts/check-install.sh), then the engine, utility,
 # platform, settings and tool tests again under the address and undefined-behaviour
-# sanitizers.
+# sanitizers, and then the PAR2 packet reader under clang's libFuzzer for 30 seconds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,3 +17,6 @@ bash scripts/build.sh build
 
 bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+
+# The PAR2 packet reader under libFuzzer, for a bounded time.
+bash scripts/fuzz.sh 30

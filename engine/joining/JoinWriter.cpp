@@ -4,6 +4,7 @@
 #include "FileStream.h"
 #include "Host.h"
 #include "JoinErrors.h"
+#include "JoinRepair.h"
 #include "SliceJob.h"
 #include "StreamHasher.h"
 #include "SysUtils.h"
@@ -59,8 +60,20 @@ void JoinRun::Notify(JoinSlice& slice, JoinProgressKind kind) {
     host_.ProcessMessages();
 }
 
+// A slice rebuilt but not written back is read from its rebuilt copy.
+FileStream OpenSlice(const JoinSlice& slice) {
+    if (!slice.rebuiltData) return FileStream::OpenRead(slice.fileName);
+    FileStream& copy = slice.rebuiltData->Stream();
+    int fd = ::dup(copy.Handle());
+    if (fd < 0)
+        throw FileError(FileError::Op::Open, FileError::Reason::System, errno, slice.fileName);
+    FileStream stream = FileStream::Adopt(fd, slice.fileName);
+    stream.Seek(0);
+    return stream;
+}
+
 FileStream JoinRun::Open(JoinSlice& slice) {
-    FileStream stream = FileStream::OpenRead(slice.fileName);
+    FileStream stream = OpenSlice(slice);
     // The size now, not when the set was found: a slice that changed in between is read as
     // it is, and its digest tells.
     slice.size = stream.Stat().st_size;
@@ -233,6 +246,7 @@ void RunJoin(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
     job.outputWritten = false;
     JoinRun run(job, cancelFlag, host);
     try {
+        if (CheckAndRebuild(job, cancelFlag, host) != RepairStep::Continue) return;
         if (job.verifyOnly)
             run.Verify();
         else

@@ -3,11 +3,14 @@
 #include "ChecksumList.h"
 #include "Host.h"
 #include "JoinErrors.h"
+#include "Par2ReadSet.h"
 #include "Planning.h"
 #include "SetScripts.h"
 #include "SliceJob.h"
+#include "SliceRecovery.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <dirent.h>
@@ -40,6 +43,8 @@ std::int64_t SliceNumber(const std::string& extension) {
 
 std::string SetBase(const std::string& anyFile) {
     std::string name = ExtractFileName(anyFile);
+    std::string recoveryName = Par2SetName(name);
+    if (!recoveryName.empty()) return ExtractFilePath(anyFile) + recoveryName;
     auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) RaiseNotInSet(anyFile);
     std::string extension = name.substr(dot + 1);
@@ -52,6 +57,7 @@ std::string SetBase(const std::string& anyFile) {
 struct FolderListing {
     std::map<std::int64_t, std::string> numbered; // number -> path
     bool batch = false, shell = false, checksums = false;
+    std::vector<std::string> recovery; // NAME.par2 first, then the volumes by name
 };
 
 FolderListing ListSetFolder(const std::string& base) {
@@ -68,8 +74,13 @@ FolderListing ListSetFolder(const std::string& base) {
         listing.shell |= extension == "sh";
         listing.checksums |= extension == "sha256";
         if (std::int64_t n = SliceNumber(extension)) listing.numbered[n] = folder + name;
+        if (Par2SetName(name) == ExtractFileName(base)) listing.recovery.push_back(folder + name);
     }
     ::closedir(dir);
+    std::sort(listing.recovery.begin(), listing.recovery.end(), [&](auto& a, auto& b) {
+        bool aIndex = a.ends_with(prefix + "par2"), bIndex = b.ends_with(prefix + "par2");
+        return aIndex != bIndex ? aIndex : a < b;
+    });
     return listing;
 }
 
@@ -139,7 +150,8 @@ std::int64_t SliceCount(const SliceSet& set, const FolderListing& listing, std::
         while (listing.numbered.count(count + 1))
             ++count;
     for (std::int64_t n = 1; n <= count; ++n)
-        if (!listing.numbered.count(n)) RaiseMissing(NumberedSliceName(set.base, n));
+        if (!listing.numbered.count(n) && !set.recovery)
+            RaiseMissing(NumberedSliceName(set.base, n));
     auto beyond = listing.numbered.upper_bound(count);
     if (count == 0 || (known == 0 && beyond != listing.numbered.end()))
         RaiseMissing(NumberedSliceName(set.base, count + 1));
@@ -156,8 +168,13 @@ void AddSlices(SliceSet& set, std::int64_t count) {
         JoinSlice& slice = set.slices[static_cast<std::size_t>(n - 1)];
         slice.fileName = NumberedSliceName(set.base, n);
         struct stat st {};
-        if (::stat(slice.fileName.c_str(), &st) != 0)
-            RaiseSystemError("Unable to open", slice.fileName, errno);
+        if (::stat(slice.fileName.c_str(), &st) != 0) {
+            if (errno != ENOENT || !set.recovery)
+                RaiseSystemError("Unable to open", slice.fileName, errno);
+            slice.missing = true;
+            slice.size = RecoveredSliceSize(*set.recovery, ExtractFileName(slice.fileName));
+            continue;
+        }
         if (!S_ISREG(st.st_mode))
             RaiseComposed("The slice \"" + slice.fileName + "\" is not a regular file.");
         slice.size = st.st_size;
@@ -205,9 +222,12 @@ void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
     if (listing.shell) set.shellPath = set.base + ".sh";
     if (listing.checksums) set.checksumPath = set.base + ".sha256";
     std::int64_t known = ReadSetFiles(set);
+    if (!listing.recovery.empty()) known = AdoptSliceRecovery(set, listing.recovery, known, host);
     AddSlices(set, SliceCount(set, listing, known, host));
     for (const std::string* path : {&set.batchPath, &set.shellPath, &set.checksumPath})
         AddFileId(set, *path);
+    for (const std::string& path : set.recoveryFiles)
+        AddFileId(set, path);
 }
 
 } // namespace parvex
