@@ -8,7 +8,8 @@ packages=(build-essential cmake g++ libgtest-dev libgmock-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev clang-format
           librsvg2-bin desktop-file-utils appstream dpkg-dev
           pkg-config libfuse3-dev fuse3
-          dash busybox)
+          dash busybox
+          exfat-fuse exfatprogs dosfstools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

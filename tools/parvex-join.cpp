@@ -19,8 +19,11 @@ int main(int argc, char** argv) {
         JoinOptions options = ParseJoinArgs(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) return PrintInfo(kJoinUsage);
         if (options.version) return PrintInfo("parvex-join (Parvex) " PARVEX_VERSION "\n");
-        // A reader of the report that goes away must not kill a half-written join.
+        // A reader of the report that goes away must not kill a half-written join, and
+        // neither must a joined file that reaches the file-size limit: the write fails with
+        // EFBIG and the join ends with an error instead.
         std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
         InstallCancelHandlers();
         TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
                                 !options.quiet && ::isatty(STDERR_FILENO) == 1);

@@ -2,6 +2,7 @@
 
 #include "BatchFile.h"
 #include "ChunkCopier.h"
+#include "FileLookup.h"
 #include "FileStream.h"
 #include "Host.h"
 #include "SliceExtras.h"
@@ -10,6 +11,7 @@
 #include "TargetChecks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -35,7 +37,8 @@ FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& f
     try {
         FileStream stream = FileStream::Create(path, found ? *found : ExpectedAt(path), &files);
         found.reset();
-        files.insert(FileIdOf(stream.Stat()));
+        // A file just created is no other file of the job; only one opened is recorded.
+        if (stream.Stat().st_ino != 0) files.insert(FileIdOf(stream.Stat()));
         return stream;
     } catch (const FileError& e) {
         RaiseFileFailure(id, e);
@@ -59,6 +62,11 @@ void CheckExtrasBeforeWriting(const SliceJob& job, const struct stat& source,
         add(t->fileName);
     add(job.batchPath);
     for (const ExtraFile& extra : planned) {
+        // Found too long only after the last slice, it would leave a set without its files.
+        long nameMax = Lookup().NameMax(LookupFolder(extra.path));
+        if (nameMax > 0 && ExtractFileName(extra.path).size() > static_cast<std::size_t>(nameMax))
+            RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
+                          "\":\n" + SysErrorMessage(ENAMETOOLONG));
         struct stat st {};
         if (::lstat(extra.path.c_str(), &st) != 0) continue;
         if (!S_ISREG(st.st_mode) || !seen.insert(FileIdOf(st)).second)
