@@ -3,31 +3,11 @@
 #include "StreamHasher.h"
 
 #include "EngineTestUtil.h"
+#include "FailingAllocator.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <new>
 #include <string>
-
-// The test binary's allocator, so that one allocation can be made to fail: armed with n,
-// the n-th allocation from then on throws std::bad_alloc.
-namespace {
-std::atomic<int> gFailAllocation{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (gFailAllocation.load() > 0 && gFailAllocation.fetch_sub(1) == 1) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace parvex {
 namespace {
@@ -80,11 +60,11 @@ TEST(StreamHasherStart, FailedAllocationIsAJobError) {
     int errors = 0;
     for (int n = 1; n <= 8; ++n) {
         std::string text = test::CaughtText([&] {
-            gFailAllocation = n;
+            test::gFailAllocation = n;
             StreamHasher hasher(true, 4);
-            gFailAllocation = 0;
+            test::gFailAllocation = 0;
         });
-        gFailAllocation = 0;
+        test::gFailAllocation = 0;
         errors += !text.empty();
     }
     EXPECT_GT(errors, 0) << "no allocation of the start was made to fail";
