@@ -10,7 +10,8 @@ packages=(build-essential cmake g++ libgtest-dev libgmock-dev
           librsvg2-bin desktop-file-utils appstream dpkg-dev
           pkg-config libfuse3-dev fuse3
           dash busybox
-          libgf-complete-dev zlib1g-dev par2 clang libclang-rt-14-dev)
+          libgf-complete-dev zlib1g-dev par2 clang libclang-rt-14-dev
+          exfat-fuse exfatprogs dosfstools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,7 @@
 #include "Par2Rebuild.h"
 #include "SliceJob.h"
 #include "SysUtils.h"
-#include "TempOutput.h"
+#include "PublishFile.h"
 
 #include <algorithm>
 
@@ -154,7 +154,12 @@ bool Repair::Rebuild() {
     for (Par2RebuiltFile& file : rebuilt) {
         const Par2FileEntry& entry = set_.files[file.fileIndex];
         job_.rebuiltFiles.push_back(entry.name);
-        if (job_.repair) file.temp->Commit(checks_[file.fileIndex].existing);
+        if (job_.repair) {
+            const std::optional<FileId>& existing = checks_[file.fileIndex].existing;
+            // A damaged slice is replaced as found; a missing one's name must still be free.
+            file.temp->Commit(existing ? PublishFile::Replace::Agreed : PublishFile::Replace::Never,
+                              existing);
+        }
         JoinSlice* slice = SliceNamed(entry.name);
         if (!slice) continue;
         slice->rebuilt = true;

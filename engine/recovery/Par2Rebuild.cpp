@@ -8,7 +8,7 @@
 #include "Par2Constants.h"
 #include "Par2Decoder.h"
 #include "Par2Solve.h"
-#include "TempOutput.h"
+#include "PublishFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,7 +84,7 @@ void Rebuild::StartFile(std::size_t f) {
     const Par2FileCheck& check = checks_[f];
     Par2RebuiltFile& rebuilt = rebuilt_.emplace_back();
     rebuilt.fileIndex = f;
-    rebuilt.temp = std::make_shared<TempOutput>(check.path);
+    rebuilt.temp = std::make_shared<PublishFile>(check.path, 0666);
     int fd = rebuilt.temp->Stream().Handle();
     if (check.present && check.LostBlocks() < check.blockOk.size()) {
         FileSource original(check.path);

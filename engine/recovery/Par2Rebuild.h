@@ -9,13 +9,13 @@
 
 namespace parvex {
 
-class TempOutput;
+class PublishFile;
 
 // A file of the set rebuilt into a file without a name (or a hidden one) beside it; it
 // takes the file's own name only when committed, and vanishes otherwise.
 struct Par2RebuiltFile {
     std::size_t fileIndex = 0;
-    std::shared_ptr<TempOutput> temp;
+    std::shared_ptr<PublishFile> temp;
 };
 
 // How far the recovery data reaches for what the check found.

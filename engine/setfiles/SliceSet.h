@@ -11,7 +11,7 @@
 namespace parvex {
 
 class Host;
-class TempOutput;
+class PublishFile;
 struct Par2ReadSet;
 
 enum class SliceCheck : std::uint8_t { NotChecked, Ok, Damaged, Missing };
@@ -29,7 +29,7 @@ struct JoinSlice {
     bool missing = false;
     // Rebuilt from the recovery files; while not written back the bytes are read from there.
     bool rebuilt = false;
-    std::shared_ptr<TempOutput> rebuiltData;
+    std::shared_ptr<PublishFile> rebuiltData;
 };
 
 // A slice set as found on disk: NAME.001, NAME.002, ... beside NAME.bat, NAME.sh and

@@ -2,7 +2,7 @@
 #include "JoinTestUtil.h"
 #include "Par2TestSet.h"
 #include "SysUtils.h"
-#include "TempOutput.h"
+#include "PublishFile.h"
 
 #include <gtest/gtest.h>
 
