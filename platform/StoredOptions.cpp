@@ -47,14 +47,14 @@ std::optional<StoredOptions> ParseStoredOptions(const std::string& text) {
         if (equals == std::string::npos) return std::nullopt;
         const Field* field = FindField(line.substr(0, equals));
         std::string value = line.substr(equals + 1);
-        if (!field || (value != "0" && value != "1")) return std::nullopt;
+        if (value != "0" && value != "1") return std::nullopt;
+        // An option of a newer version: kept by it, passed over here.
+        if (!field) continue;
         bool& once = seen[static_cast<std::size_t>(field - kFields.data())];
         if (once) return std::nullopt;
         once = true;
         options.*(field->second) = value == "1";
     }
-    for (bool s : seen)
-        if (!s) return std::nullopt;
     return options;
 }
 

@@ -3,10 +3,11 @@
 set -euo pipefail
 
 # librsvg2-bin draws the icon's bitmaps; desktop-file-utils, appstream and dpkg-dev check
-# the desktop entry, the metainfo and the package.
+# the desktop entry, the metainfo and the package, which cpack builds with file's help (a
+# minimal Debian has none of them).
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev clang-format
-          librsvg2-bin desktop-file-utils appstream dpkg-dev
+          librsvg2-bin desktop-file-utils appstream dpkg-dev file
           pkg-config libfuse3-dev fuse3
           dash busybox)
 missing=()

@@ -2,11 +2,15 @@
 
 #include "Report.h"
 #include "SliceJob.h"
+#include "WindowPlacement.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QStringList>
+#include <QStyle>
 #include <QTextCursor>
 #include <QWidget>
 
@@ -73,6 +77,34 @@ void ReportPane::ShowTop() {
     setFocus();
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
+}
+
+void ReportPane::ShowEnd() {
+    setFocus();
+    moveCursor(QTextCursor::End);
+    moveCursor(QTextCursor::StartOfLine);
+    ensureCursorVisible();
+}
+
+void FitOnScreen(QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = window.screen();
+    if (!screen) return;
+    QSize decoration = frame.size() - window.size();
+    if (decoration == QSize(0, 0) && window.isWindow() &&
+        !window.testAttribute(Qt::WA_WState_Visible))
+        decoration.setHeight(window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QRect area = screen->availableGeometry();
+    const ScreenRect outer{frame.x(), frame.y(), window.width() + decoration.width(),
+                           window.height() + decoration.height()};
+    const ScreenRect fitted =
+        FittedToScreen(outer, {area.x(), area.y(), area.width(), area.height()});
+    if (fitted.width == outer.width && fitted.height == outer.height) return;
+    const QSize inner(fitted.width - decoration.width(), fitted.height - decoration.height());
+    window.setMinimumSize(window.minimumSize().boundedTo(inner));
+    window.resize(inner);
+    window.move(fitted.left, fitted.top);
 }
 
 QString ProgressCaption(std::int64_t percent, std::uint32_t seconds) {

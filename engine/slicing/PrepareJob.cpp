@@ -3,6 +3,7 @@
 #include "JobChecks.h"
 #include "Planning.h"
 #include "SpaceCheck.h"
+#include "TargetChecks.h"
 
 namespace parvex {
 
@@ -11,6 +12,7 @@ void PrepareJob(SliceJob& job, const JobInputTexts& texts, MessageTarget* notify
     // A failed run keeps its job for the clean-up; nothing of it may reach this run.
     ResetJob(job);
     ReadJobInput(job, texts, notifyWindow, host);
+    CheckTargetFolderWritable(job);
     CheckJob(job, host);
     PlanTargets(job);
     CheckOverwrite(job, host, options);

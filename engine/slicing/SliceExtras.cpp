@@ -25,10 +25,10 @@ std::vector<ExtraFile> SliceExtras::Planned(const SliceJob& job, const WriteOpti
     if (!job.targets || !job.targets->next) return files;
     if (options.checksumFile)
         files.push_back({ExtraFile::Kind::Checksums, ChecksumFilePath(job.batchPath),
-                         "checksum file", "Checksum file: "});
+                         "checksum file", " Checksum file: "});
     if (options.joinScript)
         files.push_back({ExtraFile::Kind::JoinScript, JoinScriptPath(job.batchPath), "join script",
-                         "Join script: "});
+                         " Join script: "});
     return files;
 }
 

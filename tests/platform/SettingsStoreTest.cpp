@@ -22,7 +22,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-const std::string kKey = "HKEY_CURRENT_USERSoftwareMorrowfenParvex";
+const std::string kKey = "Morrowfen/Parvex";
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -86,8 +86,16 @@ TEST_F(SettingsStoreTest, OpenForWritingCreatesTheKeyAndAMissingRoot) {
     EXPECT_TRUE(SettingsStore(dir / "config/deeper").OpenKeyReadOnly(kKey));
 }
 
+TEST_F(SettingsStoreTest, AValueExistsWhateverItHolds) {
+    ASSERT_TRUE(store.OpenKey(kKey, true));
+    EXPECT_FALSE(store.ValueExists("Settings"));
+    WriteFile(KeyPath() + "/Settings", "");
+    EXPECT_TRUE(store.ValueExists("Settings"));
+    EXPECT_FALSE(store.ValueExists("../Parvex"));
+}
+
 TEST_F(SettingsStoreTest, NamesThatWouldLeaveTheRootAreRefused) {
-    for (const char* name : {"", ".", "..", "a/b"}) {
+    for (const char* name : {"", ".", "..", "a/..", "../a", "/a", "a//b", "a/"}) {
         EXPECT_FALSE(store.OpenKey(name, true)) << name;
         EXPECT_FALSE(store.OpenKeyReadOnly(name)) << name;
     }

@@ -17,7 +17,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-const std::string kKey = "HKEY_CURRENT_USERSoftwareMorrowfenParvex";
+const std::string kKey = "Morrowfen/Parvex";
 
 struct ValueCase {
     const char* label;
@@ -32,7 +32,7 @@ class StoredOptionsRead : public ::testing::TestWithParam<ValueCase> {
 };
 
 TEST_P(StoredOptionsRead, GivesTheStoredChoicesOrTheDefaults) {
-    std::filesystem::create_directory(dir / kKey);
+    std::filesystem::create_directories(dir / kKey);
     WriteFile(dir / (kKey + "/Options"), GetParam().stored);
     EXPECT_EQ(ReadStoredOptions(store, kKey), GetParam().expected);
 }
@@ -41,19 +41,20 @@ const StoredOptions kDefaults{true, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredOptionsRead,
-    ::testing::Values(ValueCase{"BothOff", "checksumFile=0\njoinScript=0\n", {false, false}},
-                      ValueCase{"ChecksumsOnly", "checksumFile=1\njoinScript=0\n", {true, false}},
-                      ValueCase{"OtherOrder", "joinScript=1\nchecksumFile=0\n", {false, true}},
-                      ValueCase{"Empty", "", kDefaults},
-                      ValueCase{"OneMissing", "checksumFile=0\n", kDefaults},
-                      ValueCase{"Twice", "checksumFile=0\nchecksumFile=0\njoinScript=0\n",
-                                kDefaults},
-                      ValueCase{"UnknownName", "checksumFile=0\njoinScript=0\nmore=0\n", kDefaults},
-                      ValueCase{"BadValue", "checksumFile=2\njoinScript=0\n", kDefaults},
-                      ValueCase{"NoLastLineFeed", "checksumFile=0\njoinScript=0", kDefaults},
-                      ValueCase{"CarriageReturns", "checksumFile=0\r\njoinScript=0\r\n", kDefaults},
-                      ValueCase{"Binary", std::string("\0\xff\x01", 3), kDefaults},
-                      ValueCase{"TooLong", std::string(300, '#'), kDefaults}),
+    ::testing::Values(
+        ValueCase{"BothOff", "checksumFile=0\njoinScript=0\n", {false, false}},
+        ValueCase{"ChecksumsOnly", "checksumFile=1\njoinScript=0\n", {true, false}},
+        ValueCase{"OtherOrder", "joinScript=1\nchecksumFile=0\n", {false, true}},
+        ValueCase{"Empty", "", kDefaults},
+        ValueCase{"OneMissing", "checksumFile=0\n", {false, true}},
+        ValueCase{"Twice", "checksumFile=0\nchecksumFile=0\njoinScript=0\n", kDefaults},
+        ValueCase{"UnknownName", "checksumFile=0\njoinScript=0\nmore=1\n", {false, false}},
+        ValueCase{"UnknownForm", "checksumFile=0\nmore\n", kDefaults},
+        ValueCase{"BadValue", "checksumFile=2\njoinScript=0\n", kDefaults},
+        ValueCase{"NoLastLineFeed", "checksumFile=0\njoinScript=0", kDefaults},
+        ValueCase{"CarriageReturns", "checksumFile=0\r\njoinScript=0\r\n", kDefaults},
+        ValueCase{"Binary", std::string("\0\xff\x01", 3), kDefaults},
+        ValueCase{"TooLong", std::string(300, '#'), kDefaults}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class StoredOptionsTest : public ::testing::Test {
@@ -65,9 +66,9 @@ class StoredOptionsTest : public ::testing::Test {
 TEST_F(StoredOptionsTest, NoKeyNoValueOrAFolderGiveTheDefaults) {
     EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
     EXPECT_FALSE(test::Exists(dir / kKey));
-    std::filesystem::create_directory(dir / kKey);
+    std::filesystem::create_directories(dir / kKey);
     EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
-    std::filesystem::create_directory(dir / (kKey + "/Options"));
+    std::filesystem::create_directories(dir / (kKey + "/Options"));
     EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
 }
 

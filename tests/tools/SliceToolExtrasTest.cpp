@@ -40,8 +40,8 @@ TEST_P(SliceToolExtras, WritesWhatTheFlagsAskFor) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Exists(dir / "part.sha256"), c.checksums);
     EXPECT_EQ(Exists(dir / "part.sh"), c.joinScript);
-    EXPECT_EQ(r.out.find("\nChecksum file: part.sha256\n") != std::string::npos, c.checksums);
-    EXPECT_EQ(r.out.find("\nJoin script: part.sh\n") != std::string::npos, c.joinScript);
+    EXPECT_EQ(r.out.find("\n Checksum file: part.sha256\n") != std::string::npos, c.checksums);
+    EXPECT_EQ(r.out.find("\n Join script: part.sh\n") != std::string::npos, c.joinScript);
     EXPECT_NE(r.out.find(" Concatenation file: part.bat\n"), std::string::npos);
     if (c.checksums) {
         const std::string check = "cd '" + dir.path() + "' && sha256sum --quiet -c part.sha256";

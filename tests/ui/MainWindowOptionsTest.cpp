@@ -118,8 +118,9 @@ class MainWindowOptionsTest : public QObject {
             << QStringList{"mnuJoinScript", "mnuJoinScript"} << true << false << true << true;
         QTest::newRow("first start, closed")
             << QStringList{"mnuChecksums"} << false << true << false << true;
+        // Saved when chosen; the licence still shows on the next start.
         QTest::newRow("first start, File Exit")
-            << QStringList{"mnuChecksums"} << false << false << true << true;
+            << QStringList{"mnuChecksums"} << false << false << false << true;
     }
 
     void choicesAreRememberedAcrossARestart() {
@@ -206,11 +207,11 @@ class MainWindowOptionsTest : public QObject {
                            " Concatenation file: part.bat"};
         QStringList files{"part.001", "part.002", "part.003", "part.004", "part.bat", "source.bin"};
         if (checksums) {
-            header << "Checksum file: part.sha256";
+            header << " Checksum file: part.sha256";
             files << "part.sha256";
         }
         if (script) {
-            header << "Join script: part.sh";
+            header << " Join script: part.sh";
             files << "part.sh";
         }
         header << " Slice Files:" << Pad(12) + "Name" + Pad(10) + "Size";
