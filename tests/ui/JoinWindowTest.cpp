@@ -558,8 +558,12 @@ class JoinWindowTest : public QObject {
     void typedSetIsLookedUpWhenTheTypingSettles() {
         JoinSession s;
         s.Slice(false, false);
-        s.Open(false);
+        JoinWindow* join = s.Open(false);
+        // Leaving the field by Tab needs the window to have the focus.
+        join->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(join));
         auto* field = s.J<QLineEdit>("txtSetFile");
+        field->setFocus();
         field->clear();
         QTest::keyClicks(field, s.Path("part.001"));
         QCOMPARE(s.J<QLabel>("lblSetInfo")->text(), QString());
