@@ -26,7 +26,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -230,13 +229,16 @@ void JoinWindow::ConnectHandlers() {
     });
     connect(btnSetFile, &QPushButton::clicked, this, [this] { OnBtnSetFileClick(); });
     connect(btnJoinedFile, &QPushButton::clicked, this, [this] { OnBtnJoinedFileClick(); });
-    connect(txtSetFile, &QLineEdit::textChanged, setLookupTimer, qOverload<>(&QTimer::start));
+    // What was shown of the set before the name changed no longer stands.
+    connect(txtSetFile, &QLineEdit::textChanged, this, [this] {
+        lblSetInfo->clear();
+        setLookupTimer->start();
+    });
     connect(setLookupTimer, &QTimer::timeout, this, [this] { LookUpSet(); });
     connect(txtSetFile, &QLineEdit::editingFinished, this, [this] {
         if (setLookupTimer->isActive()) LookUpSet();
     });
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    connect(closeKey, &QShortcut::activated, this, [this] { close(); });
+
     connect(txtJoinedFile, &QLineEdit::returnPressed, this, [this] { OnBtnJoinClick(); });
     connect(txtSetFile, &QLineEdit::returnPressed, this, [this] { OnBtnJoinClick(); });
     connect(joinTimer, &QTimer::timeout, this, [this] { JoinTimerTick(); });
@@ -366,14 +368,20 @@ void JoinWindow::closeEvent(QCloseEvent* e) {
         e->accept();
 }
 
-// The fields and buttons pass Escape on to the window: it cancels a run, else closes the
-// window as a dialog's Escape does.
+// The fields and buttons pass Escape and Ctrl+W on to the window. Escape cancels a run, else
+// closes the window as a dialog's Escape does; Ctrl+W closes it as it closes a document
+// window (refused during a run, as every close is).
 void JoinWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         if (busy_)
             cancelRequested_ = true;
         else
             close();
+        return;
+    }
+    if (e->matches(QKeySequence::Close) ||
+        (e->key() == Qt::Key_W && e->modifiers() == Qt::ControlModifier)) {
+        close();
         return;
     }
     QWidget::keyPressEvent(e);

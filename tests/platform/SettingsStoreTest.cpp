@@ -72,6 +72,7 @@ class SettingsStoreTest : public ::testing::Test {
 TEST_F(SettingsStoreTest, OpenReadOnlyNeedsTheFolderAndCreatesNothing) {
     EXPECT_FALSE(store.OpenKeyReadOnly(kKey));
     EXPECT_FALSE(Exists(KeyPath()));
+    std::filesystem::create_directory(dir / "Morrowfen");
     WriteFile(KeyPath(), "a file is not a key");
     EXPECT_FALSE(store.OpenKeyReadOnly(kKey));
     EXPECT_FALSE(store.KeyExists(kKey));

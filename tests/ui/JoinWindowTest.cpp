@@ -121,7 +121,7 @@ class JoinWindowTest : public QObject {
         QCOMPARE(s.J<QLineEdit>("txtSetFile")->text(), s.Path("part.001"));
         if (!setFile.isEmpty()) s.J<QLineEdit>("txtSetFile")->setText(s.Path(setFile));
         QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("source.bin"));
-        QVERIFY(s.J<QLabel>("lblSetInfo")->text().startsWith("5 slices, 7,864,320 bytes"));
+        QTRY_VERIFY(s.J<QLabel>("lblSetInfo")->text().startsWith("5 slices, 7,864,320 bytes"));
         s.JoinGo();
 
         QVERIFY(s.boxes.isEmpty());

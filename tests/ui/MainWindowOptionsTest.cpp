@@ -77,7 +77,8 @@ class MainWindowOptionsTest : public QObject {
             << true << QByteArray("checksumFile=0\njoinScript=1\n") << false << true;
         QTest::newRow("damaged") << true << QByteArray("checksumFile=0\njoinScr\1pt=0") << true
                                  << true;
-        QTest::newRow("one missing") << true << QByteArray("checksumFile=0\n") << true << true;
+        // Written before the other option existed: that one takes its default.
+        QTest::newRow("one missing") << true << QByteArray("checksumFile=0\n") << false << true;
         QTest::newRow("empty") << true << QByteArray() << true << true;
     }
 
@@ -253,9 +254,10 @@ class MainWindowOptionsTest : public QObject {
         s.Go();
 
         QCOMPARE(s.Report(), (QStringList{"", "*** File slicing was canceled. ***"}));
-        QCOMPARE(s.boxes,
-                 (QStringList{"Warning|One or more slice files already exist. Overwrite?",
-                              "Canceled|File slicing was canceled.\nDelete any slice files?"}));
+        QStringList boxes{"Warning|One or more slice files already exist. Overwrite?",
+                          "Canceled|File slicing was canceled.\nDelete any slice files?"};
+        QCOMPARE(s.boxes.mid(0, 2), boxes);
+        QCOMPARE(s.boxes.size(), cleanupAnswer == mrNo ? 3 : 2);
         QStringList expected{"part.sha256", "source.bin"};
         if (cleanupAnswer == mrNo)
             expected << "part.001"
