@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace parvex {
 
@@ -98,13 +99,21 @@ void FitOnScreen(QWidget& window) {
     const QRect area = screen->availableGeometry();
     const ScreenRect outer{frame.x(), frame.y(), window.width() + decoration.width(),
                            window.height() + decoration.height()};
-    const ScreenRect fitted =
-        FittedToScreen(outer, {area.x(), area.y(), area.width(), area.height()});
-    if (fitted.width == outer.width && fitted.height == outer.height) return;
-    const QSize inner(fitted.width - decoration.width(), fitted.height - decoration.height());
-    window.setMinimumSize(window.minimumSize().boundedTo(inner));
-    window.resize(inner);
-    window.move(fitted.left, fitted.top);
+    ScreenRect fitted = FittedToScreen(outer, {area.x(), area.y(), area.width(), area.height()});
+    // Placed before the window manager framed it, the frame may have gone above the screen.
+    std::vector<ScreenRect> screens;
+    for (const QScreen* each : QGuiApplication::screens()) {
+        const QRect r = each->availableGeometry();
+        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    if (TitleBarOffScreens(fitted, std::max(decoration.height(), 1), screens))
+        fitted.top = area.y();
+    if (fitted.width != outer.width || fitted.height != outer.height) {
+        const QSize inner(fitted.width - decoration.width(), fitted.height - decoration.height());
+        window.setMinimumSize(window.minimumSize().boundedTo(inner));
+        window.resize(inner);
+    }
+    if (fitted.left != outer.left || fitted.top != outer.top) window.move(fitted.left, fitted.top);
 }
 
 QString ProgressCaption(std::int64_t percent, std::uint32_t seconds) {

@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
+#include "WindowCommon.h"
 #include "frmParvex.h"
 
 #include <QAction>
@@ -184,6 +185,21 @@ class MainWindowSettingsTest : public QObject {
         // Fitted before it shows with a title bar guessed, and again once the frame is known:
         // as large as the screen allows.
         QTRY_COMPARE(w.frameGeometry(), area);
+    }
+
+    // Placed before the window manager framed it, a window's title bar may end up above the
+    // screen; fitting brings it down to where the mouse can take hold of it.
+    void titleBarAboveTheScreenComesDown() {
+        QWidget w;
+        w.resize(300, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.move(50, -400);
+        QTRY_COMPARE(w.frameGeometry().top(), -400);
+        FitOnScreen(w);
+        QTRY_COMPARE(w.frameGeometry().top(), w.screen()->availableGeometry().top());
+        QCOMPARE(w.frameGeometry().left(), 50);
+        QCOMPARE(w.size(), QSize(300, 200));
     }
 
     void tooLongValueIsShownAndNothingIsRestored() {
