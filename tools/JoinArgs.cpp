@@ -1,7 +1,5 @@
 #include "JoinArgs.h"
 
-#include <cstddef>
-
 namespace parvex::cli {
 
 const char* const kJoinUsage =
@@ -18,54 +16,19 @@ const char* const kJoinUsage =
     "  --quiet        no progress line on a terminal\n"
     "  --version      print the version and exit\n"
     "  --help         print this help and exit\n"
+    "An option's value may also follow it after '=' (--output=PATH).\n"
     "\n"
     "Exit status: 0 joined (verified where NAME.sha256 is there), or nothing damaged;\n"
     "1 error or damaged slice, 2 wrong usage, 130 interrupted.\n";
 
-namespace {
-
-// False when arg is not an option of this tool.
-bool TakeOption(const std::string& arg, const std::vector<std::string>& args, std::size_t& next,
-                JoinOptions& options) {
-    if (arg == "--yes") {
-        options.answerYes = true;
-    } else if (arg == "--quiet") {
-        options.quiet = true;
-    } else if (arg == "--verify-only") {
-        options.verifyOnly = true;
-    } else if (arg == "--help" || arg == "-h") {
-        options.help = true;
-    } else if (arg == "--version") {
-        options.version = true;
-    } else if (arg == "--output") {
-        if (next >= args.size() || args[next].empty())
-            throw UsageError("option --output needs a path");
-        if (!options.output.empty()) throw UsageError("option --output may be given once");
-        options.output = args[next++];
-    } else {
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 JoinOptions ParseJoinArgs(const std::vector<std::string>& args) {
     JoinOptions options;
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (std::size_t next = 0; next < args.size();) {
-        const std::string& arg = args[next++];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-')
-            operands.push_back(arg);
-        else if (arg == "--")
-            optionsEnded = true;
-        else if (!TakeOption(arg, args, next, options))
-            throw UsageError("unknown option " + arg);
-    }
+    std::vector<OptionSpec> specs = CommonOptionSpecs(options);
+    specs.insert(specs.end(),
+                 {Flag("--verify-only", options.verifyOnly), TextOnce("--output", options.output)});
+    std::vector<std::string> operands = ParseOptions(args, specs);
     if (options.help || options.version) return options;
-    if (operands.empty()) throw UsageError("FILE must be given");
-    if (operands.size() > 1) throw UsageError("unexpected argument " + operands[1]);
+    RequireOperands(operands, {"FILE"});
     options.setFile = operands[0];
     return options;
 }

@@ -44,7 +44,7 @@ int Finish(TerminalOutput& terminal, const char* closingLine, int status) {
     return status;
 }
 
-int RunJob(const CliOptions& options, TerminalOutput& terminal) {
+int RunJob(const SliceOptions& options, TerminalOutput& terminal) {
     SliceJob job;
     volatile bool cancelRequested = false;
     CliHost host(terminal, options.answerYes, cancelRequested);
@@ -101,7 +101,7 @@ int RunReported(TerminalOutput& terminal, const std::function<int()>& job) {
     return status;
 }
 
-int RunSliceJob(const CliOptions& options, TerminalOutput& terminal) {
+int RunSliceJob(const SliceOptions& options, TerminalOutput& terminal) {
     return RunReported(terminal, [&] { return RunJob(options, terminal); });
 }
 

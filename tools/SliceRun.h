@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CliArgs.h"
+#include "SliceArgs.h"
 #include "TerminalOutput.h"
 
 #include <functional>
@@ -25,6 +25,6 @@ int RunReported(TerminalOutput& terminal, const std::function<int()>& job);
 // One whole job, step for step as the window's GO button runs it: job input, checks,
 // planning, the overwrite question, the report header, the writer, the closing line.
 // Never throws.
-int RunSliceJob(const CliOptions& options, TerminalOutput& terminal);
+int RunSliceJob(const SliceOptions& options, TerminalOutput& terminal);
 
 } // namespace parvex::cli

@@ -1,5 +1,5 @@
-#include "CliArgs.h"
 #include "CliHost.h"
+#include "SliceArgs.h"
 #include "SliceProgress.h"
 #include "SysCalls.h"
 #include "TempDir.h"
@@ -36,7 +36,7 @@ class ParseArgsTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseArgsTest, FillsTheTextsAsTyped) {
     const ParseCase& c = GetParam();
-    CliOptions o = ParseArgs(c.args);
+    SliceOptions o = ParseSliceArgs(c.args);
     EXPECT_EQ(o.texts.mode, c.mode);
     EXPECT_EQ(o.texts.startOffset, c.first);
     EXPECT_EQ(o.texts.endOffset, c.last);
@@ -184,18 +184,18 @@ INSTANTIATE_TEST_SUITE_P(Forms, ParseArgsTest,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ParseArgsTest, HelpNeedsNothingElse) {
-    EXPECT_TRUE(ParseArgs({"--help"}).help);
+    EXPECT_TRUE(ParseSliceArgs({"--help"}).help);
 }
 
 TEST(ParseArgsTest, VersionNeedsNothingElse) {
-    CliOptions o = ParseArgs({"--version"});
+    SliceOptions o = ParseSliceArgs({"--version"});
     EXPECT_TRUE(o.version);
     EXPECT_FALSE(o.help);
 }
 
 std::string UsageErrorText(const std::vector<std::string>& args) {
     try {
-        ParseArgs(args);
+        ParseSliceArgs(args);
     } catch (const UsageError& e) {
         return e.what();
     }
@@ -208,6 +208,99 @@ TEST(ParseArgsTest, UsageErrorNamesTheFault) {
         std::string::npos);
     EXPECT_EQ(UsageErrorText({"--yes=1", "--size", "1", "a", "b"}), "option --yes takes no value");
     EXPECT_EQ(UsageErrorText({"--sizes=1", "a", "b"}), "unknown option --sizes");
+}
+
+// A tool's own options beside the common ones, each added by one line of its table.
+struct DemoOptions : ToolOptions {
+    bool repair = false;
+    std::string recovery;
+    std::string pair;
+};
+
+// What a parse gave, in one line: the options set and the operands, or the usage error.
+std::string ParsedSummary(const std::vector<std::string>& args) {
+    DemoOptions o;
+    std::vector<OptionSpec> specs = CommonOptionSpecs(o);
+    specs.push_back(Flag("--repair", o.repair));
+    specs.push_back(TextOnce("--recovery", o.recovery));
+    specs.push_back({"--pair", 2, [&o](const auto& v) { o.pair = v[0] + "," + v[1]; }});
+    std::string summary;
+    try {
+        for (const std::string& operand : ParseOptions(args, specs))
+            summary += "[" + operand + "]";
+    } catch (const UsageError& e) {
+        return std::string("usage: ") + e.what();
+    }
+    if (o.answerYes) summary += " yes";
+    if (o.quiet) summary += " quiet";
+    if (o.help) summary += " help";
+    if (o.version) summary += " version";
+    if (o.repair) summary += " repair";
+    if (!o.recovery.empty()) summary += " recovery=" + o.recovery;
+    if (!o.pair.empty()) summary += " pair=" + o.pair;
+    return summary;
+}
+
+struct OptionCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::string summary;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ParseOptionsTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ParseOptionsTest, TakesOptionsAnywhereAndKeepsOperandsInOrder) {
+    EXPECT_EQ(ParsedSummary(GetParam().args), GetParam().summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseOptionsTest,
+    ::testing::Values(
+        OptionCase{"CommonFlags",
+                   {"a", "--yes", "--quiet", "b", "-h", "--version"},
+                   "[a][b] yes quiet help version"},
+        OptionCase{"FlagAndValue", {"--repair", "--recovery", "10", "x"}, "[x] repair recovery=10"},
+        OptionCase{"ValueAfterEquals", {"--recovery=10", "x"}, "[x] recovery=10"},
+        OptionCase{"ValueWithEquals", {"--recovery=a=b"}, " recovery=a=b"},
+        OptionCase{"ValueMayStartWithADash", {"--recovery", "-5"}, " recovery=-5"},
+        OptionCase{"TwoValues", {"--pair", "1", "2", "x"}, "[x] pair=1,2"},
+        OptionCase{"FirstOfTwoAfterEquals", {"--pair=1", "2"}, " pair=1,2"},
+        OptionCase{"DoubleDashEndsOptions", {"--", "--yes", "-h"}, "[--yes][-h]"},
+        OptionCase{"LoneDashIsAnOperand", {"-", "--yes"}, "[-] yes"},
+        OptionCase{"EmptyOperand", {"", "--quiet"}, "[] quiet"},
+        OptionCase{"UnknownOption", {"--frobnicate"}, "usage: unknown option --frobnicate"},
+        OptionCase{"UnknownWithValue", {"--frob=1"}, "usage: unknown option --frob"},
+        OptionCase{"UnknownShortOption", {"-x"}, "usage: unknown option -x"},
+        OptionCase{"FlagWithValue", {"--repair=1"}, "usage: option --repair takes no value"},
+        OptionCase{"ShortFlagTakesNoEquals", {"-h=1"}, "usage: unknown option -h=1"},
+        OptionCase{"MissingValue", {"x", "--recovery"}, "usage: option --recovery needs a value"},
+        OptionCase{"MissingSecondValue", {"--pair=1"}, "usage: option --pair needs a value"},
+        OptionCase{"EmptyValue", {"--recovery="}, "usage: option --recovery needs a value"},
+        OptionCase{"ValueTwice",
+                   {"--recovery", "1", "--recovery=2"},
+                   "usage: option --recovery may be given once"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+std::string OperandsError(const std::vector<std::string>& operands,
+                          const std::vector<std::string>& names) {
+    try {
+        RequireOperands(operands, names);
+    } catch (const UsageError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(RequireOperandsTest, NamesWhatIsMissingOrTooMuch) {
+    EXPECT_EQ(OperandsError({"a"}, {"FILE"}), "");
+    EXPECT_EQ(OperandsError({}, {"FILE"}), "FILE must be given");
+    EXPECT_EQ(OperandsError({"a"}, {"SOURCE", "SLICENAME"}), "SOURCE and SLICENAME must be given");
+    EXPECT_EQ(OperandsError({}, {"A", "B", "C"}), "A, B and C must be given");
+    EXPECT_EQ(OperandsError({"a", "b", "c"}, {"A", "B"}), "unexpected argument c");
 }
 
 TEST(ProgressTextTest, FormatsShareRateAndTime) {

@@ -191,11 +191,14 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 
 class JoinToolWrongUsage : public ::testing::TestWithParam<UsageCase>, public JoinToolSet {};
 
-TEST_P(JoinToolWrongUsage, NamesTheReasonAndExitsWithTwo) {
+// The reason and a pointer to --help, as parvex-slice says it; the whole usage would push the
+// reason off a small terminal.
+TEST_P(JoinToolWrongUsage, NamesTheReasonPointsToHelpAndExitsWithTwo) {
     ToolResult r = RunProgram(PARVEX_JOIN_PATH, GetParam().args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err.starts_with("parvex-join: " + GetParam().reason + "\nusage: ")) << r.err;
+    EXPECT_EQ(r.err, "parvex-join: " + GetParam().reason +
+                         "\nTry 'parvex-join --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,27 +207,36 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoArguments", {}, "FILE must be given"},
         UsageCase{"UnknownOption", {"--frobnicate", "a.001"}, "unknown option --frobnicate"},
         UsageCase{"TwoFiles", {"a.001", "b.001"}, "unexpected argument b.001"},
-        UsageCase{"OutputWithoutPath", {"a.001", "--output"}, "option --output needs a path"},
+        UsageCase{"OutputWithoutPath", {"a.001", "--output"}, "option --output needs a value"},
+        UsageCase{"OutputEmpty", {"--output=", "a.001"}, "option --output needs a value"},
         UsageCase{"OutputTwice",
-                  {"--output", "x", "--output", "y", "a.001"},
-                  "option --output may be given once"}),
+                  {"--output", "x", "--output=y", "a.001"},
+                  "option --output may be given once"},
+        UsageCase{"ValueForAFlag",
+                  {"--verify-only=yes", "a.001"},
+                  "option --verify-only takes no value"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class JoinToolUsage : public ::testing::Test, public JoinToolSet {};
 
-// Wrong usage names the reason and prints the usage on standard error; --help prints it on
-// standard output.
-TEST_F(JoinToolUsage, PrintsTheUsage) {
-    ToolResult wrong = RunProgram(PARVEX_JOIN_PATH, {"--frobnicate"});
-    EXPECT_EQ(wrong.exitCode, 2);
-    EXPECT_TRUE(wrong.err.starts_with("parvex-join: unknown option --frobnicate\nusage: "
-                                      "parvex-join [--yes] [--quiet] [--verify-only] "
-                                      "[--output PATH] FILE\n"))
-        << wrong.err;
+TEST_F(JoinToolUsage, HelpPrintsTheUsage) {
     ToolResult help = RunProgram(PARVEX_JOIN_PATH, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out, wrong.err.substr(wrong.err.find("usage: ")));
+    EXPECT_TRUE(help.out.starts_with("usage: parvex-join [--yes] [--quiet] [--verify-only] "
+                                     "[--output PATH] FILE\n"))
+        << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
+// "--output=PATH" as parvex-slice takes "--size=N".
+TEST_F(JoinToolUsage, TakesTheOutputAfterEquals) {
+    Make(2500, "1000", false);
+    ToolResult r =
+        RunProgram(PARVEX_JOIN_PATH, {"--quiet", "--output=" + Set("joined.bin"), Set("part.001")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(Set("joined.bin")), source);
+    EXPECT_FALSE(Exists(Out()));
 }
 
 TEST_F(JoinToolUsage, PrintsItsVersion) {

@@ -1,4 +1,4 @@
-#include "CliArgs.h"
+#include "SliceArgs.h"
 #include "TempDir.h"
 #include "ToolRunner.h"
 
@@ -62,13 +62,13 @@ INSTANTIATE_TEST_SUITE_P(Table, SliceToolExtras,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SliceToolExtrasUsage, NamesBothFlags) {
-    const std::string usage = cli::kUsage;
+    const std::string usage = cli::kSliceUsage;
     EXPECT_NE(usage.find("--checksums"), std::string::npos);
     EXPECT_NE(usage.find("--sh"), std::string::npos);
-    cli::CliOptions o = cli::ParseArgs({"--checksums", "--size", "1", "a", "b", "--sh"});
+    cli::SliceOptions o = cli::ParseSliceArgs({"--checksums", "--size", "1", "a", "b", "--sh"});
     EXPECT_TRUE(o.checksums);
     EXPECT_TRUE(o.joinScript);
-    cli::CliOptions plain = cli::ParseArgs({"--size", "1", "a", "b"});
+    cli::SliceOptions plain = cli::ParseSliceArgs({"--size", "1", "a", "b"});
     EXPECT_FALSE(plain.checksums);
     EXPECT_FALSE(plain.joinScript);
 }
