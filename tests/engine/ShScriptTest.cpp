@@ -18,6 +18,7 @@ namespace parvex {
 namespace {
 
 using test::Exists;
+using test::Listing;
 using test::ReadFile;
 using test::RunScript;
 using test::ScriptResult;
@@ -41,13 +42,6 @@ std::string SliceName(const std::string& base, int number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%03d", number);
     return base + suffix;
-}
-
-std::set<std::string> Listing(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 // A slice set as a job leaves it, in a folder of its own: slices, NAME.sha256 (unless
