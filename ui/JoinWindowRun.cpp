@@ -9,6 +9,7 @@
 #include "SliceJob.h"
 #include "WindowCommon.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
