@@ -99,7 +99,7 @@ void PrepareJoin(JoinJob& job, Host& host) {
 
 std::int64_t JoinTotalBytes(const JoinJob& job) {
     // Without a checksum file a verify run reads nothing.
-    if (job.verifyOnly && !job.set.hasWholeDigest) return 0;
+    if (job.verifyOnly && job.set.checksumPath.empty()) return 0;
     std::int64_t total = job.verifyOnly ? job.joined.size : 0;
     for (const JoinSlice& slice : job.set.slices)
         total += slice.size;

@@ -58,8 +58,11 @@ bool JoinSucceeded(const JoinJob& job) {
 
 std::vector<std::string> JoinClosingLines(const JoinJob& job) {
     std::string line;
-    bool checked = job.set.hasWholeDigest;
-    if (!job.verifyOnly) {
+    bool checked = !job.set.checksumPath.empty();
+    if (!job.verifyOnly && checked && !job.set.hasWholeDigest) {
+        line = "File joining completed successfully; every slice matches the checksum file, "
+               "which lists no joined file.";
+    } else if (!job.verifyOnly) {
         line = checked ? "File joining completed successfully; the content matches the checksum "
                          "file."
                        : "File joining completed successfully; the content was not verified "

@@ -171,12 +171,13 @@ void JoinRun::CopyChecked(FileStream* out) {
     if (*cancel_) return;
     Sha256::Digest whole = hasher.Finish();
     TakeResults(hasher);
-    job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
+    if (job_.set.hasWholeDigest)
+        job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
 }
 
 void JoinRun::Join() {
     TempOutput temp(job_.outputPath);
-    if (job_.set.hasWholeDigest)
+    if (!job_.set.checksumPath.empty())
         CopyChecked(&temp.Stream());
     else
         CopyPlain(temp.Stream());
@@ -217,7 +218,7 @@ void JoinRun::ListUnread() {
 }
 
 void JoinRun::Verify() {
-    if (!job_.set.hasWholeDigest) return ListUnread();
+    if (job_.set.checksumPath.empty()) return ListUnread();
     CopyChecked(nullptr);
     if (!*cancel_ && !job_.joined.fileName.empty()) CheckJoinedFile();
 }
