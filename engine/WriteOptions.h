@@ -19,6 +19,9 @@ struct WriteOptions {
     // was written whole.
     bool checksumFile = false;
     bool joinScript = false;
+    // NAME.par2 and its recovery volumes, which rebuild up to this many lost slices; 0 for
+    // none. Only for two or more slices.
+    std::uint32_t recoveryBlocks = 0;
 };
 
 } // namespace parvex

@@ -13,48 +13,72 @@ namespace {
 // Longer than any value this program writes; a longer one is not ours.
 constexpr std::size_t kMaxValueSize = 256;
 
-using Field = std::pair<const char*, bool StoredOptions::*>;
-constexpr std::array<Field, 2> kFields{{
-    {"checksumFile", &StoredOptions::checksumFile},
-    {"joinScript", &StoredOptions::joinScript},
+struct Field {
+    const char* name;
+    bool StoredOptions::*member;
+    bool required; // in every value ever written
+};
+constexpr std::array<Field, 3> kFields{{
+    {"checksumFile", &StoredOptions::checksumFile, true},
+    {"joinScript", &StoredOptions::joinScript, true},
+    {"recoveryFiles", &StoredOptions::recoveryFiles, false},
 }};
+constexpr const char* kRecoveryBlocks = "recoveryBlocks";
 
 const Field* FindField(const std::string& name) {
     for (const Field& field : kFields)
-        if (name == field.first) return &field;
+        if (name == field.name) return &field;
     return nullptr;
+}
+
+std::optional<std::uint32_t> RecoveryChoice(const std::string& value) {
+    for (std::uint32_t choice : kRecoveryChoices)
+        if (value == std::to_string(choice)) return choice;
+    return std::nullopt;
+}
+
+// One line; false when it is not one this program writes, or repeats one already seen.
+bool TakeLine(const std::string& line, StoredOptions& options,
+              std::array<bool, kFields.size() + 1>& seen) {
+    std::size_t equals = line.find('=');
+    if (equals == std::string::npos) return false;
+    const std::string name = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    if (name == kRecoveryBlocks) {
+        const auto choice = RecoveryChoice(value);
+        if (!choice || std::exchange(seen[kFields.size()], true)) return false;
+        options.recoveryBlocks = *choice;
+        return true;
+    }
+    const Field* field = FindField(name);
+    if (!field || (value != "0" && value != "1")) return false;
+    if (std::exchange(seen[static_cast<std::size_t>(field - kFields.data())], true)) return false;
+    options.*(field->member) = value == "1";
+    return true;
 }
 
 } // namespace
 
 std::string FormatStoredOptions(const StoredOptions& options) {
     std::string text;
-    for (const auto& [name, member] : kFields)
-        text += std::string(name) + "=" + (options.*member ? "1" : "0") + "\n";
+    for (const Field& field : kFields)
+        text += std::string(field.name) + "=" + (options.*(field.member) ? "1" : "0") + "\n";
+    text += std::string(kRecoveryBlocks) + "=" + std::to_string(options.recoveryBlocks) + "\n";
     return text;
 }
 
 std::optional<StoredOptions> ParseStoredOptions(const std::string& text) {
     StoredOptions options;
-    std::array<bool, kFields.size()> seen{};
+    std::array<bool, kFields.size() + 1> seen{};
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) return std::nullopt;
-        std::string line = text.substr(at, end - at);
+        if (!TakeLine(text.substr(at, end - at), options, seen)) return std::nullopt;
         at = end + 1;
-        std::size_t equals = line.find('=');
-        if (equals == std::string::npos) return std::nullopt;
-        const Field* field = FindField(line.substr(0, equals));
-        std::string value = line.substr(equals + 1);
-        if (!field || (value != "0" && value != "1")) return std::nullopt;
-        bool& once = seen[static_cast<std::size_t>(field - kFields.data())];
-        if (once) return std::nullopt;
-        once = true;
-        options.*(field->second) = value == "1";
     }
-    for (bool s : seen)
-        if (!s) return std::nullopt;
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        if (kFields[i].required && !seen[i]) return std::nullopt;
     return options;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,18 +9,24 @@ namespace parvex {
 class SettingsStore;
 
 // Choices kept from one run to the next beside the 532-byte "Settings" record, in a value of
-// their own so that the record keeps its layout. Every option starts out on.
+// their own so that the record keeps its layout. The checksum file and the join script start
+// out on; the recovery files start off, since they add slices' worth of bytes to a set.
 struct StoredOptions {
     bool checksumFile = true;
     bool joinScript = true;
+    bool recoveryFiles = false;
+    // How many lost slices the recovery files rebuild: one of kRecoveryChoices.
+    std::uint32_t recoveryBlocks = 1;
     bool operator==(const StoredOptions&) const = default;
 };
 
 inline constexpr const char* kOptionsValue = "Options";
+inline constexpr std::uint32_t kRecoveryChoices[] = {1, 2, 3, 5};
 
-// The value's text: one "name=0" or "name=1" line per option.
+// The value's text: one "name=0" or "name=1" line per option, "recoveryBlocks=N" for the count.
 std::string FormatStoredOptions(const StoredOptions& options);
-// Every option exactly once, nothing else; anything other is no value at all.
+// Every option once, nothing else; anything other is no value at all. The recovery lines
+// came later: a value written before them reads with their defaults.
 std::optional<StoredOptions> ParseStoredOptions(const std::string& text);
 
 // The options stored under key; a missing key or value, or one that cannot be read or is not

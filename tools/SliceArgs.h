@@ -3,6 +3,7 @@
 #include "CliArgs.h"
 #include "JobInput.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct SliceOptions : ToolOptions {
     // call the tool get the files they always got.
     bool checksums = false;
     bool joinScript = false;
+    // NAME.par2 and its volumes, which rebuild up to this many lost slices; 0 for none.
+    std::uint32_t recoveryBlocks = 0;
     // The numbers stay the texts as typed: the engine reads them exactly as the window's
     // fields, so "--size abc" is the job error the window would show.
     JobInputTexts texts;

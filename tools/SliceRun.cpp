@@ -53,6 +53,7 @@ int RunJob(const SliceOptions& options, TerminalOutput& terminal) {
     WriteOptions writeOptions;
     writeOptions.checksumFile = options.checksums;
     writeOptions.joinScript = options.joinScript;
+    writeOptions.recoveryBlocks = options.recoveryBlocks;
     PrepareJob(job, InCurrentFolder(options.texts), &progress, host, writeOptions);
     for (const std::string& line : ReportHeaderLines(job, writeOptions))
         terminal.ReportLine(line);

@@ -223,6 +223,8 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     QMenu* mnuOptions = nullptr;
     QAction* mnuChecksums = nullptr;
     QAction* mnuJoinScript = nullptr;
+    QAction* mnuRecovery = nullptr;
+    QMenu* mnuRecoveryCount = nullptr; // one checkable item per choice of slices rebuilt
     QMenu* mnuHelpx = nullptr;
     QAction* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;

@@ -1,4 +1,5 @@
-// The Options menu: which files a run writes beside the slices, kept from one start to the
+// The Options menu: which files a run writes beside the slices (recovery files with how many
+// lost slices they rebuild), kept from one start to the
 // next in a value of its own beside the settings record.
 #include "frmParvex.h"
 
@@ -7,6 +8,7 @@
 #include "StoredOptions.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -27,6 +29,33 @@ QAction* AddOption(QMenu* menu, const char* name, const QString& caption) {
     return action;
 }
 
+// The choice of how many lost slices the recovery files rebuild: items named mnuRecovery1,
+// mnuRecovery2, ... in one exclusive group.
+QMenu* AddRecoveryCounts(QMenu* menu) {
+    QMenu* counts = menu->addMenu("Recovery files rebuild");
+    counts->setObjectName("mnuRecoveryCount");
+    auto* group = new QActionGroup(counts);
+    for (std::uint32_t n : kRecoveryChoices) {
+        QAction* item = AddOption(
+            counts, "", n == 1 ? QString("1 lost slice") : QString("%1 lost slices").arg(n));
+        item->setObjectName(QString("mnuRecovery%1").arg(n));
+        item->setData(n);
+        group->addAction(item);
+    }
+    return counts;
+}
+
+std::uint32_t CheckedCount(const QMenu* counts) {
+    for (const QAction* item : counts->actions())
+        if (item->isChecked()) return item->data().toUInt();
+    return 1;
+}
+
+void CheckCount(QMenu* counts, std::uint32_t n) {
+    for (QAction* item : counts->actions())
+        item->setChecked(item->data().toUInt() == n);
+}
+
 } // namespace
 
 // The items start unchecked: a window that never reads its stored values writes only the
@@ -37,8 +66,12 @@ void TfrmSlc::BuildOptionsMenu() {
     mnuChecksums = AddOption(mnuOptions, "mnuChecksums", "Write checksum file (NAME.sha256)");
     mnuJoinScript =
         AddOption(mnuOptions, "mnuJoinScript", "Write join script for Linux and macOS (NAME.sh)");
+    mnuRecovery = AddOption(mnuOptions, "mnuRecovery", "Write recovery files (NAME.par2)");
+    mnuRecoveryCount = AddRecoveryCounts(mnuOptions);
     // Only a user's choice is saved, not the values put on the items at the start.
-    for (QAction* action : {mnuChecksums, mnuJoinScript})
+    for (QAction* action : {mnuChecksums, mnuJoinScript, mnuRecovery})
+        connect(action, &QAction::triggered, this, &TfrmSlc::OnOptionTriggered);
+    for (QAction* action : mnuRecoveryCount->actions())
         connect(action, &QAction::triggered, this, &TfrmSlc::OnOptionTriggered);
 }
 
@@ -47,6 +80,8 @@ void TfrmSlc::ApplyStoredOptions() {
     const StoredOptions stored = ReadStoredOptions(store, kSettingsKey);
     mnuChecksums->setChecked(stored.checksumFile);
     mnuJoinScript->setChecked(stored.joinScript);
+    mnuRecovery->setChecked(stored.recoveryFiles);
+    CheckCount(mnuRecoveryCount, stored.recoveryBlocks);
 }
 
 // Before the first close there is no settings key, and a start without one is the first
@@ -60,7 +95,8 @@ void TfrmSlc::OnOptionTriggered() {
 
 void TfrmSlc::SaveChosenOptions() {
     SettingsStore store = OptionsStoreAt(settingsRoot);
-    const StoredOptions chosen{mnuChecksums->isChecked(), mnuJoinScript->isChecked()};
+    const StoredOptions chosen{mnuChecksums->isChecked(), mnuJoinScript->isChecked(),
+                               mnuRecovery->isChecked(), CheckedCount(mnuRecoveryCount)};
     optionsPending_ = false;
     if (!WriteStoredOptions(store, kSettingsKey, chosen))
         host_.MessageBox(kOptionsNotSaved, "Warning", MsgButtons::Ok, MsgIcon::Warning);
@@ -74,12 +110,15 @@ void TfrmSlc::SavePendingOptions() {
 void TfrmSlc::SetOptionsEnabled(bool enabled) {
     mnuChecksums->setEnabled(enabled);
     mnuJoinScript->setEnabled(enabled);
+    mnuRecovery->setEnabled(enabled);
+    mnuRecoveryCount->setEnabled(enabled);
 }
 
 WriteOptions TfrmSlc::ChosenWriteOptions() const {
     WriteOptions options;
     options.checksumFile = mnuChecksums->isChecked();
     options.joinScript = mnuJoinScript->isChecked();
+    if (mnuRecovery->isChecked()) options.recoveryBlocks = CheckedCount(mnuRecoveryCount);
     return options;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace parvex {
 
@@ -13,11 +14,17 @@ namespace {
 
 constexpr std::size_t kSliceWorker = 0;
 constexpr std::size_t kWholeWorker = 1;
+constexpr std::size_t kFirstConsumer = 2;
 
 } // namespace
 
 StreamHasher::StreamHasher(bool perSlice, std::size_t slices)
-    : perSlice_(perSlice), memory_(new (std::nothrow) char[kBuffers * kChunkSize]) {
+    : StreamHasher(perSlice, slices, {}, true) {}
+
+StreamHasher::StreamHasher(bool perSlice, std::size_t slices, std::vector<ChunkConsumer*> consumers,
+                           bool wholeDigest)
+    : perSlice_(perSlice), memory_(new (std::nothrow) char[kBuffers * kChunkSize]),
+      consumers_(std::move(consumers)), consumed_(kFirstConsumer + consumers_.size(), 0) {
     if (!memory_) RaiseOutOfMemory(__FILE__, __LINE__);
     try {
         sliceDigests_.reserve(perSlice ? slices : 0);
@@ -26,9 +33,12 @@ StreamHasher::StreamHasher(bool perSlice, std::size_t slices)
     }
     // A worker that does not run counts as done with every chunk.
     if (!perSlice_) consumed_[kSliceWorker] = UINT64_MAX;
+    if (!wholeDigest) consumed_[kWholeWorker] = UINT64_MAX;
     try {
         if (perSlice_) workers_.emplace_back(&StreamHasher::Run, this, kSliceWorker);
-        workers_.emplace_back(&StreamHasher::Run, this, kWholeWorker);
+        if (wholeDigest) workers_.emplace_back(&StreamHasher::Run, this, kWholeWorker);
+        for (std::size_t i = 0; i < consumers_.size(); ++i)
+            workers_.emplace_back(&StreamHasher::Run, this, kFirstConsumer + i);
     } catch (const std::system_error& e) {
         {
             std::lock_guard lock(mutex_);
@@ -56,7 +66,7 @@ void StreamHasher::Stop() {
 }
 
 std::uint64_t StreamHasher::SlowestConsumer() const {
-    return std::min(consumed_[kSliceWorker], consumed_[kWholeWorker]);
+    return *std::min_element(consumed_.begin(), consumed_.end());
 }
 
 char* StreamHasher::NextBuffer() {
@@ -106,8 +116,12 @@ void StreamHasher::Run(std::size_t worker) {
             if (stopping_ || submitted_ <= next) return;
             chunk = chunks_[next % kBuffers];
         }
-        hash.Update(memory_.get() + (next % kBuffers) * kChunkSize, chunk.bytes);
+        const char* data = memory_.get() + (next % kBuffers) * kChunkSize;
         std::optional<Sha256::Digest> digest;
+        if (worker >= kFirstConsumer)
+            consumers_[worker - kFirstConsumer]->Consume(data, chunk.bytes, chunk.endsSlice);
+        else
+            hash.Update(data, chunk.bytes);
         if (worker == kSliceWorker && chunk.endsSlice) digest = hash.Finish();
         {
             std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChunkConsumer.h"
 #include "Sha256.h"
 
 #include <array>
@@ -24,6 +25,10 @@ class StreamHasher {
     // perSlice: also a digest per slice, for at most slices of them: the room is taken here,
     // so that a hashing thread never allocates (a failure there would have no one to tell).
     explicit StreamHasher(bool perSlice, std::size_t slices = 0);
+    // Also hands every chunk to each consumer, on a thread each; wholeDigest false leaves
+    // out the SHA-256 of the stream where only the consumers are wanted.
+    StreamHasher(bool perSlice, std::size_t slices, std::vector<ChunkConsumer*> consumers,
+                 bool wholeDigest = true);
     ~StreamHasher();
     StreamHasher(const StreamHasher&) = delete;
     StreamHasher& operator=(const StreamHasher&) = delete;
@@ -59,9 +64,10 @@ class StreamHasher {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::uint64_t submitted_ = 0;
-    std::array<std::uint64_t, 2> consumed_{};
-    bool closing_ = false;  // no more chunks: workers end once they have hashed all
-    bool stopping_ = false; // the job ends early: workers end at once
+    std::vector<ChunkConsumer*> consumers_;
+    std::vector<std::uint64_t> consumed_; // per worker: the hashes first, then the consumers
+    bool closing_ = false;                // no more chunks: workers end once they have hashed all
+    bool stopping_ = false;               // the job ends early: workers end at once
     std::vector<Sha256::Digest> sliceDigests_;
     std::size_t taken_ = 0; // slice digests handed out so far
     std::vector<std::thread> workers_;

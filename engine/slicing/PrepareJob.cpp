@@ -2,6 +2,7 @@
 
 #include "JobChecks.h"
 #include "Planning.h"
+#include "SliceExtras.h"
 #include "SpaceCheck.h"
 
 namespace parvex {
@@ -13,8 +14,9 @@ void PrepareJob(SliceJob& job, const JobInputTexts& texts, MessageTarget* notify
     ReadJobInput(job, texts, notifyWindow, host);
     CheckJob(job, host);
     PlanTargets(job);
+    SliceExtras::CheckRecovery(job, options);
     CheckOverwrite(job, host, options);
-    CheckTargetSpace(job, host);
+    CheckTargetSpace(job, host, options);
 }
 
 } // namespace parvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecoveryWriter.h"
 #include "SliceJob.h"
 #include "StreamHasher.h"
 #include "WriteOptions.h"
@@ -12,21 +13,25 @@ namespace parvex {
 
 // A file a run writes beside its slices after the last one.
 struct ExtraFile {
-    enum class Kind { Checksums, JoinScript };
+    enum class Kind { Checksums, JoinScript, Recovery };
     Kind kind;
     std::string path;
     const char* what;        // for refusals
     const char* reportLabel; // the report's header line, before the file's name
+    std::int64_t size = 0;   // for the space checks, where known in advance
 };
 
-// The checksum file and the join script: which a job writes, the hashing for the first, and
-// writing both once every slice is whole.
+// The checksum file, the join script and the recovery files: which a job writes, the hashing
+// and encoding for the first and the last, and writing them once every slice is whole.
 class SliceExtras {
   public:
-    SliceExtras(const SliceJob& job, const WriteOptions& options);
+    // sourceFd: the source the slices are copied from, where recovery files are wanted.
+    SliceExtras(const SliceJob& job, const WriteOptions& options, int sourceFd = -1);
 
     // The files the options ask for; none for a job of one slice.
     static std::vector<ExtraFile> Planned(const SliceJob& job, const WriteOptions& options);
+    // Refuses recovery files the job cannot have, before anything is asked or written.
+    static void CheckRecovery(const SliceJob& job, const WriteOptions& options);
 
     // Copies and hashes the chunks when a checksum file is wanted; null otherwise.
     StreamHasher* Hasher() { return hasher_ ? &*hasher_ : nullptr; }
@@ -39,9 +44,13 @@ class SliceExtras {
     static void DeleteCreated(SliceJob& job);
 
   private:
+    void WriteRecovery(SliceJob& job);
+
     std::vector<ExtraFile> planned_;
     bool checksums_ = false;
     bool allWhole_ = true;
+    // Before the hasher: its threads feed the encoder, so they must end first.
+    std::optional<RecoveryWriter> recovery_;
     std::optional<StreamHasher> hasher_;
 };
 

@@ -10,10 +10,12 @@
 #include "TargetChecks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace parvex {
@@ -42,9 +44,14 @@ FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& f
     }
 }
 
-// The checksum file and the join script are put in place by a rename, which never writes
-// through what stands at the name; still, a link, a folder or the source itself there is
-// refused before the first slice, like any other target.
+std::string FolderOf(const std::string& path) {
+    const std::string folder = ExtractFilePath(path);
+    return folder.empty() ? "." : folder;
+}
+
+// The checksum file, the join script and the recovery files are put in place by a rename, which
+// never writes through what stands at the name; still, a link, a folder or the source itself there
+// is refused before the first slice, like any other target.
 void CheckExtrasBeforeWriting(const SliceJob& job, const struct stat& source,
                               const WriteOptions& options) {
     const std::vector<ExtraFile> planned = SliceExtras::Planned(job, options);
@@ -59,6 +66,10 @@ void CheckExtrasBeforeWriting(const SliceJob& job, const struct stat& source,
         add(t->fileName);
     add(job.batchPath);
     for (const ExtraFile& extra : planned) {
+        const long nameMax = ::pathconf(FolderOf(extra.path).c_str(), _PC_NAME_MAX);
+        if (nameMax > 0 && ExtractFileName(extra.path).size() > static_cast<std::size_t>(nameMax))
+            RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
+                          "\":\n" + SysErrorMessage(ENAMETOOLONG));
         struct stat st {};
         if (::lstat(extra.path.c_str(), &st) != 0) continue;
         if (!S_ISREG(st.st_mode) || !seen.insert(FileIdOf(st)).second)
@@ -134,14 +145,19 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
     CheckTargetsBeforeWriting(job, source->Stat());
     CheckExtrasBeforeWriting(job, source->Stat(), options);
     ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
-    SliceExtras extras(job, options);
-    copier.HashThrough(extras.Hasher());
+    std::optional<SliceExtras> extras;
+    try {
+        extras.emplace(job, options, source->Handle());
+    } catch (const FileError& e) {
+        RaiseFileError(e);
+    }
+    copier.HashThrough(extras->Hasher());
     std::int64_t planEnd = 0;
     for (const SliceTarget* t = job.targets; t; t = t->next)
         planEnd = std::max(planEnd, t->start + t->size);
     copier.ReadAheadUpTo(planEnd);
     try {
-        WriteAll(job, *source, cancelFlag, host, copier, extras);
+        WriteAll(job, *source, cancelFlag, host, copier, *extras);
         job.sourceChanged = !*cancelFlag && SourceChanged(*source, job.sourceSize);
         source->Close();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "FolderEntries.h"
 #include "GroupDigits.h"
 #include "Host.h"
+#include "SliceExtras.h"
 #include "SysUtils.h"
 
 #include <map>
@@ -23,6 +24,8 @@ struct FileSystemNeed {
     std::uint64_t needed = 0;
     std::uint64_t givenBack = 0;
     std::int64_t largestFile = 0;
+    std::int64_t largestExtra = 0;
+    std::string largestExtraPath;
 };
 
 std::uint64_t WholeBlocks(std::uint64_t bytes, std::uint64_t blockSize) {
@@ -59,7 +62,7 @@ class NeedsByFileSystem {
   public:
     explicit NeedsByFileSystem(const FileSystemProbe& probe) : probe_(probe) {}
 
-    void Add(const std::string& path, std::int64_t size) {
+    void Add(const std::string& path, std::int64_t size, bool extra = false) {
         std::string folder = FolderOf(path);
         if (folder != lastFolder_) {
             lastFolder_ = folder;
@@ -69,7 +72,11 @@ class NeedsByFileSystem {
         std::uint64_t blockSize = last_->info.blockSize;
         last_->needed += WholeBlocks(static_cast<std::uint64_t>(size), blockSize);
         last_->givenBack += WholeBlocks(ReplacedBytes(path, entries_), blockSize);
-        if (size > last_->largestFile) last_->largestFile = size;
+        if (!extra && size > last_->largestFile) last_->largestFile = size;
+        if (extra && size > last_->largestExtra) {
+            last_->largestExtra = size;
+            last_->largestExtraPath = path;
+        }
     }
     const std::map<std::uint64_t, FileSystemNeed>& Needs() const { return needs_; }
 
@@ -93,7 +100,14 @@ class NeedsByFileSystem {
 };
 
 void RefuseFatLimit(const FileSystemNeed& need) {
-    if (need.info.type != kMsdosSuperMagic || need.largestFile <= kFatLargestFile) return;
+    if (need.info.type != kMsdosSuperMagic) return;
+    if (need.largestExtra > kFatLargestFile)
+        RaiseComposed(
+            "The target folder " + need.folder + " is on a FAT file system, which can't hold \"" +
+            ExtractFileName(need.largestExtraPath) + "\" of " + GroupedNumber(need.largestExtra) +
+            " bytes. The largest file it can hold is " + GroupedNumber(kFatLargestFile) +
+            " bytes.");
+    if (need.largestFile <= kFatLargestFile) return;
     RaiseComposed("The target folder " + need.folder +
                   " is on a FAT file system, which can't hold a slice of " +
                   GroupedNumber(need.largestFile) + " bytes. The largest slice it can hold is " +
@@ -132,11 +146,18 @@ FileSystemInfo ProbeFileSystem(const std::string& folder) {
 }
 
 bool CheckTargetSpace(const SliceJob& job, Host& host, const FileSystemProbe& probe) {
+    return CheckTargetSpace(job, host, WriteOptions{}, probe);
+}
+
+bool CheckTargetSpace(const SliceJob& job, Host& host, const WriteOptions& options,
+                      const FileSystemProbe& probe) {
     NeedsByFileSystem needs(probe);
     for (const SliceTarget* t = job.targets; t; t = t->next)
         needs.Add(t->fileName, t->size);
     if (job.targets && job.targets->next)
         needs.Add(job.batchPath, static_cast<std::int64_t>(BatchFileBytes(job)));
+    for (const ExtraFile& extra : SliceExtras::Planned(job, options))
+        needs.Add(extra.path, extra.size, true);
     // Refused outright before anything is asked: no answer would let such a slice be written.
     for (const auto& entry : needs.Needs())
         RefuseFatLimit(entry.second);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SliceJob.h"
+#include "WriteOptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,10 @@ FileSystemInfo ProbeFileSystem(const std::string& folder);
 // target's file system has free, counting what the files it replaces give back. No ends
 // the job with job error 515, as a declined overwrite does.
 bool CheckTargetSpace(const SliceJob& job, Host& host,
+                      const FileSystemProbe& probe = ProbeFileSystem);
+// The same, counting the extra files the options ask for too (recovery files can be as large
+// as several slices).
+bool CheckTargetSpace(const SliceJob& job, Host& host, const WriteOptions& options,
                       const FileSystemProbe& probe = ProbeFileSystem);
 
 } // namespace parvex

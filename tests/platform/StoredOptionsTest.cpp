@@ -41,19 +41,29 @@ const StoredOptions kDefaults{true, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredOptionsRead,
-    ::testing::Values(ValueCase{"BothOff", "checksumFile=0\njoinScript=0\n", {false, false}},
-                      ValueCase{"ChecksumsOnly", "checksumFile=1\njoinScript=0\n", {true, false}},
-                      ValueCase{"OtherOrder", "joinScript=1\nchecksumFile=0\n", {false, true}},
-                      ValueCase{"Empty", "", kDefaults},
-                      ValueCase{"OneMissing", "checksumFile=0\n", kDefaults},
-                      ValueCase{"Twice", "checksumFile=0\nchecksumFile=0\njoinScript=0\n",
-                                kDefaults},
-                      ValueCase{"UnknownName", "checksumFile=0\njoinScript=0\nmore=0\n", kDefaults},
-                      ValueCase{"BadValue", "checksumFile=2\njoinScript=0\n", kDefaults},
-                      ValueCase{"NoLastLineFeed", "checksumFile=0\njoinScript=0", kDefaults},
-                      ValueCase{"CarriageReturns", "checksumFile=0\r\njoinScript=0\r\n", kDefaults},
-                      ValueCase{"Binary", std::string("\0\xff\x01", 3), kDefaults},
-                      ValueCase{"TooLong", std::string(300, '#'), kDefaults}),
+    ::testing::Values(
+        ValueCase{"BothOff", "checksumFile=0\njoinScript=0\n", {false, false}},
+        ValueCase{"ChecksumsOnly", "checksumFile=1\njoinScript=0\n", {true, false}},
+        ValueCase{"OtherOrder", "joinScript=1\nchecksumFile=0\n", {false, true}},
+        // A value written before the recovery lines reads with their defaults.
+        ValueCase{"RecoveryOnFive",
+                  "checksumFile=1\njoinScript=0\nrecoveryFiles=1\nrecoveryBlocks=5\n",
+                  {true, false, true, 5}},
+        ValueCase{"RecoveryCountOnly",
+                  "checksumFile=0\njoinScript=0\nrecoveryBlocks=3\n",
+                  {false, false, false, 3}},
+        ValueCase{"RecoveryCountNotAChoice", "checksumFile=0\njoinScript=0\nrecoveryBlocks=4\n",
+                  kDefaults},
+        ValueCase{"RecoveryTwice",
+                  "checksumFile=0\njoinScript=0\nrecoveryFiles=1\nrecoveryFiles=1\n", kDefaults},
+        ValueCase{"Empty", "", kDefaults}, ValueCase{"OneMissing", "checksumFile=0\n", kDefaults},
+        ValueCase{"Twice", "checksumFile=0\nchecksumFile=0\njoinScript=0\n", kDefaults},
+        ValueCase{"UnknownName", "checksumFile=0\njoinScript=0\nmore=0\n", kDefaults},
+        ValueCase{"BadValue", "checksumFile=2\njoinScript=0\n", kDefaults},
+        ValueCase{"NoLastLineFeed", "checksumFile=0\njoinScript=0", kDefaults},
+        ValueCase{"CarriageReturns", "checksumFile=0\r\njoinScript=0\r\n", kDefaults},
+        ValueCase{"Binary", std::string("\0\xff\x01", 3), kDefaults},
+        ValueCase{"TooLong", std::string(300, '#'), kDefaults}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class StoredOptionsTest : public ::testing::Test {
@@ -74,8 +84,10 @@ TEST_F(StoredOptionsTest, NoKeyNoValueOrAFolderGiveTheDefaults) {
 // Written, read back: every combination; the settings record beside it is not touched.
 TEST_F(StoredOptionsTest, WhatIsWrittenIsReadBackAndTheSettingsStay) {
     const std::string record(532, '\x5a');
-    for (const StoredOptions& o : {StoredOptions{false, false}, StoredOptions{false, true},
-                                   StoredOptions{true, false}, StoredOptions{true, true}}) {
+    for (const StoredOptions& o :
+         {StoredOptions{false, false}, StoredOptions{false, true}, StoredOptions{true, false},
+          StoredOptions{true, true}, StoredOptions{true, true, true, 2},
+          StoredOptions{false, false, true, 5}}) {
         ASSERT_TRUE(WriteStoredOptions(store, kKey, o));
         if (!test::Exists(dir / (kKey + "/Settings")))
             WriteFile(dir / (kKey + "/Settings"), record);

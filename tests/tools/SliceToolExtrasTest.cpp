@@ -75,3 +75,78 @@ TEST(SliceToolExtrasUsage, NamesBothFlags) {
 
 } // namespace
 } // namespace parvex::test
+
+namespace parvex::test {
+namespace {
+
+struct RecoveryArgsCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::uint32_t blocks; // 0 with error: refused
+    const char* error;
+};
+
+class SliceToolRecoveryArgs : public ::testing::TestWithParam<RecoveryArgsCase> {};
+
+TEST_P(SliceToolRecoveryArgs, CountOrUsageError) {
+    const RecoveryArgsCase& c = GetParam();
+    std::string error;
+    std::uint32_t blocks = 0;
+    try {
+        blocks = cli::ParseSliceArgs(c.args).recoveryBlocks;
+    } catch (const cli::UsageError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(blocks, c.blocks);
+    EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SliceToolRecoveryArgs,
+    ::testing::Values(
+        RecoveryArgsCase{"Off", {"--size", "1", "a", "b"}, 0, ""},
+        RecoveryArgsCase{"Apart", {"--recovery", "2", "--size", "1", "a", "b"}, 2, ""},
+        RecoveryArgsCase{"Joined", {"--count", "3", "--recovery=3", "a", "b"}, 3, ""},
+        RecoveryArgsCase{"Zero",
+                         {"--recovery=0", "--size", "1", "a", "b"},
+                         0,
+                         "--recovery needs a whole number of slices from 1 up, not \"0\""},
+        RecoveryArgsCase{"NotANumber",
+                         {"--recovery", "two", "--size", "1", "a", "b"},
+                         0,
+                         "--recovery needs a whole number of slices from 1 up, not \"two\""},
+        RecoveryArgsCase{"Missing",
+                         {"--size", "1", "a", "b", "--recovery"},
+                         0,
+                         "option --recovery needs a value"},
+        RecoveryArgsCase{"OneRange",
+                         {"--range", "0", "9", "--recovery", "1", "a", "b"},
+                         0,
+                         "--recovery needs two or more slices (--size or --count)"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The files are named in the report and checked by par2 where it is installed; more blocks
+// than slices is a job error before anything is written.
+TEST(SliceToolRecovery, WritesTheSetOrRefusesBeforeWriting) {
+    TempDir dir;
+    WriteFile(dir / "src.bin", PatternBytes(300001, 9));
+    ToolResult r = RunTool({"--count", "3", "--recovery", "2", dir / "src.bin", dir / "part"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"part.par2", "part.vol0+1.par2", "part.vol1+1.par2"}) {
+        EXPECT_TRUE(Exists(dir / name)) << name;
+        EXPECT_NE(r.out.find(std::string("\nRecovery file: ") + name + "\n"), std::string::npos);
+    }
+    if (std::system("command -v par2 >/dev/null 2>&1") == 0) {
+        const std::string check = "cd '" + dir.path() + "' && par2 verify -q -q part.par2";
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
+    TempDir other;
+    WriteFile(other / "src.bin", PatternBytes(3000, 9));
+    r = RunTool({"--count", "2", "--recovery", "3", other / "src.bin", other / "part"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("at most as many slices as there are (2)"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(other / "part.001"));
+}
+
+} // namespace
+} // namespace parvex::test

@@ -57,12 +57,47 @@ class MainWindowOptionsTest : public QObject {
         QCOMPARE(menus, (QStringList{"File1", "mnuOptions", "mnuHelpx"}));
         QStringList items;
         for (QAction* action : s.Find<QMenu>("mnuOptions")->actions()) {
-            QVERIFY(action->isCheckable());
-            items << action->objectName() + "=" + action->text();
+            QMenu* sub = action->menu();
+            QVERIFY(sub || action->isCheckable());
+            items << (sub ? sub->objectName() : action->objectName()) + "=" + action->text();
         }
         QCOMPARE(items, (QStringList{"mnuChecksums=Write checksum file (NAME.sha256)",
                                      "mnuJoinScript=Write join script for Linux and macOS "
-                                     "(NAME.sh)"}));
+                                     "(NAME.sh)",
+                                     "mnuRecovery=Write recovery files (NAME.par2)",
+                                     "mnuRecoveryCount=Recovery files rebuild"}));
+        QStringList counts;
+        for (QAction* action : s.Find<QMenu>("mnuRecoveryCount")->actions())
+            counts << action->objectName() + "=" + action->text();
+        QCOMPARE(counts, (QStringList{"mnuRecovery1=1 lost slice", "mnuRecovery2=2 lost slices",
+                                      "mnuRecovery3=3 lost slices", "mnuRecovery5=5 lost slices"}));
+    }
+
+    // Off at the first start (they add slices' worth of bytes); a choice is kept, and a value
+    // stored before the recovery items existed reads with them off.
+    void recoveryStartsOffAndIsKept() {
+        TempDir root;
+        {
+            StartedWindow first(root.path());
+            QVERIFY(!first.Checked("mnuRecovery"));
+            QVERIFY(first.Checked("mnuRecovery1"));
+            QVERIFY(first.FormClose());
+        }
+        {
+            StartedWindow w(root.path());
+            w.Item("mnuRecovery")->trigger();
+            w.Item("mnuRecovery3")->trigger();
+            QVERIFY(w.Checked("mnuRecovery3"));
+            QVERIFY(!w.Checked("mnuRecovery1"));
+            QVERIFY(w.FormClose());
+        }
+        StartedWindow again(root.path());
+        QVERIFY(again.Checked("mnuRecovery"));
+        QVERIFY(again.Checked("mnuRecovery3"));
+        WriteFile(OptionsValue(root), "checksumFile=1\njoinScript=1\n");
+        StartedWindow older(root.path());
+        QVERIFY(!older.Checked("mnuRecovery"));
+        QVERIFY(older.Checked("mnuRecovery1"));
     }
 
     void startReadsTheStoredValue_data() {
@@ -164,6 +199,31 @@ class MainWindowOptionsTest : public QObject {
         // The window goes on as before: the close still saves the settings.
         QVERIFY(w.FormClose());
         QCOMPARE(w.boxes.size(), 1);
+    }
+
+    // The window's choice reaches the run: the set and its volumes beside the slices, named in
+    // the report's header.
+    void runWritesTheRecoveryFiles() {
+        Session s;
+        Check(s, false, false);
+        s.Find<QAction>("mnuRecovery")->setChecked(true);
+        s.Find<QAction>("mnuRecovery2")->setChecked(true);
+        const std::string source = s.dir / "source.bin";
+        WriteFile(source, PatternBytes(10000));
+        s.Set("txtSelect", QString::fromStdString(source));
+        s.Choose("rdoMaxSize");
+        s.Set("txtMaxSize", "3000");
+        s.Set("txtSliceName", s.Path("part.dat"));
+        s.Go();
+
+        QVERIFY(s.boxes.isEmpty());
+        QVERIFY(s.Report().contains("Recovery file: part.par2"));
+        QVERIFY(s.Report().contains("Recovery file: part.vol1+1.par2"));
+        QStringList files{"part.001",   "part.002",         "part.003",
+                          "part.004",   "part.bat",         "part.par2",
+                          "source.bin", "part.vol0+1.par2", "part.vol1+1.par2"};
+        files.sort();
+        QCOMPARE(FilesIn(s.dir.path()), files);
     }
 
     void runWritesTheChosenFiles_data() {

@@ -1,0 +1,40 @@
+#include "Crc32.h"
+
+#include <algorithm>
+#include <zlib.h>
+
+namespace parvex {
+
+namespace {
+
+// zlib counts in unsigned int.
+constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
+
+} // namespace
+
+void Crc32::Update(const void* data, std::size_t size) {
+    const auto* p = static_cast<const Bytef*>(data);
+    while (size > 0) {
+        std::size_t piece = std::min(size, kMaxPiece);
+        value_ = static_cast<std::uint32_t>(crc32(value_, p, static_cast<uInt>(piece)));
+        p += piece;
+        size -= piece;
+    }
+}
+
+void Crc32::UpdateZeros(std::size_t size) {
+    static const Bytef kZeros[4096] = {};
+    while (size > 0) {
+        std::size_t piece = std::min(size, sizeof kZeros);
+        value_ = static_cast<std::uint32_t>(crc32(value_, kZeros, static_cast<uInt>(piece)));
+        size -= piece;
+    }
+}
+
+std::uint32_t Crc32::Of(const void* data, std::size_t size) {
+    Crc32 crc;
+    crc.Update(data, size);
+    return crc.Value();
+}
+
+} // namespace parvex

@@ -1,0 +1,228 @@
+#include "EngineTestUtil.h"
+#include "Par2Naming.h"
+#include "Planning.h"
+#include "SliceExtras.h"
+#include "SliceWriter.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace parvex {
+namespace {
+
+using test::CaughtText;
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+bool HavePar2() {
+    return std::system("command -v par2 >/dev/null 2>&1") == 0;
+}
+
+// par2 run quietly in folder; its exit status.
+int Par2(const std::string& folder, const std::string& args) {
+    const std::string command = "cd '" + folder + "' && par2 " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The packets of a PAR2 file by type and, for recovery packets, exponent; the creator packet
+// names the program and is left out.
+std::map<std::string, std::string> Packets(const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    std::map<std::string, std::string> packets;
+    for (std::size_t at = 0; at + 64 <= bytes.size();) {
+        std::uint64_t length = 0;
+        for (int i = 7; i >= 0; --i)
+            length = length << 8 | static_cast<unsigned char>(bytes[at + 8 + i]);
+        const std::string packet = bytes.substr(at, length);
+        std::string key = packet.substr(48, 16);
+        if (key.starts_with(std::string("PAR 2.0\0RecvSlic", 16))) key += packet.substr(64, 4);
+        if (key.starts_with(std::string("PAR 2.0\0FileDesc", 16))) key += packet.substr(64, 16);
+        if (key.starts_with(std::string("PAR 2.0\0IFSC", 12))) key += packet.substr(64, 16);
+        if (!key.starts_with(std::string("PAR 2.0\0Creator", 15))) packets[key] = packet;
+        at += length ? length : bytes.size();
+    }
+    return packets;
+}
+
+class RecoveryTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    SliceJob job;
+    test::RecordingTarget receiver;
+    test::FakeHost host;
+    bool cancel = false;
+    std::string data;
+
+    void Source(std::size_t size) {
+        data = test::PatternBytes(size, 7);
+        WriteFile(dir / "src.bin", data);
+        test::FillJob(job, dir / "src.bin", static_cast<std::int64_t>(size), dir / "p",
+                      dir / "p.bat", &receiver);
+    }
+    void Plan(std::uint8_t mode, std::int64_t value) {
+        job.mode = mode;
+        if (mode == jmCount) job.sliceCount = static_cast<std::int32_t>(value);
+        if (mode == jmMaxSize) job.sliceSize = value;
+        PlanTargets(job);
+    }
+    std::string Run(std::uint32_t blocks) {
+        WriteOptions options;
+        options.recoveryBlocks = blocks;
+        return CaughtText([&] { WriteSlices(job, &cancel, host, options); });
+    }
+    std::vector<std::string> SliceNames() const {
+        std::vector<std::string> names;
+        for (const SliceTarget* t = job.targets; t; t = t->next)
+            names.push_back(t->fileName.substr(t->fileName.rfind('/') + 1));
+        return names;
+    }
+    std::string Slice(std::size_t i) const {
+        const SliceTarget* t = job.targets;
+        while (i-- > 0)
+            t = t->next;
+        return data.substr(static_cast<std::size_t>(t->start), static_cast<std::size_t>(t->size));
+    }
+};
+
+struct RoundTrip {
+    const char* label;
+    std::size_t size;
+    std::uint8_t mode;
+    std::int64_t value; // slice count or size
+    std::uint32_t blocks;
+    std::vector<std::size_t> lost;
+    std::vector<std::size_t> damaged;
+};
+
+class RecoveryRoundTrip : public RecoveryTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+// Another PAR2 tool accepts the set whole and rebuilds lost and damaged slices from it.
+TEST_P(RecoveryRoundTrip, Par2VerifiesAndRepairs) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    const RoundTrip& c = GetParam();
+    Source(c.size);
+    Plan(c.mode, c.value);
+    ASSERT_EQ(Run(c.blocks), "");
+    for (const Par2Volume& v : Par2Volumes(dir / "p.par2", c.blocks))
+        EXPECT_TRUE(Exists(v.path)) << v.path;
+    ASSERT_EQ(Par2(dir.path(), "verify p.par2"), 0);
+    const std::vector<std::string> names = SliceNames();
+    for (std::size_t i : c.lost)
+        std::filesystem::remove(dir / names[i]);
+    for (std::size_t i : c.damaged) {
+        std::string bytes = Slice(i);
+        bytes[bytes.size() / 2] ^= 0x5A;
+        WriteFile(dir / names[i], bytes);
+    }
+    ASSERT_EQ(Par2(dir.path(), "repair p.par2"), 0);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ReadFile(dir / names[i]), Slice(i)) << names[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecoveryRoundTrip,
+    ::testing::Values(RoundTrip{"OneLostOfFour", 400000, jmCount, 4, 1, {1}, {}},
+                      RoundTrip{"ThreeLostOfFive", 500000, jmCount, 5, 3, {0, 2, 4}, {}},
+                      RoundTrip{"AllLostOfThree", 300001, jmCount, 3, 3, {0, 1, 2}, {}},
+                      RoundTrip{"LastShorterLost", 3 * 65536 + 10, jmMaxSize, 65536, 1, {3}, {}},
+                      RoundTrip{"DamagedBytes", 400000, jmCount, 4, 2, {}, {0, 3}},
+                      RoundTrip{"UnequalByCountOddSizes", 1000003, jmCount, 4, 3, {1, 3}, {0}},
+                      RoundTrip{
+                          "ManySmallSlices", 20000, jmMaxSize, 999, 5, {0, 7, 13, 19, 20}, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The format fixes every byte of the critical and recovery packets: the same slices and the
+// same block size give the packets par2 create makes, byte for byte.
+TEST_F(RecoveryTest, PacketsAreThoseOfPar2Create) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    Source(100003);
+    Plan(jmCount, 3);
+    ASSERT_EQ(Run(3), "");
+    std::map<std::string, std::string> ours;
+    for (const char* name : {"p.par2", "p.vol0+1.par2", "p.vol1+2.par2"})
+        for (auto& [key, packet] : Packets(dir / name))
+            ours[key] = packet;
+    std::string files;
+    for (const std::string& name : SliceNames())
+        files += " " + name;
+    std::filesystem::create_directory(dir / "ref");
+    for (const std::string& name : SliceNames())
+        std::filesystem::copy_file(dir / name, dir / ("ref/" + name));
+    ASSERT_EQ(Par2(dir / "ref", "create -s33336 -c3 r.par2" + files), 0);
+    std::map<std::string, std::string> theirs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "ref"))
+        if (entry.path().extension() == ".par2")
+            for (auto& [key, packet] : Packets(entry.path()))
+                theirs[key] = packet;
+    EXPECT_EQ(ours.size(), 1u + 3u + 3u + 3u); // main, 3 descriptions, 3 checksums, 3 blocks
+    EXPECT_TRUE(ours == theirs);
+}
+
+TEST_F(RecoveryTest, CancelLeavesNoRecoveryFileNorTemporary) {
+    Source(3 * 1048576 + 5);
+    Plan(jmCount, 3);
+    receiver.onMessage = [&](const auto&) { cancel = receiver.messages.size() > 3; };
+    ASSERT_EQ(Run(2), "");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.ends_with(".par2") || name.ends_with(".tmp")) << name;
+    }
+    EXPECT_TRUE(job.createdExtras.empty());
+}
+
+struct RefusedCase {
+    const char* label;
+    std::int32_t slices;
+    std::uint32_t blocks;
+    const char* text;
+};
+
+class RecoveryRefused : public RecoveryTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RecoveryRefused, BeforeAnythingIsWritten) {
+    const RefusedCase& c = GetParam();
+    Source(1000);
+    Plan(jmCount, c.slices);
+    WriteOptions options;
+    options.recoveryBlocks = c.blocks;
+    EXPECT_EQ(CaughtText([&] { SliceExtras::CheckRecovery(job, options); }), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecoveryRefused,
+    ::testing::Values(RefusedCase{"OneSlice", 1, 1, "Recovery files need two or more slices."},
+                      RefusedCase{"MoreThanSlices", 3, 4,
+                                  "Recovery files can rebuild at most as many slices as there "
+                                  "are (3); 4 were asked for."},
+                      RefusedCase{"AsManyAsSlices", 3, 3, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Named as par2 create names them for the same number of blocks.
+TEST(Par2Naming, VolumesAsPar2NamesThem) {
+    auto names = [](std::uint32_t blocks) {
+        std::string out;
+        for (const Par2Volume& v : Par2Volumes("d/m.par2", blocks))
+            out += v.path.substr(2) + " ";
+        return out;
+    };
+    EXPECT_EQ(Par2IndexPath("d/m.bat"), "d/m.par2");
+    EXPECT_EQ(names(1), "m.vol0+1.par2 ");
+    EXPECT_EQ(names(3), "m.vol0+1.par2 m.vol1+2.par2 ");
+    EXPECT_EQ(names(5), "m.vol0+1.par2 m.vol1+2.par2 m.vol3+2.par2 ");
+    EXPECT_EQ(names(8), "m.vol0+1.par2 m.vol1+2.par2 m.vol3+4.par2 m.vol7+1.par2 ");
+    EXPECT_EQ(names(10), "m.vol00+1.par2 m.vol01+2.par2 m.vol03+4.par2 m.vol07+3.par2 ");
+    EXPECT_EQ(names(40), "m.vol00+01.par2 m.vol01+02.par2 m.vol03+04.par2 m.vol07+08.par2 "
+                         "m.vol15+16.par2 m.vol31+09.par2 ");
+    EXPECT_EQ(names(100).substr(0, 16), "m.vol000+01.par2");
+}
+
+} // namespace
+} // namespace parvex
