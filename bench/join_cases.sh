@@ -50,6 +50,9 @@ join_round() {
         "$where/plain/p.001"
     run_tool "$key" cat "$where/out" drop sh -c 'cat "$1"/p.[0-9]* >"$2"' sh "$where/plain" \
         "$where/out/big.bin"
+    # The join flushes its file before naming it; cat then sync of the file does the same.
+    run_tool "$key" cat-sync "$where/out" drop sh -c 'cat "$1"/p.[0-9]* >"$2" && sync "$2"' sh \
+        "$where/plain" "$where/out/big.bin"
     run_tool "$key" join-checked "$where/out" drop "$JOIN" --quiet --output "$where/out/big.bin" \
         "$where/set/p.001"
     run_tool "$key" dgst "$where/out" drop openssl dgst -sha256 "$where/joined.bin"
@@ -102,6 +105,8 @@ join_rows() {
         local place=/dev/shm
         [ "$w" = disk ] && place=disk
         join_row "$place: join, no checksum file / cat" "join-$w join-plain" "join-$w cat" $T_JOIN_CAT
+        join_row "$place: join, no checksum file / cat, sync" "join-$w join-plain" \
+            "join-$w cat-sync" $T_JOIN_CAT
         join_row "$place: join and verify / openssl dgst" "join-$w join-checked" "join-$w dgst" $T_JOIN_DGST
         join_row "$place: join and verify / cat, sha256sum -c" "join-$w join-checked" \
             "join-$w by-hand" $T_JOIN_HAND

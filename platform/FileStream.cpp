@@ -14,8 +14,8 @@ namespace {
 
 // In the order of FileError::Op.
 constexpr FileOpWords kOpWords[] = {
-    {"open", "opening"},  {"create", "creating"}, {"read", "reading"},
-    {"write", "writing"}, {"close", "closing"},   {"seek in", "seeking in"},
+    {"open", "opening"},  {"create", "creating"},    {"read", "reading"},    {"write", "writing"},
+    {"close", "closing"}, {"seek in", "seeking in"}, {"delete", "deleting"},
 };
 constexpr FileOpWords kUnknownOp{"use", "using"};
 
@@ -128,6 +128,12 @@ FileStream FileStream::Create(const std::string& path, const ExpectedFile& expec
         fd = sys::Calls().open(path.c_str(), (kCreateFlags & ~O_NONBLOCK) | O_CREAT | O_EXCL, 0666);
     if (fd < 0) FailOpenForCreate(path, errno);
     struct stat st {};
+    // O_EXCL made a new, empty regular file: it cannot be the source nor another file of the
+    // job, so it needs no look (one system call less a slice, which counts for thousands).
+    if (fresh) {
+        st.st_mode = S_IFREG;
+        return FileStream(fd, path, st);
+    }
     FileError::Reason refusal = FileError::Reason::System;
     int code = 0;
     if (::fstat(fd, &st) != 0)

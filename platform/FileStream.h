@@ -12,7 +12,7 @@ namespace parvex {
 // A failed operation on a named file, with the system's reason.
 class FileError : public std::runtime_error {
   public:
-    enum class Op { Open, Create, Read, Write, Close, Seek };
+    enum class Op { Open, Create, Read, Write, Close, Seek, Delete };
     // Link: a symbolic link stands at the name. Changed: the name no longer holds what the
     // check found there (something appeared at an absent name, or the file was replaced).
     enum class Reason { System, NotRegular, SameFile, Link, Changed };
@@ -55,7 +55,8 @@ class FileStream {
     //    when it is still that file (device and inode), else Reason::Changed. Should it have
     //    gone meanwhile, the name is created as an absent one.
     // A name that is not a regular file, or that is one of the files in `mustDiffer`, is
-    // refused before anything is truncated.
+    // refused before anything is truncated. A file created afresh is not looked at again:
+    // its Stat() holds no identity (inode 0).
     static FileStream Create(const std::string& path, const ExpectedFile& expected,
                              const FileIdSet* mustDiffer = nullptr);
     // The same for a caller that checked nothing before: the name is looked at now.

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "FileStream.h"
+#include "PublishFile.h"
 #include "SysCalls.h"
 #include "SysUtils.h"
 
@@ -43,15 +44,6 @@ class FdGuard {
   private:
     int fd_;
 };
-
-// The rename is only durable once the folder entry is on disk; a failure here leaves the
-// new value in place, so it is not reported.
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 } // namespace
 
@@ -115,20 +107,13 @@ std::size_t SettingsStore::ReadBinaryData(const std::string& name, void* buffer,
 void SettingsStore::WriteBinaryData(const std::string& name, const void* buffer, std::size_t size) {
     std::string path = ValuePath(name);
     if (path.empty()) throw SetDataFailed(name, EINVAL);
-    // The new value goes into a file beside the old one and replaces it by rename, so a
-    // crash or a full disk leaves either the old value or the new one, never a torn one.
-    std::string temp = keyPath_ + "/." + name + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) throw SetDataFailed(name, errno);
-    int err = WriteFully(fd, buffer, static_cast<std::int64_t>(size));
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (sys::Calls().close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(temp.c_str());
-        throw SetDataFailed(name, err);
+    // Published as every new file is, so that a crash or a full disk leaves either the old
+    // value or the new one, never a torn one; private to the user, as the folder is.
+    try {
+        PublishBytes(path, buffer, size, 0600, PublishFile::Replace::Any);
+    } catch (const FileError& e) {
+        throw SetDataFailed(name, e.code);
     }
-    SyncFolder(keyPath_);
 }
 
 } // namespace parvex

@@ -1,5 +1,6 @@
 #include "SysCalls.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@ int RealOpen(const char* path, int flags, mode_t mode) {
 }
 
 SysCalls RealCalls() {
-    return SysCalls{&::read, &::write, &::close, &::copy_file_range, &RealOpen};
+    return SysCalls{&::read,  &::write,     &::close,  &::copy_file_range, &RealOpen,
+                    &::fsync, &::renameat2, &::linkat, &::unlink};
 }
 
 } // namespace

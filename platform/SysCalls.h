@@ -4,8 +4,8 @@
 
 namespace parvex::sys {
 
-// The few system calls of the copy path, reached through pointers so that tests can
-// make them fail, return short counts or be interrupted.
+// The few system calls of the copy and publish paths, reached through pointers so that
+// tests can make them fail, return short counts, be interrupted, or record their order.
 struct SysCalls {
     ssize_t (*read)(int fd, void* buf, size_t count);
     ssize_t (*write)(int fd, const void* buf, size_t count);
@@ -15,6 +15,13 @@ struct SysCalls {
     // The open of every file Parvex creates, so that a test can plant a link or a file at
     // the name between the check and the create.
     int (*open)(const char* path, int flags, mode_t mode);
+    // What puts a finished file in place: flushing it and its folder, and naming it.
+    int (*fsync)(int fd);
+    int (*renameat2)(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
+                     unsigned flags);
+    int (*linkat)(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
+                  int flags);
+    int (*unlink)(const char* path);
 };
 
 SysCalls& Calls();

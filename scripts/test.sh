@@ -3,7 +3,8 @@
 # the full build with the windows (window tests on the offscreen platform, and the install
 # tree and Debian package checked by scripts/check-install.sh), then the engine, utility,
 # platform, settings and tool tests again under the address and undefined-behaviour
-# sanitizers.
+# sanitizers, the hashing and join tests under the thread sanitizer, and then the PAR2
+# packet reader under clang's libFuzzer for 30 seconds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,3 +18,14 @@ bash scripts/build.sh build
 
 bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+
+# The hashing ring hands buffers between threads; the thread sanitizer sees a buffer
+# overwritten while a hasher still reads it. Only the tests that run the ring (about 30 s).
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVEX_WERROR=ON -DPARVEX_BUILD_UI=OFF \
+      -DPARVEX_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$(nproc)" --target engine_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_tests \
+  --gtest_filter='StreamHasher*:*Join*:CopyPace*' --gtest_brief=1
+
+# The PAR2 packet reader under libFuzzer, for a bounded time.
+bash scripts/fuzz.sh 30

@@ -9,6 +9,7 @@ namespace parvex::cli {
 
 struct JoinOptions : ToolOptions {
     bool verifyOnly = false;
+    bool repair = false;
     std::string output; // empty when not given
     std::string setFile;
 };

@@ -40,6 +40,7 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
     job.setFile = options.setFile;
     job.outputPath = options.output;
     job.verifyOnly = options.verifyOnly;
+    job.repair = options.repair;
     job.notifyWindow = &progress;
 
     PrepareJoin(job, host);

@@ -75,6 +75,37 @@ std::string EscapeControls(const std::string& text, bool keepLineFeeds) {
     return out;
 }
 
+namespace {
+
+// The quote that ends a quoted name: followed by the end, a space or punctuation, as the
+// messages write it; a quote inside a name followed by anything else does not end it.
+bool ClosesName(const std::string& text, std::size_t at) {
+    if (at + 1 == text.size()) return true;
+    char next = text[at + 1];
+    return next == ' ' || next == ':' || next == '.' || next == ',' || next == ';' || next == '?' ||
+           next == '!' || next == ')';
+}
+
+} // namespace
+
+std::string EscapeNotice(const std::string& text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t open = text.find('"', at);
+        if (open == std::string::npos) open = text.size();
+        out += EscapeControls(TerminalLines(text.substr(at, open - at)), true);
+        if (open == text.size()) break;
+        std::size_t close = open + 1;
+        while (close < text.size() && !(text[close] == '"' && ClosesName(text, close)))
+            ++close;
+        out += '"' + EscapeControls(text.substr(open + 1, close - open - 1), false);
+        if (close < text.size()) out += '"';
+        at = close + 1;
+    }
+    return out;
+}
+
 TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport)
     : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), bufferReport_(bufferReport),
       escapeOut_(::isatty(outFd) == 1), escapeErr_(::isatty(errFd) == 1) {}
@@ -106,8 +137,7 @@ void TerminalOutput::WriteReport(const std::string& text) {
 void TerminalOutput::Notice(const std::string& text) {
     FlushReport();
     ClearProgress();
-    std::string lines = TerminalLines(text);
-    WriteAll(errFd_, (escapeErr_ ? EscapeControls(lines, true) : lines) + "\n");
+    WriteAll(errFd_, (escapeErr_ ? EscapeNotice(text) : TerminalLines(text)) + "\n");
 }
 
 void TerminalOutput::Progress(const std::string& line) {

@@ -55,4 +55,9 @@ std::string TerminalLines(const std::string& text);
 // feeds stay when keepLineFeeds is set (a text of several lines).
 std::string EscapeControls(const std::string& text, bool keepLineFeeds);
 
+// A warning or error as a terminal shows it: names, which the messages quote ("NAME"), are
+// escaped whole, so that a CR or LF in one cannot start a line of its own; the message's own
+// line breaks stay, CR LF as LF.
+std::string EscapeNotice(const std::string& text);
+
 } // namespace parvex::cli

@@ -12,6 +12,7 @@
 #include "SysUtils.h"
 #include "WindowCommon.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +99,8 @@ void JoinWindow::BuildWindow() {
     gbxSetFile->setObjectName("gbxSetFile");
     txtSetFile = new QLineEdit(gbxSetFile);
     txtSetFile->setObjectName("txtSetFile");
-    txtSetFile->setToolTip("Any file of the set: NAME.001, NAME.bat, NAME.sh or NAME.sha256.");
+    txtSetFile->setToolTip(
+        "Any file of the set: NAME.001, NAME.bat, NAME.sh, NAME.sha256 or NAME.par2.");
     btnSetFile = browseButton(gbxSetFile, "btnSetFile", "Browse for a file of the slice set.");
     lblSetInfo = new QLabel(gbxSetFile);
     lblSetInfo->setObjectName("lblSetInfo");
@@ -119,6 +121,12 @@ void JoinWindow::BuildWindow() {
     auto* joinedRow = new QHBoxLayout(gbxJoinedFile);
     joinedRow->addWidget(txtJoinedFile);
     joinedRow->addWidget(btnJoinedFile);
+
+    // Off unless asked for: a join leaves the set as it found it.
+    chkRepair = new QCheckBox("Write rebuilt slices back beside the set", this);
+    chkRepair->setObjectName("chkRepair");
+    chkRepair->setToolTip("Slices rebuilt from the recovery files (NAME.par2) are also saved, "
+                          "so that the set is whole again.");
 
     auto* pnlJoinBtns = new QWidget(this);
     pnlJoinBtns->setObjectName("pnlJoinBtns");
@@ -156,6 +164,7 @@ void JoinWindow::BuildWindow() {
     stack->setSpacing(S(4));
     stack->addWidget(gbxSetFile);
     stack->addWidget(gbxJoinedFile);
+    stack->addWidget(chkRepair);
     stack->addWidget(pnlJoinBtns);
     stack->addWidget(JoinProgBar);
     stack->addWidget(gbxJoinReport, 1);
@@ -168,7 +177,7 @@ void JoinWindow::BuildWindow() {
     dlgSetFile = new SelectDialog(this);
     dlgSetFile->setObjectName("dlgSetFile");
     dlgSetFile->title = "Select a file of the slice set";
-    dlgSetFile->filter = "Slice sets (*.001 *.bat *.sh *.sha256);;All Files (*)";
+    dlgSetFile->filter = "Slice sets (*.001 *.bat *.sh *.sha256 *.par2);;All Files (*)";
     dlgSetFile->onCanClose = [this](const QString& path) { txtSetFile->setText(path); };
     dlgJoinedFile = new SelectDialog(this);
     dlgJoinedFile->setObjectName("dlgJoinedFile");
@@ -206,6 +215,7 @@ void JoinWindow::ApplyMode() {
     setWindowTitle(verify ? "Verify slices" : "Join slices");
     gbxJoinedFile->setTitle(verify ? "Joined file (checked when it is there)" : "Joined file");
     gbxJoinReport->setTitle(verify ? "Verify report:" : "Join report:");
+    chkRepair->setVisible(!verify);
     btnJoin->setToolTip(verify ? "Start checking the slices." : "Start joining the slices.");
     SetExitButtonRunning(false);
 }
@@ -240,7 +250,7 @@ void JoinWindow::UpdateControls() {
     for (QWidget* control :
          {static_cast<QWidget*>(btnJoin), static_cast<QWidget*>(txtSetFile),
           static_cast<QWidget*>(btnSetFile), static_cast<QWidget*>(txtJoinedFile),
-          static_cast<QWidget*>(btnJoinedFile)})
+          static_cast<QWidget*>(btnJoinedFile), static_cast<QWidget*>(chkRepair)})
         control->setEnabled(idle);
 }
 
@@ -324,6 +334,7 @@ void JoinWindow::RunJoinJob() {
     OnSetFileChanged();
     job_.outputPath = OutputPathGiven();
     job_.verifyOnly = mode_ == Mode::Verify;
+    job_.repair = !job_.verifyOnly && chkRepair->isChecked();
     job_.notifyWindow = this;
     if (job_.setFile.empty()) RaiseComposed("Choose a file of the slice set.");
     // What an earlier run reported no longer stands once this one is asked for.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -96,6 +97,7 @@ class JoinWindow : public QWidget, public MessageTarget {
     QGroupBox* gbxJoinedFile = nullptr;
     QLineEdit* txtJoinedFile = nullptr;
     QPushButton* btnJoinedFile = nullptr;
+    QCheckBox* chkRepair = nullptr;
     QPushButton* btnJoin = nullptr;
     QLabel* lblJoinPercent = nullptr;
     QPushButton* btnJoinExit = nullptr;

@@ -3,9 +3,10 @@
 #include "SliceJob.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <optional>
-#include <system_error>
+#include <string>
 #include <utility>
 
 namespace parvex {
@@ -15,6 +16,18 @@ namespace {
 constexpr std::size_t kSliceWorker = 0;
 constexpr std::size_t kWholeWorker = 1;
 constexpr std::size_t kFirstConsumer = 2;
+
+// The hashers read a buffer the copy loop filled and then left alone; ThreadSanitizer cannot
+// see OpenSSL's reads (its assembly is not instrumented), so each is announced here, and a
+// buffer overwritten while a hasher still reads it is reported.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_read_range(const volatile void* addr, unsigned long size);
+void AnnounceRead(const char* bytes, std::size_t size) {
+    if (size > 0) __tsan_read_range(bytes, size);
+}
+#else
+void AnnounceRead(const char*, std::size_t) {}
+#endif
 
 } // namespace
 
@@ -34,21 +47,26 @@ StreamHasher::StreamHasher(bool perSlice, std::size_t slices, std::vector<ChunkC
     // A worker that does not run counts as done with every chunk.
     if (!perSlice_) consumed_[kSliceWorker] = UINT64_MAX;
     if (!wholeDigest) consumed_[kWholeWorker] = UINT64_MAX;
+    Start(wholeDigest);
+}
+
+// Any failure to start (no memory for the thread's state, no thread to be had) stops the
+// workers already running: a running std::thread destroyed by an exception would end the
+// program.
+void StreamHasher::Start(bool wholeDigest) {
+    std::string reason;
     try {
+        workers_.reserve(consumed_.size());
         if (perSlice_) workers_.emplace_back(&StreamHasher::Run, this, kSliceWorker);
         if (wholeDigest) workers_.emplace_back(&StreamHasher::Run, this, kWholeWorker);
         for (std::size_t i = 0; i < consumers_.size(); ++i)
             workers_.emplace_back(&StreamHasher::Run, this, kFirstConsumer + i);
-    } catch (const std::system_error& e) {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& t : workers_)
-            t.join();
-        RaiseComposed(std::string("Unable to start hashing: ") + e.what());
+        return;
+    } catch (const std::exception& e) {
+        reason = e.what();
     }
+    Stop();
+    RaiseComposed("Unable to start hashing: " + reason);
 }
 
 StreamHasher::~StreamHasher() {
@@ -92,6 +110,7 @@ void StreamHasher::Submit(std::size_t bytes, bool endsSlice) {
 
 std::vector<Sha256::Digest> StreamHasher::TakeSliceDigests() {
     std::lock_guard lock(mutex_);
+    if (failed_) RaiseDigestFailure();
     std::vector<Sha256::Digest> out(sliceDigests_.begin() + static_cast<std::ptrdiff_t>(taken_),
                                     sliceDigests_.end());
     taken_ = sliceDigests_.size();
@@ -103,10 +122,31 @@ Sha256::Digest StreamHasher::Finish() {
     closing_ = true;
     changed_.notify_all();
     changed_.wait(lock, [&] { return stopping_ || SlowestConsumer() >= submitted_; });
-    return wholeHash_.Finish();
+    Sha256::Digest digest = wholeHash_.Finish();
+    if (failed_ || wholeHash_.Failed()) RaiseDigestFailure();
+    return digest;
 }
 
-void StreamHasher::Run(std::size_t worker) {
+// Ends every worker and tells the job at its next call; called with the lock not held.
+void StreamHasher::Fail() {
+    {
+        std::lock_guard lock(mutex_);
+        failed_ = true;
+        stopping_ = true;
+    }
+    changed_.notify_all();
+}
+
+// A hashing thread never throws: whatever fails ends the hashing, and the job hears of it.
+void StreamHasher::Run(std::size_t worker) noexcept {
+    try {
+        HashChunks(worker);
+    } catch (...) {
+        Fail();
+    }
+}
+
+void StreamHasher::HashChunks(std::size_t worker) {
     Sha256& hash = worker == kSliceWorker ? sliceHash_ : wholeHash_;
     for (std::uint64_t next = 0;; ++next) {
         Chunk chunk;
@@ -117,15 +157,20 @@ void StreamHasher::Run(std::size_t worker) {
             chunk = chunks_[next % kBuffers];
         }
         const char* data = memory_.get() + (next % kBuffers) * kChunkSize;
+        AnnounceRead(data, chunk.bytes);
         std::optional<Sha256::Digest> digest;
-        if (worker >= kFirstConsumer)
+        if (worker >= kFirstConsumer) {
+            // A consumer keeps its own failure for its owner; the hashes are not its to read.
             consumers_[worker - kFirstConsumer]->Consume(data, chunk.bytes, chunk.endsSlice);
-        else
+        } else {
             hash.Update(data, chunk.bytes);
-        if (worker == kSliceWorker && chunk.endsSlice) digest = hash.Finish();
+            if (worker == kSliceWorker && chunk.endsSlice) digest = hash.Finish();
+            if (hash.Failed()) return Fail();
+        }
         {
             std::lock_guard lock(mutex_);
-            // Never past the room taken at the start: see the constructor.
+            // Never past the room taken at the start (see the constructor): more slices than
+            // announced leave digests out, and the caller, counting them, finds the job wrong.
             if (digest && sliceDigests_.size() < sliceDigests_.capacity())
                 sliceDigests_.push_back(*digest);
             consumed_[worker] = next + 1;

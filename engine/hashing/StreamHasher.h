@@ -39,7 +39,8 @@ class StreamHasher {
     // Hands the chunk read into the last buffer to the hashers; the caller must not change
     // the buffer any more. A chunk of 0 bytes may end a slice.
     void Submit(std::size_t bytes, bool endsSlice);
-    // The digests of the slices finished since the last call, in slice order.
+    // The digests of the slices finished since the last call, in slice order. A hash that
+    // failed is a job error here and in Finish, never a digest.
     std::vector<Sha256::Digest> TakeSliceDigests();
     // Waits until everything submitted is hashed; the whole stream's digest.
     Sha256::Digest Finish();
@@ -53,7 +54,10 @@ class StreamHasher {
         std::size_t bytes = 0;
         bool endsSlice = false;
     };
-    void Run(std::size_t worker);
+    void Start(bool wholeDigest);
+    void Run(std::size_t worker) noexcept;
+    void HashChunks(std::size_t worker);
+    void Fail();
     std::uint64_t SlowestConsumer() const;
 
     bool perSlice_;
@@ -68,6 +72,7 @@ class StreamHasher {
     std::vector<std::uint64_t> consumed_; // per worker: the hashes first, then the consumers
     bool closing_ = false;                // no more chunks: workers end once they have hashed all
     bool stopping_ = false;               // the job ends early: workers end at once
+    bool failed_ = false;                 // a hash failed: workers end, and the job with an error
     std::vector<Sha256::Digest> sliceDigests_;
     std::size_t taken_ = 0; // slice digests handed out so far
     std::vector<std::thread> workers_;

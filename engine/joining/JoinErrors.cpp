@@ -15,6 +15,9 @@ void RaiseJoinFileError(const FileError& error) {
         RaiseComposed("The file \"" + error.path + "\" is not a regular file.");
     if (error.reason == FileError::Reason::SameFile)
         RaiseComposed("The file \"" + error.path + "\" is one of the files of the slice set.");
+    if (error.reason == FileError::Reason::Changed)
+        RaiseComposed("The file \"" + error.path +
+                      "\" changed after it was agreed to replace it; it was left as it is.");
     const char* what = "Error using";
     switch (error.op) {
     case FileError::Op::Open:
@@ -34,6 +37,9 @@ void RaiseJoinFileError(const FileError& error) {
         break;
     case FileError::Op::Seek:
         what = "Error seeking in";
+        break;
+    case FileError::Op::Delete:
+        what = "Error deleting";
         break;
     }
     RaiseSystemError(what, error.path, error.code);

@@ -2,6 +2,7 @@
 
 #include "Host.h"
 #include "JoinErrors.h"
+#include "JoinRepair.h"
 #include "SliceJob.h"
 #include "SysUtils.h"
 
@@ -98,9 +99,10 @@ void PrepareJoin(JoinJob& job, Host& host) {
 }
 
 std::int64_t JoinTotalBytes(const JoinJob& job) {
-    // Without a checksum file a verify run reads nothing.
-    if (job.verifyOnly && job.set.checksumPath.empty()) return 0;
-    std::int64_t total = job.verifyOnly ? job.joined.size : 0;
+    std::int64_t checked = RecoveryCheckBytes(job);
+    // Without a checksum file a verify run reads nothing more.
+    if (job.verifyOnly && job.set.checksumPath.empty()) return checked;
+    std::int64_t total = checked + (job.verifyOnly ? job.joined.size : 0);
     for (const JoinSlice& slice : job.set.slices)
         total += slice.size;
     return total;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace parvex {
 
@@ -17,6 +18,8 @@ struct JoinJob {
     std::string setFile;    // any file of the set
     std::string outputPath; // as given, may be empty; after PrepareJoin the joined file's path
     bool verifyOnly = false;
+    // Rebuilt slices are also written back beside the set, so that it is whole again.
+    bool repair = false;
     MessageTarget* notifyWindow = nullptr;
 
     // Filled by PrepareJoin.
@@ -32,6 +35,12 @@ struct JoinJob {
     JoinSlice joined;
     int damagedSlices = 0;
     bool outputWritten = false;
+    // What the recovery files found and did, when the set has them.
+    bool recoveryChecked = false;
+    std::size_t lostBlocks = 0;
+    std::size_t recoveryBlocks = 0;
+    std::vector<std::string> rebuiltFiles; // names without a folder
+    bool writtenBack = false;
 };
 
 // Finds the set, settles the joined file's path (the one given, a folder given with the

@@ -1,20 +1,23 @@
 #include "JoinWriter.h"
 
 #include "ChunkCopier.h"
+#include "CopyPace.h"
 #include "FileStream.h"
 #include "Host.h"
 #include "JoinErrors.h"
+#include "JoinRepair.h"
+#include "PublishFile.h"
 #include "SliceJob.h"
 #include "StreamHasher.h"
 #include "SysUtils.h"
-#include "TempOutput.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace parvex {
@@ -23,7 +26,8 @@ namespace {
 
 constexpr std::int64_t kChunk = static_cast<std::int64_t>(StreamHasher::kChunkSize);
 // Without hashing nothing waits on a chunk; fewer, larger kernel copies cost less (measured
-// on ext4: 8 MiB about 5% faster than 1 MiB over 2 GiB) and still report often.
+// on ext4: 8 MiB about 5% faster than 1 MiB over 2 GiB); the pace keeps them small enough
+// to report often on a slow medium.
 constexpr std::int64_t kPlainChunk = 8 * kChunk;
 
 class JoinRun {
@@ -59,8 +63,20 @@ void JoinRun::Notify(JoinSlice& slice, JoinProgressKind kind) {
     host_.ProcessMessages();
 }
 
+// A slice rebuilt but not written back is read from its rebuilt copy.
+FileStream OpenSlice(const JoinSlice& slice) {
+    if (!slice.rebuiltData) return FileStream::OpenRead(slice.fileName);
+    FileStream& copy = slice.rebuiltData->Stream();
+    int fd = ::dup(copy.Handle());
+    if (fd < 0)
+        throw FileError(FileError::Op::Open, FileError::Reason::System, errno, slice.fileName);
+    FileStream stream = FileStream::Adopt(fd, slice.fileName);
+    stream.Seek(0);
+    return stream;
+}
+
 FileStream JoinRun::Open(JoinSlice& slice) {
-    FileStream stream = FileStream::OpenRead(slice.fileName);
+    FileStream stream = OpenSlice(slice);
     // The size now, not when the set was found: a slice that changed in between is read as
     // it is, and its digest tells.
     slice.size = stream.Stat().st_size;
@@ -111,16 +127,20 @@ std::int64_t CopyFully(ChunkCopier& copier, FileStream& in, FileStream& out, std
     return total;
 }
 
-// Without a checksum file nothing needs the bytes in this process: the kernel copies them.
+// Without a checksum file nothing needs the bytes in this process: the kernel copies them,
+// in copies sized to keep the messages pumped on a slow medium too.
 void JoinRun::CopyPlain(FileStream& out) {
     ChunkCopier& copier = Copier();
+    CopyPace pace(kChunk, kPlainChunk);
     for (JoinSlice& slice : job_.set.slices) {
         if (*cancel_) return;
         FileStream in = Open(slice);
         std::int64_t left = slice.size;
         do {
-            std::int64_t chunk = std::min(left, kPlainChunk);
+            std::int64_t chunk = std::min(left, pace.Next());
+            auto start = std::chrono::steady_clock::now();
             std::int64_t n = CopyFully(copier, in, out, chunk);
+            pace.Done(n, std::chrono::steady_clock::now() - start);
             if (n < chunk) RaiseEndedEarly(slice);
             left -= n;
             slice.lastChunk = static_cast<std::int32_t>(n);
@@ -171,12 +191,23 @@ void JoinRun::CopyChecked(FileStream* out) {
     if (*cancel_) return;
     Sha256::Digest whole = hasher.Finish();
     TakeResults(hasher);
+    if (nextResult_ != job_.set.slices.size())
+        RaiseComposed("The checksums of the slices are incomplete; the slices were not checked.");
     if (job_.set.hasWholeDigest)
         job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
 }
 
+// No more open than the most private slice: what was private in the set stays so once joined.
+mode_t JoinedFileMode(const SliceSet& set) {
+    mode_t mode = 0666;
+    struct stat st {};
+    for (const JoinSlice& slice : set.slices)
+        if (::stat(slice.fileName.c_str(), &st) == 0) mode &= st.st_mode;
+    return mode;
+}
+
 void JoinRun::Join() {
-    TempOutput temp(job_.outputPath);
+    PublishFile temp(job_.outputPath, JoinedFileMode(job_.set));
     if (!job_.set.checksumPath.empty())
         CopyChecked(&temp.Stream());
     else
@@ -185,14 +216,24 @@ void JoinRun::Join() {
     if (job_.wholeCheck == SliceCheck::Damaged)
         RaiseComposed("The joined data does not match its checksum in \"" + job_.set.checksumPath +
                       "\".");
-    temp.Commit(job_.replacing);
+    temp.Commit(job_.replacing ? PublishFile::Replace::Agreed : PublishFile::Replace::Never,
+                job_.replacing);
     job_.outputWritten = true;
 }
 
 void JoinRun::CheckJoinedFile() {
     JoinSlice& joined = job_.joined;
-    StreamHasher hasher(false);
     FileStream in = Open(joined);
+    // A joined file of another size than the slices together is damaged whatever it holds:
+    // no need to hash gigabytes to tell.
+    std::int64_t expected = 0;
+    for (const JoinSlice& slice : job_.set.slices)
+        expected += slice.size;
+    if (joined.size != expected) {
+        joined.check = SliceCheck::Damaged;
+        return Notify(joined, jpSliceDone);
+    }
+    StreamHasher hasher(false);
     std::int64_t left = joined.size;
     do {
         std::int64_t chunk = std::min(left, kChunk);
@@ -226,14 +267,12 @@ void JoinRun::Verify() {
 } // namespace
 
 void RunJoin(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
-    // Past a file-size limit the kernel would kill the program; ignored, the write fails with
-    // EFBIG and the job ends with an error instead.
-    std::signal(SIGXFSZ, SIG_IGN);
     job.wholeCheck = SliceCheck::NotChecked;
     job.damagedSlices = 0;
     job.outputWritten = false;
     JoinRun run(job, cancelFlag, host);
     try {
+        if (CheckAndRebuild(job, cancelFlag, host) != RepairStep::Continue) return;
         if (job.verifyOnly)
             run.Verify();
         else

@@ -15,7 +15,8 @@ enum JoinProgressKind : std::intptr_t {
     // The file was opened and is about to be read (per file).
     jpSliceBegins = 1,
     // A chunk of it was read (and written); lastChunk holds its bytes. Chunks are of 1 MiB
-    // where the bytes are hashed, of 8 MiB where the kernel only copies them; an empty file
+    // where the bytes are hashed, of 1 to 8 MiB where the kernel only copies them (sized to
+    // report about every 100 ms); an empty file
     // gets one chunk of 0.
     jpChunkDone = 2,
     // All of it was read and, where a digest is known, checked: check holds the result. With

@@ -1,7 +1,7 @@
 #include "Par2Files.h"
 
 #include "FileStream.h"
-#include "ReplaceFile.h"
+#include "PublishFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,7 +99,7 @@ void Par2Files::Publish(const std::vector<Par2FileHashes>& hashes,
     const std::vector<std::uint8_t> creator = set_.CreatorPacket();
     std::string index(critical.begin(), critical.end());
     index.append(creator.begin(), creator.end());
-    ReplaceFileWith(indexPath_, index, 0666);
+    PublishText(indexPath_, index, 0666, PublishFile::Replace::Any);
     published.push_back(indexPath_);
     for (std::size_t v = 0; v < volumes_.size(); ++v) {
         FinishVolume(v, critical, creator);

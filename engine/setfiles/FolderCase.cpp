@@ -52,7 +52,7 @@ bool Listed(const std::string& folder, const std::string& name) {
 }
 
 // One code point from UTF-8 at text[at]; -1 (and one byte) for a byte that starts no valid
-// sequence.
+// sequence, or starts one in an invalid form.
 long DecodeUtf8(const std::string& text, std::size_t& at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(at);
@@ -67,6 +67,10 @@ long DecodeUtf8(const std::string& text, std::size_t& at) {
         if ((byte(at + i) & 0xC0) != 0x80) return ++at, -1;
         cp = (cp << 6) | (byte(at + i) & 0x3F);
     }
+    // An overlong form (C0 AF for '/'), a surrogate or a code point past Unicode is no valid
+    // UTF-8: taken as one, it would fold two different names into one.
+    static constexpr long kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return ++at, -1;
     at += length;
     return cp;
 }

@@ -1,15 +1,21 @@
 #include "SliceSet.h"
 
 #include "ChecksumList.h"
+#include "FileLookup.h"
+#include "FolderCase.h"
 #include "Host.h"
 #include "JoinErrors.h"
+#include "Par2ReadSet.h"
 #include "Planning.h"
 #include "SetScripts.h"
 #include "SliceJob.h"
+#include "SliceRecovery.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <dirent.h>
 #include <map>
 #include <optional>
@@ -40,6 +46,8 @@ std::int64_t SliceNumber(const std::string& extension) {
 
 std::string SetBase(const std::string& anyFile) {
     std::string name = ExtractFileName(anyFile);
+    std::string recoveryName = Par2SetName(name);
+    if (!recoveryName.empty()) return ExtractFilePath(anyFile) + recoveryName;
     auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) RaiseNotInSet(anyFile);
     std::string extension = name.substr(dot + 1);
@@ -52,24 +60,57 @@ std::string SetBase(const std::string& anyFile) {
 struct FolderListing {
     std::map<std::int64_t, std::string> numbered; // number -> path
     bool batch = false, shell = false, checksums = false;
+    std::vector<std::string> recovery; // NAME.par2 first, then the volumes by name
 };
 
-FolderListing ListSetFolder(const std::string& base) {
+// On a folder that ignores case (FAT, exFAT, SMB) f.001 and F.002 are slices of one set, as
+// the folder itself takes them.
+struct NameMatcher {
+    std::string prefix;
+    bool ignoreCase = false;
+
+    // The rest of name after the prefix; none when name does not start with it.
+    std::optional<std::string> Rest(const std::string& name) const {
+        if (name.size() < prefix.size()) return std::nullopt;
+        std::string head = name.substr(0, prefix.size());
+        if (head != prefix && !(ignoreCase && FoldCase(head) == FoldCase(prefix)))
+            return std::nullopt;
+        std::string rest = name.substr(prefix.size());
+        return ignoreCase ? FoldCase(rest) : rest;
+    }
+};
+
+FolderListing ListSetFolder(const std::string& base, const std::string& anyFile) {
     std::string folder = ExtractFilePath(base);
-    std::string prefix = ExtractFileName(base) + ".";
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) RaiseSystemError("Unable to read the folder", folder.empty() ? "." : folder, errno);
+    std::string shown = folder.empty() ? "." : folder;
+    NameMatcher matcher{ExtractFileName(base) + ".",
+                        FolderCase().IgnoresCase(LookupFolder(anyFile), ExtractFileName(anyFile))};
+    DIR* dir = ::opendir(shown.c_str());
+    if (!dir) RaiseSystemError("Unable to read the folder", shown, errno);
     FolderListing listing;
+    // readdir tells its end and its failure apart only by errno.
+    errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (!name.starts_with(prefix)) continue;
-        std::string extension = name.substr(prefix.size());
+        std::optional<std::string> extension = matcher.Rest(entry->d_name);
+        errno = 0;
+        if (!extension) continue;
         listing.batch |= extension == "bat";
         listing.shell |= extension == "sh";
         listing.checksums |= extension == "sha256";
-        if (std::int64_t n = SliceNumber(extension)) listing.numbered[n] = folder + name;
+        if (std::int64_t n = SliceNumber(*extension)) listing.numbered[n] = folder + entry->d_name;
+        if (matcher.Rest(Par2SetName(entry->d_name) + ".") == "")
+            listing.recovery.push_back(folder + entry->d_name);
     }
+    int code = errno;
     ::closedir(dir);
+    if (code != 0) RaiseSystemError("Unable to read the folder", shown, code);
+    // The index first: it holds no recovery data and is the smallest to read.
+    auto isIndex = [](const std::string& path) {
+        std::string name = ExtractFileName(path);
+        return Par2SetName(name) + ".par2" == name;
+    };
+    std::sort(listing.recovery.begin(), listing.recovery.end(),
+              [&](auto& x, auto& y) { return isIndex(x) != isIndex(y) ? isIndex(x) : x < y; });
     return listing;
 }
 
@@ -170,7 +211,8 @@ std::int64_t SliceCount(const SliceSet& set, const FolderListing& listing, std::
         while (listing.numbered.count(count + 1))
             ++count;
     for (std::int64_t n = 1; n <= count; ++n)
-        if (!listing.numbered.count(n)) RaiseMissing(NumberedSliceName(set.base, n));
+        if (!listing.numbered.count(n) && !set.recovery)
+            RaiseMissing(NumberedSliceName(set.base, n));
     auto beyond = listing.numbered.upper_bound(count);
     if (count == 0 || (known == 0 && beyond != listing.numbered.end()))
         RaiseMissing(NumberedSliceName(set.base, count + 1));
@@ -181,14 +223,42 @@ std::int64_t SliceCount(const SliceSet& set, const FolderListing& listing, std::
     return count;
 }
 
+std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// A set that came from elsewhere never holds a link leading out of its folder; following
+// one could copy a private file of this machine into the joined file.
+void CheckLinkStaysInFolder(const SliceSet& set, const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    std::string folder = ExtractFilePath(set.base);
+    std::string setFolder = RealPath(folder.empty() ? "." : folder);
+    std::string target = RealPath(path);
+    if (target.empty()) return; // a dangling link: the open says what is missing
+    if (setFolder.empty() || ExtractFilePath(target) != setFolder + "/")
+        RaiseComposed("The slice \"" + path +
+                      "\" is a symbolic link that leads out of the set's folder; it is refused.");
+}
+
 void AddSlices(SliceSet& set, std::int64_t count) {
     set.slices.resize(static_cast<std::size_t>(count));
     for (std::int64_t n = 1; n <= count; ++n) {
         JoinSlice& slice = set.slices[static_cast<std::size_t>(n - 1)];
         slice.fileName = NumberedSliceName(set.base, n);
+        CheckLinkStaysInFolder(set, slice.fileName);
         struct stat st {};
-        if (::stat(slice.fileName.c_str(), &st) != 0)
-            RaiseSystemError("Unable to open", slice.fileName, errno);
+        if (::stat(slice.fileName.c_str(), &st) != 0) {
+            if (errno != ENOENT || !set.recovery)
+                RaiseSystemError("Unable to open", slice.fileName, errno);
+            slice.missing = true;
+            slice.size = RecoveredSliceSize(*set.recovery, ExtractFileName(slice.fileName));
+            continue;
+        }
         if (!S_ISREG(st.st_mode))
             RaiseComposed("The slice \"" + slice.fileName + "\" is not a regular file.");
         slice.size = st.st_size;
@@ -237,14 +307,17 @@ void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
     if (::stat(anyFile.c_str(), &st) != 0) RaiseSystemError("Unable to find", anyFile, errno);
     set = SliceSet{};
     set.base = SetBase(anyFile);
-    FolderListing listing = ListSetFolder(set.base);
+    FolderListing listing = ListSetFolder(set.base, anyFile);
     if (listing.batch) set.batchPath = set.base + ".bat";
     if (listing.shell) set.shellPath = set.base + ".sh";
     if (listing.checksums) set.checksumPath = set.base + ".sha256";
     std::int64_t known = ReadSetFiles(set, host);
+    if (!listing.recovery.empty()) known = AdoptSliceRecovery(set, listing.recovery, known, host);
     AddSlices(set, SliceCount(set, listing, known, host));
     for (const std::string* path : {&set.batchPath, &set.shellPath, &set.checksumPath})
         AddFileId(set, *path);
+    for (const std::string& path : set.recoveryFiles)
+        AddFileId(set, path);
 }
 
 } // namespace parvex

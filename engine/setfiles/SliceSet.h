@@ -4,14 +4,17 @@
 #include "Sha256.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace parvex {
 
 class Host;
+class PublishFile;
+struct Par2ReadSet;
 
-enum class SliceCheck : std::uint8_t { NotChecked, Ok, Damaged };
+enum class SliceCheck : std::uint8_t { NotChecked, Ok, Damaged, Missing };
 
 // One file a join reads: a slice, or the joined file when a verify run checks it.
 struct JoinSlice {
@@ -22,6 +25,11 @@ struct JoinSlice {
     SliceCheck check = SliceCheck::NotChecked;
     bool hasDigest = false;
     Sha256::Digest expected{};
+    // Not there, though the recovery files list it (size is then theirs).
+    bool missing = false;
+    // Rebuilt from the recovery files; while not written back the bytes are read from there.
+    bool rebuilt = false;
+    std::shared_ptr<PublishFile> rebuiltData;
 };
 
 // A slice set as found on disk: NAME.001, NAME.002, ... beside NAME.bat, NAME.sh and
@@ -44,9 +52,15 @@ struct SliceSet {
     Sha256::Digest wholeDigest{};
     // Every file of the set, for the same-file checks of the joined file.
     FileIdSet files;
+    // The PAR2 files beside the slices (NAME.par2 first) and the recovery set they hold,
+    // when it lists the slices; null without one.
+    std::vector<std::string> recoveryFiles;
+    std::shared_ptr<const Par2ReadSet> recovery;
 };
 
-// Finds the set that anyFile belongs to: a slice NAME.NNN, NAME.bat, NAME.sh or NAME.sha256.
+// Finds the set that anyFile belongs to: a slice NAME.NNN, NAME.bat, NAME.sh, NAME.sha256,
+// NAME.par2 or a recovery volume NAME.volA+B.par2. A slice the recovery files list may be
+// missing: it is marked so, for the join to rebuild.
 // The slices run from NAME.001 in number order (NAME.1000 after NAME.999); a slice missing
 // before the last one listed in the checksum file or the batch file, or before a higher
 // number that is there, is a job error naming it. Files listed nowhere beyond the last

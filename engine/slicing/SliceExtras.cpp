@@ -3,7 +3,7 @@
 #include "ChecksumFile.h"
 #include "FileStream.h"
 #include "Par2Constants.h"
-#include "ReplaceFile.h"
+#include "PublishFile.h"
 #include "ShScript.h"
 #include "SysUtils.h"
 
@@ -103,14 +103,19 @@ void SliceExtras::Write(SliceJob& job) {
         mode_t mode = 0666;
         if (file.kind == ExtraFile::Kind::Recovery) continue;
         if (file.kind == ExtraFile::Kind::Checksums) {
-            text = ChecksumFileText(names, hasher_->TakeSliceDigests(), job.sourceName, whole);
+            const std::vector<Sha256::Digest> digests = hasher_->TakeSliceDigests();
+            // A line missing from the checksum file would pass for a set of fewer slices.
+            if (digests.size() != names.size())
+                RaiseComposed("The checksums of the slices are incomplete; no checksum file "
+                              "was written.");
+            text = ChecksumFileText(names, digests, job.sourceName, whole);
         } else {
             text =
                 JoinScriptText(job.sourceName, names,
                                checksums_ ? ExtractFileName(ChecksumFilePath(job.batchPath)) : "");
             mode = 0777;
         }
-        ReplaceFileWith(file.path, text, mode);
+        PublishText(file.path, text, mode, PublishFile::Replace::Any);
         job.createdExtras.push_back(file.path);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "BatchFile.h"
 #include "ChunkCopier.h"
+#include "FileLookup.h"
 #include "FileStream.h"
 #include "Host.h"
 #include "SliceExtras.h"
@@ -37,7 +38,8 @@ FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& f
     try {
         FileStream stream = FileStream::Create(path, found ? *found : ExpectedAt(path), &files);
         found.reset();
-        files.insert(FileIdOf(stream.Stat()));
+        // A file just created is no other file of the job; only one opened is recorded.
+        if (stream.Stat().st_ino != 0) files.insert(FileIdOf(stream.Stat()));
         return stream;
     } catch (const FileError& e) {
         RaiseFileFailure(id, e);
@@ -66,7 +68,8 @@ void CheckExtrasBeforeWriting(const SliceJob& job, const struct stat& source,
         add(t->fileName);
     add(job.batchPath);
     for (const ExtraFile& extra : planned) {
-        const long nameMax = ::pathconf(FolderOf(extra.path).c_str(), _PC_NAME_MAX);
+        // Found too long only after the last slice, it would leave a set without its files.
+        long nameMax = Lookup().NameMax(LookupFolder(extra.path));
         if (nameMax > 0 && ExtractFileName(extra.path).size() > static_cast<std::size_t>(nameMax))
             RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
                           "\":\n" + SysErrorMessage(ENAMETOOLONG));

@@ -23,6 +23,7 @@
 namespace {
 
 std::string gBacking;
+constexpr char kFailsToList[] = ".fails-to-list";
 
 // The backing folder's own spelling of name in folder, or name itself when none matches.
 std::string Match(const std::string& folder, const std::string& name) {
@@ -70,8 +71,16 @@ int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_
             fuse_readdir_flags) {
     DIR* dir = ::opendir(Backing(path).c_str());
     if (!dir) return -errno;
-    while (const dirent* e = ::readdir(dir))
+    // A folder holding this name fails to be listed, as a damaged medium's folder does.
+    bool fails = false;
+    while (const dirent* e = ::readdir(dir)) {
+        fails |= std::strcmp(e->d_name, kFailsToList) == 0;
         fill(buf, e->d_name, nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    }
+    if (fails) {
+        ::closedir(dir);
+        return -EIO;
+    }
     ::closedir(dir);
     return 0;
 }

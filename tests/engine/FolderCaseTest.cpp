@@ -33,6 +33,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 "AB",
                                 "\xff"
                                 "ab"}, // not UTF-8
+                      FoldCase_{"\xc0\xaf"
+                                "A",
+                                "\xc0\xaf"
+                                "a"}, // overlong '/': not a separator, bytes kept
+                      FoldCase_{"\xe0\x80\xaf"
+                                "B",
+                                "\xe0\x80\xaf"
+                                "b"}, // overlong
+                      FoldCase_{"\xed\xa0\x80"
+                                "C",
+                                "\xed\xa0\x80"
+                                "c"}, // surrogate
                       FoldCase_{"", ""}));
 
 TEST(FoldCaseTest, SameNameIgnoringCase) {

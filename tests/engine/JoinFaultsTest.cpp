@@ -71,7 +71,7 @@ class JoinFault : public ::testing::TestWithParam<std::tuple<FaultCase, bool>>,
     void SetUp() override { gCalls = gFailOnCall = gErrno = 0; }
     void TearDown() override {
         sys::ResetCalls();
-        TempOutput::AllowUnnamed(true);
+        PublishFile::AllowUnnamed(true);
     }
 };
 
@@ -79,7 +79,7 @@ class JoinFault : public ::testing::TestWithParam<std::tuple<FaultCase, bool>>,
 // system's reason, and leaves neither the joined file nor a temporary one.
 TEST_P(JoinFault, EndsTheJobAndLeavesNothingBehind) {
     const auto& [c, unnamed] = GetParam();
-    TempOutput::AllowUnnamed(unnamed);
+    PublishFile::AllowUnnamed(unnamed);
     MakeSet(3 * MiB + 3 * MiB / 4, "1310720", c.checksums);
     auto before = test::Snapshot(Set());
     job.setFile = Set("part.001");
@@ -215,7 +215,7 @@ std::optional<std::string> WithPrivateTmpfs(const std::string& folder, unsigned 
 class JoinOnSmallFileSystem : public ::testing::TestWithParam<std::tuple<bool, bool>>,
                               public JoinSetFixture {
   protected:
-    void TearDown() override { TempOutput::AllowUnnamed(true); }
+    void TearDown() override { PublishFile::AllowUnnamed(true); }
 
     // The error, then after "|" what the output folder holds afterwards.
     std::optional<std::string> JoinInto(unsigned long flags, const char* options) {
@@ -233,7 +233,7 @@ class JoinOnSmallFileSystem : public ::testing::TestWithParam<std::tuple<bool, b
 
 TEST_P(JoinOnSmallFileSystem, FullDiskLeavesNothingBehind) {
     const auto& [checksums, unnamed] = GetParam();
-    TempOutput::AllowUnnamed(unnamed);
+    PublishFile::AllowUnnamed(unnamed);
     MakeSet(3 * MiB, "1048576", checksums);
     std::optional<std::string> text = JoinInto(0, "size=1m");
     if (!text) GTEST_SKIP() << "no tmpfs can be mounted here";
@@ -243,7 +243,7 @@ TEST_P(JoinOnSmallFileSystem, FullDiskLeavesNothingBehind) {
 
 TEST_P(JoinOnSmallFileSystem, ReadOnlyFolderIsRefused) {
     const auto& [checksums, unnamed] = GetParam();
-    TempOutput::AllowUnnamed(unnamed);
+    PublishFile::AllowUnnamed(unnamed);
     MakeSet(10000, "3000", checksums);
     std::optional<std::string> text = JoinInto(MS_RDONLY, "size=1m");
     if (!text) GTEST_SKIP() << "no tmpfs can be mounted here";

@@ -1,5 +1,5 @@
 #include "JoinTestUtil.h"
-#include "TempOutput.h"
+#include "PublishFile.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ class JoinRoundTrip : public ::testing::TestWithParam<std::tuple<ModeCase, Chose
   protected:
     TempDir dir;
     std::string source;
-    void TearDown() override { TempOutput::AllowUnnamed(true); }
+    void TearDown() override { PublishFile::AllowUnnamed(true); }
 
     void SliceSource(const ModeCase& c) {
         std::filesystem::create_directory(dir / "src");
@@ -68,7 +68,7 @@ class JoinRoundTrip : public ::testing::TestWithParam<std::tuple<ModeCase, Chose
 // beside the slices, and nothing else left in their folder.
 TEST_P(JoinRoundTrip, GivesTheSourceBackByteForByte) {
     const auto& [c, chosen, unnamed] = GetParam();
-    TempOutput::AllowUnnamed(unnamed);
+    PublishFile::AllowUnnamed(unnamed);
     SliceSource(c);
     JoinJob job;
     job.setFile = Arrange(chosen, c.slices);

@@ -41,8 +41,9 @@ class JoinRunTest : public ::testing::Test, public JoinSetFixture {
     void SetUp() override { job.notifyWindow = &receiver; }
 };
 
-// As the slice writer's: a message as each slice begins, one per chunk (8 MiB where the
-// kernel copies without hashing; one of 0 for an empty slice), and one when it is done.
+// As the slice writer's: a message as each slice begins, one per chunk (1 to 8 MiB where
+// the kernel copies without hashing, sized from the rate measured; one of 0 for an empty
+// slice), and one when it is done.
 TEST_F(JoinRunTest, SendsProgressPerSliceAndChunk) {
     std::filesystem::create_directory(Set());
     test::WriteFile(Set("part.001"), test::PatternBytes(8 * MiB + 1));
@@ -53,13 +54,25 @@ TEST_F(JoinRunTest, SendsProgressPerSliceAndChunk) {
 
     ASSERT_EQ(Join(), "");
 
-    EXPECT_EQ(receiver.messages, (std::vector<M>{{jpSliceBegins, "part.001", 0, none},
-                                                 {jpChunkDone, "part.001", 8 * MiB, none},
-                                                 {jpChunkDone, "part.001", 1, none},
-                                                 {jpSliceDone, "part.001", 1, none},
-                                                 {jpSliceBegins, "part.002", 0, none},
-                                                 {jpChunkDone, "part.002", 0, none},
-                                                 {jpSliceDone, "part.002", 0, none}}));
+    std::vector<M> messages = receiver.messages;
+    ASSERT_GE(messages.size(), 6u);
+    EXPECT_EQ(messages.front(), (M{jpSliceBegins, "part.001", 0, none}));
+    std::int64_t copied = 0;
+    std::size_t at = 1;
+    for (; at < messages.size() && messages[at].kind == jpChunkDone; ++at) {
+        EXPECT_EQ(messages[at].name, "part.001");
+        EXPECT_LE(messages[at].lastChunk, static_cast<std::int32_t>(8 * MiB));
+        copied += messages[at].lastChunk;
+        if (copied < static_cast<std::int64_t>(8 * MiB + 1)) {
+            EXPECT_GE(messages[at].lastChunk, static_cast<std::int32_t>(MiB));
+        }
+    }
+    EXPECT_EQ(copied, static_cast<std::int64_t>(8 * MiB + 1));
+    EXPECT_EQ(std::vector<M>(messages.begin() + static_cast<std::ptrdiff_t>(at), messages.end()),
+              (std::vector<M>{{jpSliceDone, "part.001", messages[at - 1].lastChunk, none},
+                              {jpSliceBegins, "part.002", 0, none},
+                              {jpChunkDone, "part.002", 0, none},
+                              {jpSliceDone, "part.002", 0, none}}));
     EXPECT_EQ(receiver.messages.size(), static_cast<std::size_t>(host.pumps));
 }
 
@@ -86,16 +99,28 @@ TEST_F(JoinRunTest, AnnouncesEachSliceCheckedInOrder) {
     EXPECT_EQ(bytes, static_cast<std::int64_t>(source.size()));
 }
 
+// A joined file of the wrong size is damaged at once, before a byte of it is hashed.
+TEST_F(JoinRunTest, VerifyComparesTheJoinedSizeFirst) {
+    MakeSet(3500, "1000", true);
+    test::WriteFile(Out(), source + source);
+    job.verifyOnly = true;
+    job.notifyWindow = &receiver;
+    ASSERT_EQ(Join(), "");
+    EXPECT_EQ(job.joined.check, SliceCheck::Damaged);
+    for (const auto& m : receiver.messages)
+        EXPECT_FALSE(m.name == "src.bin" && m.kind == jpChunkDone) << "the joined file was read";
+}
+
 class JoinCancel : public ::testing::TestWithParam<std::tuple<bool, bool>>, public JoinSetFixture {
   protected:
-    void TearDown() override { TempOutput::AllowUnnamed(true); }
+    void TearDown() override { PublishFile::AllowUnnamed(true); }
 };
 
 // Stopped in the middle of the second slice: the run returns normally, and neither the
 // joined file nor a temporary file is left.
 TEST_P(JoinCancel, LeavesNoOutputAndNoTemporaryFile) {
     const auto& [checksums, unnamed] = GetParam();
-    TempOutput::AllowUnnamed(unnamed);
+    PublishFile::AllowUnnamed(unnamed);
     MakeSet(3 * MiB + 3 * MiB / 4, "1310720", checksums);
     JoinReceiver receiver;
     job.notifyWindow = &receiver;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JoinTestUtil.h"
-#include "TempOutput.h"
+#include "PublishFile.h"
 
 #include <filesystem>
 #include <string>

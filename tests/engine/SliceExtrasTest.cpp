@@ -273,6 +273,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 "p.sha256", "checksum file"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// NAME.sha256 is the longest name of a set: a name that leaves it no room is refused before
+// the first slice, not after the last.
+TEST_F(ExtrasTest, NameTooLongForTheChecksumFileIsRefusedFirst) {
+    const std::string base = dir / std::string(250, 'n');
+    test::FillJob(job, dir / "src.bin", static_cast<std::int64_t>(data.size()), base, base + ".bat",
+                  &receiver);
+    Count(2);
+    std::set<std::string> before = Listing(dir.path());
+    EXPECT_EQ(Run(), "Unable to create checksum file \"" + base + ".sha256\":\nFile name too long");
+    EXPECT_EQ(Listing(dir.path()), before);
+}
+
 struct OverwriteCase {
     const char* label;
     const char* existing;

@@ -266,8 +266,8 @@ class JoinToolUsage : public ::testing::Test, public JoinToolSet {};
 TEST_F(JoinToolUsage, HelpPrintsTheUsage) {
     ToolResult help = RunProgram(PARVEX_JOIN_PATH, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: parvex-join [--yes] [--quiet] [--verify-only] "
-                                     "[--output PATH] FILE\n"))
+    EXPECT_TRUE(help.out.starts_with("usage: parvex-join [--yes] [--quiet] [--verify-only | "
+                                     "--repair] [--output PATH] FILE\n"))
         << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");

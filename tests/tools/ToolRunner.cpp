@@ -136,9 +136,10 @@ ToolResult RunProgram(const std::string& program, const std::vector<std::string>
     return result;
 }
 
-ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes) {
+ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes,
+                                    const std::string& program) {
     TempDir capture;
-    std::vector<std::string> all{PARVEX_SLICE_PATH};
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)

@@ -20,7 +20,8 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& args);
 // Runs the tool as RunTool does, under a file-size limit of limitBytes and with SIGXFSZ at
 // its default, which would kill a program that does not ignore it.
-ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes);
+ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes,
+                                    const std::string& program = PARVEX_SLICE_PATH);
 // The same for another program of ours (PARVEX_JOIN_PATH).
 ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 // Runs the tool with standard input, output and error closed; out and err stay empty.

@@ -1,0 +1,210 @@
+#include "JoinRepair.h"
+
+#include "Host.h"
+#include "JobErrors.h"
+#include "JoinJob.h"
+#include "JoinWriter.h"
+#include "Par2Check.h"
+#include "Par2Rebuild.h"
+#include "SliceJob.h"
+#include "SysUtils.h"
+#include "PublishFile.h"
+
+#include <algorithm>
+
+namespace parvex {
+
+namespace {
+
+class Repair {
+  public:
+    Repair(JoinJob& job, const volatile bool* cancel, Host& host)
+        : job_(job), set_(*job.set.recovery), cancel_(cancel), host_(host) {}
+    RepairStep Run();
+
+  private:
+    bool Progress(std::int64_t bytes);
+    JoinSlice* SliceNamed(const std::string& name);
+    void OrderFiles();
+    // Only slices are rebuilt and written back: a name from the recovery files must not
+    // make the join write any other file.
+    std::vector<bool> Wanted();
+    bool SliceLost();
+    std::string LostList() const;
+    void MarkSlices();
+    void ReportLosses();
+    [[noreturn]] void RaiseTooMuchLost();
+    bool Rebuild();
+
+    JoinJob& job_;
+    const Par2ReadSet& set_;
+    const volatile bool* cancel_;
+    Host& host_;
+    std::vector<Par2FileCheck> checks_;
+    // The set's files in slice order, then those that are no slices: the order in which
+    // messages name them.
+    std::vector<std::size_t> order_;
+    // Stands in for the file being read in the progress messages, which count its bytes.
+    JoinSlice progress_;
+};
+
+bool Repair::Progress(std::int64_t bytes) {
+    progress_.lastChunk = static_cast<std::int32_t>(bytes);
+    SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpChunkDone,
+                reinterpret_cast<std::intptr_t>(&progress_));
+    host_.ProcessMessages();
+    return !*cancel_;
+}
+
+JoinSlice* Repair::SliceNamed(const std::string& name) {
+    for (JoinSlice& slice : job_.set.slices)
+        if (ExtractFileName(slice.fileName) == name) return &slice;
+    return nullptr;
+}
+
+void Repair::OrderFiles() {
+    std::vector<bool> placed(set_.files.size(), false);
+    for (const JoinSlice& slice : job_.set.slices)
+        for (std::size_t f = 0; f < set_.files.size(); ++f)
+            if (!placed[f] && set_.files[f].name == ExtractFileName(slice.fileName)) {
+                placed[f] = true;
+                order_.push_back(f);
+                break;
+            }
+    for (std::size_t f = 0; f < set_.files.size(); ++f)
+        if (!placed[f]) order_.push_back(f);
+}
+
+std::vector<bool> Repair::Wanted() {
+    std::vector<bool> wanted;
+    for (const Par2FileEntry& file : set_.files)
+        wanted.push_back(SliceNamed(file.name) != nullptr);
+    return wanted;
+}
+
+bool Repair::SliceLost() {
+    std::vector<bool> wanted = Wanted();
+    for (std::size_t f = 0; f < checks_.size(); ++f)
+        if (wanted[f] && !checks_[f].Whole()) return true;
+    return false;
+}
+
+void Repair::MarkSlices() {
+    for (std::size_t f = 0; f < checks_.size(); ++f) {
+        JoinSlice* slice = SliceNamed(set_.files[f].name);
+        if (!slice) continue;
+        const Par2FileCheck& check = checks_[f];
+        slice->check = check.Whole()    ? SliceCheck::Ok
+                       : !check.present ? SliceCheck::Missing
+                                        : SliceCheck::Damaged;
+    }
+}
+
+// A verify run lists every slice with what the check found.
+void Repair::ReportLosses() {
+    for (JoinSlice& slice : job_.set.slices) {
+        if (*cancel_) return;
+        SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpSliceBegins,
+                    reinterpret_cast<std::intptr_t>(&slice));
+        SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpSliceDone,
+                    reinterpret_cast<std::intptr_t>(&slice));
+        host_.ProcessMessages();
+        if (slice.check != SliceCheck::Ok) ++job_.damagedSlices;
+    }
+}
+
+std::string Repair::LostList() const {
+    std::string list;
+    for (std::size_t f : order_) {
+        const Par2FileCheck& check = checks_[f];
+        if (check.Whole()) continue;
+        if (!list.empty()) list += ", ";
+        list += "\"" + (check.path.empty() ? std::string("?") : check.path) + "\"" +
+                (check.present ? " (damaged)" : " (missing)");
+    }
+    return list;
+}
+
+bool OneBlockPerFile(const Par2ReadSet& set) {
+    return std::all_of(set.files.begin(), set.files.end(),
+                       [&](const Par2FileEntry& file) { return set.BlockCount(file) <= 1; });
+}
+
+void Repair::RaiseTooMuchLost() {
+    std::string reach = OneBlockPerFile(set_)
+                            ? std::to_string(job_.recoveryBlocks) +
+                                  (job_.recoveryBlocks == 1 ? " slice" : " slices")
+                            : std::to_string(job_.recoveryBlocks) + " of the " +
+                                  std::to_string(job_.lostBlocks) + " lost blocks";
+    RaiseComposed("Too much is lost to rebuild: " + LostList() +
+                  ". The recovery files can rebuild " + reach + ". Nothing was written.");
+}
+
+bool Repair::Rebuild() {
+    std::vector<std::string> warnings;
+    std::vector<Par2RebuiltFile> rebuilt = RebuildPar2Files(
+        set_, checks_, Wanted(), [&](std::int64_t) { return Progress(0); }, warnings);
+    for (const std::string& warning : warnings)
+        host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
+    if (rebuilt.empty()) return false;
+    std::sort(rebuilt.begin(), rebuilt.end(), [&](const auto& a, const auto& b) {
+        return std::find(order_.begin(), order_.end(), a.fileIndex) <
+               std::find(order_.begin(), order_.end(), b.fileIndex);
+    });
+    for (Par2RebuiltFile& file : rebuilt) {
+        const Par2FileEntry& entry = set_.files[file.fileIndex];
+        job_.rebuiltFiles.push_back(entry.name);
+        if (job_.repair) {
+            const std::optional<FileId>& existing = checks_[file.fileIndex].existing;
+            // A damaged slice is replaced as found; a missing one's name must still be free.
+            file.temp->Commit(existing ? PublishFile::Replace::Agreed : PublishFile::Replace::Never,
+                              existing);
+        }
+        JoinSlice* slice = SliceNamed(entry.name);
+        if (!slice) continue;
+        slice->rebuilt = true;
+        slice->missing = false;
+        slice->check = SliceCheck::Ok;
+        slice->size = static_cast<std::int64_t>(entry.length);
+        if (!job_.repair) slice->rebuiltData = file.temp;
+    }
+    job_.writtenBack = job_.repair;
+    return true;
+}
+
+RepairStep Repair::Run() {
+    std::string folder = ExtractFilePath(job_.set.base);
+    auto checks = CheckPar2Files(set_, folder, [&](std::int64_t n) { return Progress(n); });
+    if (!checks) return RepairStep::Canceled;
+    checks_ = std::move(*checks);
+    OrderFiles();
+    job_.recoveryChecked = true;
+    Par2Coverage coverage = CoverageOf(set_, checks_);
+    job_.lostBlocks = coverage.lostBlocks;
+    job_.recoveryBlocks = coverage.recoveryBlocks;
+    MarkSlices();
+    bool lost = SliceLost();
+    if (job_.verifyOnly) {
+        if (!lost) return RepairStep::Continue;
+        ReportLosses();
+        return *cancel_ ? RepairStep::Canceled : RepairStep::Done;
+    }
+    // The marks stand in the join's report where no checksum file checks the slices again.
+    if (!lost) return RepairStep::Continue;
+    if (!coverage.Enough()) RaiseTooMuchLost();
+    return Rebuild() ? RepairStep::Continue : RepairStep::Canceled;
+}
+
+} // namespace
+
+RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    if (!job.set.recovery) return RepairStep::Continue;
+    return Repair(job, cancelFlag, host).Run();
+}
+
+std::int64_t RecoveryCheckBytes(const JoinJob& job) {
+    if (!job.set.recovery) return 0;
+    return Par2CheckBytes(*job.set.recovery, ExtractFilePath(job.set.base));
+}
+
+} // namespace parvex

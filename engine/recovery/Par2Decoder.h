@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Par2Check.h"
+#include "Par2ReadSet.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace parvex {
+
+// A block's bytes in a file: length bytes at offset, zeros after them up to the block size.
+struct Par2Span {
+    std::string path;
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+};
+
+// Where a rebuilt block goes: its first length bytes at offset in an open file; nowhere for
+// fd -1 (a block the equations need but nobody wants).
+struct Par2Output {
+    int fd = -1;
+    std::string path; // for messages
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+};
+
+struct Par2DecodeJob {
+    std::uint64_t blockSize = 0;
+    std::vector<Par2Span> known;
+    std::vector<std::uint16_t> knownConstants;
+    std::vector<Par2Output> lost;
+    std::vector<std::uint16_t> lostConstants;
+    // Recovery blocks with distinct exponents, in the order they should be tried.
+    std::vector<Par2RecoveryBlock> candidates;
+};
+
+struct Par2DecodeResult {
+    enum class Outcome { Done, Stopped, Unsolvable, BadRecovery } outcome = Outcome::Done;
+    // With BadRecovery: the candidates whose packet MD5 failed; the caller drops them and
+    // tries again.
+    std::vector<std::size_t> damaged;
+};
+
+// The heap a decode may take for its stripe buffers; the stripe shrinks as more blocks are
+// lost, so that memory stays bounded whatever the block size.
+inline constexpr std::int64_t kPar2StripeBudget = 128 * 1048576;
+
+// Solves for the lost blocks and writes them, one stripe of every block at a time: each
+// block still there and each recovery block used is read once, the recovery packets' MD5
+// taken on the way.
+Par2DecodeResult DecodePar2(const Par2DecodeJob& job, const Par2Progress& progress);
+
+} // namespace parvex

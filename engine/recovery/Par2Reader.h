@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Par2ReadSet.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace parvex {
+
+class ByteSource;
+struct Par2ScannedPacket;
+
+// Gathers the packets of one or more PAR2 files into one recovery set. The set is the one
+// whose main packet came first (callers add the index file NAME.par2 first); packets and
+// files of another set are set aside with a warning, as are damaged packets and packets
+// that contradict the main packet. Nothing here trusts a length beyond the bytes a file
+// holds, and malformed input only ever yields warnings.
+class Par2Reader {
+  public:
+    // A file that cannot be read is a warning, not an error: the other files may do.
+    void AddFile(const std::string& path);
+    void AddSource(const ByteSource& source);
+    // The set, or none (with a warning saying why) when no usable main packet or no
+    // description of one of its files was found.
+    std::optional<Par2ReadSet> Finish();
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
+  private:
+    struct Bucket {
+        std::optional<std::vector<std::uint8_t>> main;
+        std::map<Par2Id, std::vector<std::uint8_t>> descriptions;
+        std::map<Par2Id, std::vector<std::uint8_t>> checksums;
+        std::vector<Par2RecoveryBlock> recovery;
+        std::set<std::string> sources;
+    };
+    void Take(Par2ScannedPacket& packet, const std::string& source);
+    void WarnOtherSets(const Par2Id& chosen);
+    bool FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids);
+    void FillRecovery(Par2ReadSet& set, const Bucket& bucket);
+
+    std::map<Par2Id, Bucket> buckets_;
+    std::vector<Par2Id> mainOrder_;
+    std::vector<std::string> warnings_;
+};
+
+} // namespace parvex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace parvex {
+
+class Host;
+struct Par2ReadSet;
+struct SliceSet;
+
+// The set's NAME when fileName (no folder) is a PAR2 file of the names PAR2 tools give:
+// NAME.par2 or NAME.volA+B.par2; empty otherwise.
+std::string Par2SetName(const std::string& fileName);
+
+// Reads the PAR2 files found beside a slice set (NAME.par2 first) and keeps the recovery set
+// when it lists the slices NAME.001, NAME.002, ...: then their count, else 0. known: the
+// count another set file gives (0 for none); a recovery set that disagrees is not used.
+// Every problem is a warning: a join without recovery data is still a join.
+std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& par2Files,
+                                std::int64_t known, Host& host);
+
+// The length the recovery set gives a slice (name without folder), 0 when it lists none.
+std::int64_t RecoveredSliceSize(const Par2ReadSet& recovery, const std::string& name);
+
+} // namespace parvex

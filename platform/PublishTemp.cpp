@@ -1,0 +1,87 @@
+#include "PublishTemp.h"
+
+#include "FileId.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace parvex {
+
+namespace {
+
+constexpr char kPrefix[] = ".parvex-";
+constexpr char kSuffix[] = ".tmp";
+constexpr std::size_t kRandomDigits = 8;
+
+bool AllOf(const std::string& text, std::size_t from, std::size_t to, const char* set) {
+    if (from >= to) return false;
+    for (std::size_t i = from; i < to; ++i)
+        if (!std::strchr(set, text[i])) return false;
+    return true;
+}
+
+// The process is gone for sure only when the kernel says so; EPERM means it lives.
+bool ProcessGone(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Open, check and lock: the lock is free only when no writer holds the file open any more.
+bool RemoveIfAbandoned(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    struct stat named {};
+    bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                   ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                   FileIdOf(named) == FileIdOf(opened) && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+std::string TemporaryName(const std::string& folder) {
+    static std::mt19937 random{std::random_device{}()};
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%ld-%08x%s", kPrefix, static_cast<long>(::getpid()),
+                  static_cast<unsigned>(random()), kSuffix);
+    return folder + name;
+}
+
+bool IsTemporaryName(const std::string& name, pid_t& writer) {
+    const std::size_t prefix = sizeof kPrefix - 1;
+    const std::size_t suffix = sizeof kSuffix - 1;
+    if (name.size() < prefix + suffix + kRandomDigits + 2 ||
+        name.compare(0, prefix, kPrefix) != 0 ||
+        name.compare(name.size() - suffix, suffix, kSuffix) != 0)
+        return false;
+    std::size_t dash = name.size() - suffix - kRandomDigits - 1;
+    if (name[dash] != '-' || !AllOf(name, prefix, dash, "0123456789") ||
+        !AllOf(name, dash + 1, name.size() - suffix, "0123456789abcdef") || dash - prefix > 9)
+        return false;
+    writer = static_cast<pid_t>(std::stol(name.substr(prefix, dash - prefix)));
+    return true;
+}
+
+int ClearAbandonedTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        pid_t writer = 0;
+        if (!IsTemporaryName(entry->d_name, writer) || !ProcessGone(writer)) continue;
+        removed += RemoveIfAbandoned(folder + entry->d_name);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+} // namespace parvex

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the PAR2 packet reader's fuzz target with clang's libFuzzer in its own small tree
+# and runs it for a bounded time. Usage: fuzz.sh [SECONDS] (30 by default). The seeds are
+# small recovery sets that par2 makes, so the fuzzer starts from valid packets.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-30}"
+dir="$root/build-fuzz"
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DPARVEX_FUZZ=ON -DPARVEX_BUILD_UI=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target par2_reader_fuzz
+
+seeds="$dir/seeds"
+corpus="$dir/corpus"
+rm -rf "$seeds"
+mkdir -p "$seeds" "$corpus"
+(
+  cd "$seeds"
+  printf 'first slice of a small set' >part.001
+  printf 'second' >part.002
+  par2 create -q -q -s16 -c2 -n2 part.par2 part.001 part.002 >/dev/null
+  printf 'one' >one.001
+  par2 create -q -q -s4 -c1 -n1 one.par2 one.001 >/dev/null
+  rm -f part.001 part.002 one.001
+)
+"$dir/tests/fuzz/par2_reader_fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 \
+  -print_final_stats=1 "$corpus" "$seeds"
