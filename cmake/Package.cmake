@@ -18,7 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 carried elsewhere, and writes a script that joins them back into a\n\
 byte-identical copy. The window offers slices of a maximum size, a given\n\
 number of slices, or one slice cut from a byte range; parvex-slice does the\n\
-same from a terminal.")
+same from a terminal. Beside the slices it can write a SHA-256 checksum file\n\
+and a POSIX shell script that joins them on Linux and macOS. Its join window\n\
+and parvex-join join a slice set back into one file, checking every slice\n\
+against the checksum file, or verify a set without writing anything.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The About box opens the maker's web address through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

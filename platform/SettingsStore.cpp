@@ -19,9 +19,17 @@ namespace parvex {
 
 namespace {
 
-// Key and value names become single path components, so nothing may climb out of the root.
+// Value names become single path components, so nothing may climb out of the root.
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// A key is a path of plain names below the root, as a registry path's parts are.
+bool IsKeyPath(const std::string& key) {
+    std::size_t at = 0;
+    for (std::size_t slash; (slash = key.find('/', at)) != std::string::npos; at = slash + 1)
+        if (!IsPlainName(key.substr(at, slash - at))) return false;
+    return IsPlainName(key.substr(at));
 }
 
 ESettingsError InvalidDataType(const std::string& name) {
@@ -56,7 +64,7 @@ std::string SettingsStore::DefaultRoot() {
 }
 
 bool SettingsStore::KeyExists(const std::string& key) const {
-    return !root_.empty() && IsPlainName(key) && DirectoryExists(root_ + "/" + key);
+    return !root_.empty() && IsKeyPath(key) && DirectoryExists(root_ + "/" + key);
 }
 
 bool SettingsStore::OpenKeyReadOnly(const std::string& key) {
@@ -68,7 +76,7 @@ bool SettingsStore::OpenKeyReadOnly(const std::string& key) {
 
 bool SettingsStore::OpenKey(const std::string& key, bool canCreate) {
     CloseKey();
-    if (root_.empty() || !IsPlainName(key)) return false;
+    if (root_.empty() || !IsKeyPath(key)) return false;
     std::string path = root_ + "/" + key;
     if (canCreate && !ForceDirectories(path)) return false;
     if (!DirectoryExists(path)) return false;
@@ -79,6 +87,12 @@ bool SettingsStore::OpenKey(const std::string& key, bool canCreate) {
 std::string SettingsStore::ValuePath(const std::string& name) const {
     if (keyPath_.empty() || !IsPlainName(name)) return {};
     return keyPath_ + "/" + name;
+}
+
+bool SettingsStore::ValueExists(const std::string& name) const {
+    const std::string path = ValuePath(name);
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
 std::size_t SettingsStore::ReadBinaryData(const std::string& name, void* buffer, std::size_t size) {

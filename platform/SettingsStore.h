@@ -14,8 +14,9 @@ class ESettingsError : public std::runtime_error {
     int code;
 };
 
-// The per-user settings store: a key is a folder under the configuration root named by the
-// key's literal name, a value is a file in it. Nothing here interprets the bytes stored.
+// The per-user settings store: a key is a folder under the configuration root, its parts
+// ("Company/Program") nested folders; a value is a file in it. Nothing here interprets the bytes
+// stored.
 class SettingsStore {
   public:
     // Uses the user's configuration folder.
@@ -35,6 +36,8 @@ class SettingsStore {
     void CloseKey() { keyPath_.clear(); }
     bool HasCurrentKey() const { return !keyPath_.empty(); }
 
+    // True when the open key holds an entry of that name, whatever it is.
+    bool ValueExists(const std::string& name) const;
     // Copies the value over the start of buffer and returns the bytes copied; a missing
     // value copies nothing. A value that is not a plain file or is longer than size raises
     // "Invalid data type for '<name>'", and the buffer is left untouched then.

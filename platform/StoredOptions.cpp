@@ -16,12 +16,11 @@ constexpr std::size_t kMaxValueSize = 256;
 struct Field {
     const char* name;
     bool StoredOptions::*member;
-    bool required; // in every value ever written
 };
 constexpr std::array<Field, 3> kFields{{
-    {"checksumFile", &StoredOptions::checksumFile, true},
-    {"joinScript", &StoredOptions::joinScript, true},
-    {"recoveryFiles", &StoredOptions::recoveryFiles, false},
+    {"checksumFile", &StoredOptions::checksumFile},
+    {"joinScript", &StoredOptions::joinScript},
+    {"recoveryFiles", &StoredOptions::recoveryFiles},
 }};
 constexpr const char* kRecoveryBlocks = "recoveryBlocks";
 
@@ -37,7 +36,7 @@ std::optional<std::uint32_t> RecoveryChoice(const std::string& value) {
     return std::nullopt;
 }
 
-// One line; false when it is not one this program writes, or repeats one already seen.
+// One line; false when it is not of the form this program writes, or repeats one already seen.
 bool TakeLine(const std::string& line, StoredOptions& options,
               std::array<bool, kFields.size() + 1>& seen) {
     std::size_t equals = line.find('=');
@@ -51,7 +50,9 @@ bool TakeLine(const std::string& line, StoredOptions& options,
         return true;
     }
     const Field* field = FindField(name);
-    if (!field || (value != "0" && value != "1")) return false;
+    if (value != "0" && value != "1") return false;
+    // An option of a newer version: kept by it, passed over here.
+    if (!field) return true;
     if (std::exchange(seen[static_cast<std::size_t>(field - kFields.data())], true)) return false;
     options.*(field->member) = value == "1";
     return true;
@@ -77,8 +78,6 @@ std::optional<StoredOptions> ParseStoredOptions(const std::string& text) {
         if (!TakeLine(text.substr(at, end - at), options, seen)) return std::nullopt;
         at = end + 1;
     }
-    for (std::size_t i = 0; i < kFields.size(); ++i)
-        if (kFields[i].required && !seen[i]) return std::nullopt;
     return options;
 }
 

@@ -25,8 +25,9 @@ inline constexpr std::uint32_t kRecoveryChoices[] = {1, 2, 3, 5};
 
 // The value's text: one "name=0" or "name=1" line per option, "recoveryBlocks=N" for the count.
 std::string FormatStoredOptions(const StoredOptions& options);
-// Every option once, nothing else; anything other is no value at all. The recovery lines
-// came later: a value written before them reads with their defaults.
+// Each option at most once; a missing one keeps its default (a value written before that
+// option existed) and an unknown name is passed over (a newer version's option). A line of
+// another form makes the whole text no value at all.
 std::optional<StoredOptions> ParseStoredOptions(const std::string& text);
 
 // The options stored under key; a missing key or value, or one that cannot be read or is not

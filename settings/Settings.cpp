@@ -4,9 +4,12 @@
 #include "SettingsStore.h"
 #include "SysUtils.h"
 
+#include "StoredOptions.h"
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 namespace parvex {
 
@@ -91,12 +94,52 @@ void TSettings::StoreFolder(std::array<char, kFolderSize>& field, const std::str
     std::memcpy(field.data(), cut.data(), cut.size());
 }
 
+namespace {
+
+// More than any value this program writes.
+constexpr std::size_t kMaxCopiedValue = 4096;
+
+bool KeyHoldsValue(SettingsStore& store, const char* key, const std::string& name) {
+    return store.OpenKeyReadOnly(key) && store.ValueExists(name);
+}
+
+// A value already in the new key is newer than the old key's.
+void CopyValue(SettingsStore& store, const std::string& name) {
+    if (KeyHoldsValue(store, kSettingsKey, name) || !KeyHoldsValue(store, kOldSettingsKey, name))
+        return;
+    std::vector<char> bytes(kMaxCopiedValue);
+    bytes.resize(store.ReadBinaryData(name, bytes.data(), bytes.size()));
+    if (store.OpenKey(kSettingsKey, true)) store.WriteBinaryData(name, bytes.data(), bytes.size());
+}
+
+} // namespace
+
+// Until the new key holds a record, the old key's values are what the user last saved.
+void AdoptOldSettings(SettingsStore& store) noexcept {
+    KeyCloser closer(store);
+    try {
+        if (KeyHoldsValue(store, kSettingsKey, kSettingsValue) || !store.KeyExists(kOldSettingsKey))
+            return;
+    } catch (...) {
+        return;
+    }
+    for (const char* name : {kOptionsValue, kSettingsValue}) {
+        try {
+            CopyValue(store, name);
+        } catch (...) {
+            // Left in the old key, which stays as it was; the next start tries again.
+        }
+    }
+}
+
 SettingsReadResult ReadSettings(SettingsStore& store) noexcept {
     SettingsReadResult result;
     try {
         KeyCloser closer(store);
         TSettings settings;
-        if (!store.OpenKeyReadOnly(kSettingsKey)) {
+        // The options are saved as soon as they change, on a first start too; only the
+        // record says that the program was closed before.
+        if (!store.OpenKeyReadOnly(kSettingsKey) || !store.ValueExists(kSettingsValue)) {
             result.firstStart = true;
             return result;
         }

@@ -10,8 +10,10 @@ namespace parvex {
 
 class SettingsStore;
 
-// The key is one literal name, not a path of nested keys.
-inline constexpr const char* kSettingsKey = "HKEY_CURRENT_USERSoftwareMorrowfenParvex";
+// The registry path's parts as nested folders, as Qt programs lay out theirs.
+inline constexpr const char* kSettingsKey = "Morrowfen/Parvex";
+// Where earlier versions kept the same values: the registry path as one literal name.
+inline constexpr const char* kOldSettingsKey = "HKEY_CURRENT_USERSoftwareMorrowfenParvex";
 inline constexpr const char* kSettingsValue = "Settings";
 
 // Outer edges of the main window, frame included.
@@ -52,8 +54,15 @@ class TSettings {
     static void StoreFolder(std::array<char, kFolderSize>& field, const std::string& folder);
 };
 
+// Copies the values of the old key that the new one lacks while the new one holds no record,
+// so that nobody loses their settings; the old key stays as it was. Once the window has been
+// closed, the new key holds the record and the old one is never read again. A value that
+// cannot be copied is left behind silently.
+void AdoptOldSettings(SettingsStore& store) noexcept;
+
 struct SettingsReadResult {
-    // No settings key yet: the caller shows the licence page and restores nothing.
+    // No settings record yet (the key may hold other values, such as the options): the
+    // caller shows the licence page and restores nothing.
     bool firstStart = false;
     // A stored value that cannot be read; the caller shows it and restores nothing.
     std::string error;

@@ -11,8 +11,4 @@ namespace parvex::cli {
 // names the incomplete slice and says that the batch file would join a shortened file.
 void OfferCleanup(SliceJob& job, Host& host, const SliceProgress& progress);
 
-// The warning for kept files, or "" when every kept file is whole and no batch file was
-// kept.
-std::string KeptFilesWarning(const SliceJob& job, const SliceProgress& progress);
-
 } // namespace parvex::cli

@@ -23,6 +23,10 @@ extern const char* const kWindowUsage;
 // work before Qt has looked at the line; "--" ends the options.
 WindowArgs ParseWindowArgs(const std::vector<std::string>& args);
 
+// The line without the options Qt takes for itself (-platform NAME, -style=NAME, …), so that
+// wrong usage is answered before Qt starts and looks for a display.
+std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args);
+
 // "parvex (Parvex) 1.0.0.1"
 std::string WindowVersionLine();
 

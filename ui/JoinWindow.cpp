@@ -1,31 +1,37 @@
-// The join window: a slice set back into one file, or checked without writing, with the
-// progress, report, cancel and error handling of a slicing run.
+// The join window: a slice set back into one file, or checked without writing. Its
+// controls, the look-up of the set chosen, drops and keys; the run is in JoinWindowRun.cpp.
 #include "JoinWindow.h"
 
 #include "GroupDigits.h"
-#include "JoinReport.h"
 #include "JoinWriter.h"
 #include "ProgramIcon.h"
-#include "Report.h"
+#include "RunDisplay.h"
 #include "SelectDialog.h"
 #include "SliceJob.h"
 #include "SysUtils.h"
 #include "WindowCommon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -37,6 +43,8 @@ namespace parvex {
 namespace {
 
 constexpr int kBarSteps = 1000;
+// Long enough for the next key of a name being typed, short enough not to be noticed.
+constexpr int kSetLookupDelayMs = 300;
 
 // Looking a set up while the user picks it must neither ask nor warn: the run does that.
 class QuietHost : public Host {
@@ -74,6 +82,12 @@ JoinWindow::JoinWindow(QWidget* owner) : QWidget(owner, Qt::Window), host_(this)
     host_.beforePump = [this] { FlushDisplay(); };
     BuildWindow();
     ApplyMode();
+    // A file dragged over an edit box would otherwise be dropped into it as text.
+    qApp->installEventFilter(this);
+}
+
+JoinWindow::~JoinWindow() {
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 void JoinWindow::BuildWindow() {
@@ -81,7 +95,14 @@ void JoinWindow::BuildWindow() {
     setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    const double scale = DesignScale(*this);
+    setAcceptDrops(true);
+    BuildControls(DesignScale(*this));
+    BuildDialogs();
+    ConnectHandlers();
+    ResetProgress();
+}
+
+void JoinWindow::BuildControls(double scale) {
     auto S = [scale](int designPixels) {
         return static_cast<int>(std::lround(designPixels * scale));
     };
@@ -158,6 +179,14 @@ void JoinWindow::BuildWindow() {
     auto* reportBox = new QVBoxLayout(gbxJoinReport);
     reportBox->setContentsMargins(S(6), S(6), S(6), S(6));
     reportBox->addWidget(txtJoinStats);
+    display_ = std::make_unique<RunDisplay>(JoinProgBar, txtJoinStats);
+    JoinStatusBar = new QStatusBar(this);
+    JoinStatusBar->setObjectName("JoinStatusBar");
+    JoinStatusBar->setSizeGripEnabled(false);
+    lblJoinRunStatus = new QLabel(JoinStatusBar);
+    lblJoinRunStatus->setObjectName("lblJoinRunStatus");
+    JoinStatusBar->addPermanentWidget(lblJoinRunStatus);
+    lblJoinRunStatus->hide();
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(S(6), S(6), S(6), S(6));
@@ -168,9 +197,12 @@ void JoinWindow::BuildWindow() {
     stack->addWidget(pnlJoinBtns);
     stack->addWidget(JoinProgBar);
     stack->addWidget(gbxJoinReport, 1);
-    resize(S(526), S(560));
-    setMinimumSize(S(420), S(380));
+    stack->addWidget(JoinStatusBar);
+    resize(S(526), S(580));
+    setMinimumSize(S(420), S(400));
+}
 
+void JoinWindow::BuildDialogs() {
     joinTimer = new QTimer(this);
     joinTimer->setObjectName("joinTimer");
     joinTimer->setInterval(1000);
@@ -178,13 +210,19 @@ void JoinWindow::BuildWindow() {
     dlgSetFile->setObjectName("dlgSetFile");
     dlgSetFile->title = "Select a file of the slice set";
     dlgSetFile->filter = "Slice sets (*.001 *.bat *.sh *.sha256 *.par2);;All Files (*)";
-    dlgSetFile->onCanClose = [this](const QString& path) { txtSetFile->setText(path); };
+    dlgSetFile->onCanClose = [this](const QString& path) { TakeSetFile(path); };
     dlgJoinedFile = new SelectDialog(this);
     dlgJoinedFile->setObjectName("dlgJoinedFile");
     dlgJoinedFile->title = "Enter file name for the joined file";
     dlgJoinedFile->filter = "All Files (*)";
     dlgJoinedFile->onCanClose = [this](const QString& path) { txtJoinedFile->setText(path); };
+    setLookupTimer = new QTimer(this);
+    setLookupTimer->setObjectName("setLookupTimer");
+    setLookupTimer->setSingleShot(true);
+    setLookupTimer->setInterval(kSetLookupDelayMs);
+}
 
+void JoinWindow::ConnectHandlers() {
     setTabOrder(txtSetFile, btnSetFile);
     setTabOrder(btnSetFile, txtJoinedFile);
     setTabOrder(txtJoinedFile, btnJoinedFile);
@@ -200,19 +238,28 @@ void JoinWindow::BuildWindow() {
     });
     connect(btnSetFile, &QPushButton::clicked, this, [this] { OnBtnSetFileClick(); });
     connect(btnJoinedFile, &QPushButton::clicked, this, [this] { OnBtnJoinedFileClick(); });
-    connect(txtSetFile, &QLineEdit::textChanged, this, [this] { OnSetFileChanged(); });
+    // What was shown of the set before the name changed no longer stands.
+    connect(txtSetFile, &QLineEdit::textChanged, this, [this] {
+        lblSetInfo->clear();
+        setLookupTimer->start();
+    });
+    connect(setLookupTimer, &QTimer::timeout, this, [this] { LookUpSet(); });
+    connect(txtSetFile, &QLineEdit::editingFinished, this, [this] {
+        if (setLookupTimer->isActive()) LookUpSet();
+    });
+
     connect(txtJoinedFile, &QLineEdit::returnPressed, this, [this] { OnBtnJoinClick(); });
     connect(txtSetFile, &QLineEdit::returnPressed, this, [this] { OnBtnJoinClick(); });
-    connect(joinTimer, &QTimer::timeout, this, [this] {
-        ++elapsedSeconds_;
-        ShowPercent();
-    });
-    ResetProgress();
+    connect(joinTimer, &QTimer::timeout, this, [this] { JoinTimerTick(); });
+}
+
+QString JoinWindow::ModeTitle() const {
+    return mode_ == Mode::Verify ? QStringLiteral("Verify slices") : QStringLiteral("Join slices");
 }
 
 void JoinWindow::ApplyMode() {
     const bool verify = mode_ == Mode::Verify;
-    setWindowTitle(verify ? "Verify slices" : "Join slices");
+    setWindowTitle(ModeTitle());
     gbxJoinedFile->setTitle(verify ? "Joined file (checked when it is there)" : "Joined file");
     gbxJoinReport->setTitle(verify ? "Verify report:" : "Join report:");
     chkRepair->setVisible(!verify);
@@ -228,11 +275,10 @@ void JoinWindow::Open(Mode mode, const QString& setFile) {
         ApplyMode();
         // The set may have changed on disk since it was chosen: sliced again, under the same
         // name, from another source.
-        if (txtSetFile->text().isEmpty() && !setFile.isEmpty())
-            txtSetFile->setText(setFile);
-        else
-            OnSetFileChanged();
+        if (txtSetFile->text().isEmpty() && !setFile.isEmpty()) txtSetFile->setText(setFile);
+        LookUpSet();
     }
+    if (!isVisible()) FitOnScreen(*this);
     show();
     raise();
     activateWindow();
@@ -254,29 +300,35 @@ void JoinWindow::UpdateControls() {
         control->setEnabled(idle);
 }
 
-std::intptr_t JoinWindow::HandleMessage(std::uint32_t msg, std::intptr_t wParam,
-                                        std::intptr_t lParam) {
-    if (msg == WM_JOIN_PROGRESS && lParam != 0)
-        OnJoinProgress(wParam, *reinterpret_cast<const JoinSlice*>(lParam));
-    return 0;
+// The folder of the set named in its field; empty when none is named.
+QString JoinWindow::SetFolder() const {
+    const QString current = txtSetFile->text();
+    return current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
 }
 
 void JoinWindow::OnBtnSetFileClick() {
-    const QString current = txtSetFile->text();
-    dlgSetFile->initialDir = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-    dlgSetFile->fileName = current;
+    dlgSetFile->initialDir = SetFolder();
+    dlgSetFile->fileName = txtSetFile->text();
     dlgSetFile->Execute();
 }
 
+// The joined file goes beside the slices unless the user says otherwise: the dialog starts
+// in the folder of the name given, else in the set's.
 void JoinWindow::OnBtnJoinedFileClick() {
     const QString current = QString::fromStdString(OutputPathGiven());
-    dlgJoinedFile->initialDir = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    dlgJoinedFile->initialDir = current.isEmpty() ? SetFolder() : QFileInfo(current).absolutePath();
     dlgJoinedFile->fileName = current;
     dlgJoinedFile->Execute();
 }
 
+void JoinWindow::TakeSetFile(const QString& path) {
+    txtSetFile->setText(path);
+    LookUpSet();
+}
+
 // The joined file's name follows the set chosen, unless the user wrote a name of their own.
-void JoinWindow::OnSetFileChanged() {
+void JoinWindow::LookUpSet() {
+    setLookupTimer->stop();
     lblSetInfo->clear();
     const QString path = txtSetFile->text();
     if (!IsRegularFile(path)) return;
@@ -318,126 +370,6 @@ std::string JoinWindow::OutputPathGiven() const {
     return QDir(setFolder).filePath(given).toStdString();
 }
 
-void JoinWindow::OnBtnJoinClick() {
-    // The message pump runs inside a run; a second one would take the first one's job.
-    if (busy_ || !startAllowed_) return;
-    if (std::optional<QString> error = RunCatchingErrors([this] { RunJoinJob(); }))
-        FailJoin(*error);
-    if (busy_) SetRunning(false);
-}
-
-void JoinWindow::RunJoinJob() {
-    job_ = JoinJob{};
-    job_.setFile = txtSetFile->text().toStdString();
-    // A name filled in from the set is the set's to give: the run takes the one it gives now,
-    // and shows it, not the one it gave when the field was filled.
-    OnSetFileChanged();
-    job_.outputPath = OutputPathGiven();
-    job_.verifyOnly = mode_ == Mode::Verify;
-    job_.repair = !job_.verifyOnly && chkRepair->isChecked();
-    job_.notifyWindow = this;
-    if (job_.setFile.empty()) RaiseComposed("Choose a file of the slice set.");
-    // What an earlier run reported no longer stands once this one is asked for.
-    ResetProgress();
-    PrepareJoin(job_, host_);
-    SetRunning(true);
-    for (const std::string& line : JoinReportHeaderLines(job_))
-        txtJoinStats->AddLine(QString::fromStdString(line));
-    // The user's answer to the question for a name is a name of their own.
-    if (!job_.verifyOnly && txtJoinedFile->text().isEmpty())
-        txtJoinedFile->setText(QString::fromStdString(job_.outputPath));
-    totalBytes_ = JoinTotalBytes(job_);
-    joinTimer->start();
-    RunJoin(job_, &cancelRequested_, host_);
-    FlushDisplay();
-    joinTimer->stop();
-    if (cancelRequested_) {
-        txtJoinStats->Clear();
-        txtJoinStats->AddLine("");
-        txtJoinStats->AddLine(kJoinCanceledLine);
-    } else {
-        // A check without a checksum file, or of empty slices, reads no bytes, yet is done.
-        finished_ = true;
-        barPosition_ = kBarSteps;
-        FlushDisplay();
-        ShowPercent();
-        for (const std::string& line : JoinClosingLines(job_))
-            txtJoinStats->AddLine(QString::fromStdString(line));
-    }
-    SetRunning(false);
-    txtJoinStats->ShowTop();
-}
-
-// The lines reported so far stay: they show which slices were read, and checked, before the
-// error; the engine has already removed whatever the run began to write.
-// The run ends only after the box: File, Exit chosen during the run ends the program when the
-// run ends, and the user must have read why no file was made.
-void JoinWindow::FailJoin(const QString& text) {
-    joinTimer->stop();
-    FlushDisplay();
-    SetExitButtonRunning(false);
-    try {
-        host_.MessageBox(text.toStdString(), "Error", MsgButtons::Ok, MsgIcon::Error);
-    } catch (...) {
-        // Nothing is left to tell it to.
-    }
-    if (busy_) SetRunning(false);
-}
-
-void JoinWindow::SetRunning(bool running) {
-    busy_ = running;
-    if (running) cancelRequested_ = false;
-    SetExitButtonRunning(running);
-    UpdateControls();
-    if (onRunChanged) onRunChanged(running);
-}
-
-void JoinWindow::SetExitButtonRunning(bool running) {
-    btnJoinExit->setText(running ? "Cancel" : "Exit");
-    const bool verify = mode_ == Mode::Verify;
-    btnJoinExit->setToolTip(!running ? "Close this window."
-                            : verify ? "Stop checking the slices."
-                                     : "Stop joining the slices.");
-}
-
-void JoinWindow::ResetProgress() {
-    txtJoinStats->Clear();
-    pendingReport_.clear();
-    bytesDone_ = 0;
-    totalBytes_ = 0;
-    elapsedSeconds_ = 0;
-    barPosition_ = 0;
-    captionPercent_ = -1;
-    finished_ = false;
-    JoinProgBar->setValue(0);
-    lblJoinPercent->setText(ProgressCaption(0, 0));
-}
-
-void JoinWindow::OnJoinProgress(std::intptr_t wParam, const JoinSlice& file) {
-    if (wParam == jpSliceDone) pendingReport_ << QString::fromStdString(JoinSliceLine(file));
-    if (wParam != jpChunkDone) return;
-    bytesDone_ += file.lastChunk;
-    if (totalBytes_ > 0) barPosition_ = static_cast<int>(bytesDone_ * kBarSteps / totalBytes_);
-    ShowPercent();
-}
-
-void JoinWindow::ShowPercent() {
-    const std::int64_t percent = finished_         ? 100
-                                 : totalBytes_ > 0 ? bytesDone_ * 100 / totalBytes_
-                                                   : 0;
-    // Thousands of chunks share one percentage and one second; their caption is the same.
-    if (percent == captionPercent_ && elapsedSeconds_ == captionSeconds_) return;
-    captionPercent_ = percent;
-    captionSeconds_ = elapsedSeconds_;
-    lblJoinPercent->setText(ProgressCaption(percent, elapsedSeconds_));
-}
-
-void JoinWindow::FlushDisplay() {
-    JoinProgBar->setValue(barPosition_);
-    txtJoinStats->AddLines(pendingReport_);
-    pendingReport_.clear();
-}
-
 void JoinWindow::closeEvent(QCloseEvent* e) {
     // As with the main window, closing is refused while a run goes: Cancel or Escape stops it.
     if (busy_)
@@ -446,13 +378,56 @@ void JoinWindow::closeEvent(QCloseEvent* e) {
         e->accept();
 }
 
+// The fields and buttons pass Escape and Ctrl+W on to the window. Escape cancels a run, else
+// closes the window as a dialog's Escape does; Ctrl+W closes it as it closes a document
+// window (refused during a run, as every close is).
 void JoinWindow::keyPressEvent(QKeyEvent* e) {
-    // The fields and buttons pass Escape on to the window.
-    if (e->key() == Qt::Key_Escape && busy_) {
-        cancelRequested_ = true;
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (busy_)
+            cancelRequested_ = true;
+        else
+            close();
+        return;
+    }
+    if (e->matches(QKeySequence::Close) ||
+        (e->key() == Qt::Key_W && e->modifiers() == Qt::ControlModifier)) {
+        close();
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+// Fitted before it first shows, and again once the window manager's frame is known.
+void JoinWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    QTimer::singleShot(100, this, [this] { FitOnScreen(*this); });
+}
+
+bool JoinWindow::eventFilter(QObject* watched, QEvent* e) {
+    return FilterDrop(watched, e);
+}
+
+// A file dropped anywhere on the window is the set's file, as if chosen with its browse.
+bool JoinWindow::FilterDrop(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::DragEnter && e->type() != QEvent::DragMove &&
+        e->type() != QEvent::Drop)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    // QDragEnterEvent and QDragMoveEvent are drop events as well.
+    auto* drop = static_cast<QDropEvent*>(e);
+    if (!drop->mimeData() || !drop->mimeData()->hasUrls()) return false;
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    // Copy only: a file manager deletes the file of a drop that was accepted as a move.
+    if (busy_ || !startAllowed_ || urls.size() != 1 || !urls.first().isLocalFile() ||
+        !(drop->possibleActions() & Qt::CopyAction)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (e->type() == QEvent::Drop) TakeSetFile(urls.first().toLocalFile());
+    return true;
 }
 
 } // namespace parvex

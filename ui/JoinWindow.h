@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -17,11 +18,13 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QStatusBar;
 class QTimer;
 
 namespace parvex {
 
 class ReportPane;
+class RunDisplay;
 class SelectDialog;
 
 // Joins a slice set back into one file, or checks it without writing: a file of the set, the
@@ -33,6 +36,7 @@ class JoinWindow : public QWidget, public MessageTarget {
     enum class Mode { Join, Verify };
 
     explicit JoinWindow(QWidget* owner);
+    ~JoinWindow() override;
 
     std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
                                 std::intptr_t lParam) override;
@@ -52,16 +56,27 @@ class JoinWindow : public QWidget, public MessageTarget {
     void OnBtnJoinClick();
     void OnBtnSetFileClick();
     void OnBtnJoinedFileClick();
+    // Looks the set up now, instead of when typing in its field has settled.
+    void LookUpSet();
+    // One second of a run: the caption, the rate and the time left move on.
+    void JoinTimerTick();
 
   protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void BuildWindow();
+    void BuildControls(double scale);
+    void BuildDialogs();
+    void ConnectHandlers();
     void ApplyMode();
-    void OnSetFileChanged();
+    bool FilterDrop(QObject* watched, QEvent* e);
+    void TakeSetFile(const QString& path);
     void RunJoinJob();
+    void EndReport(const QStringList& lines);
     void FailJoin(const QString& text);
     void SetRunning(bool running);
     void UpdateControls();
@@ -70,7 +85,10 @@ class JoinWindow : public QWidget, public MessageTarget {
     void ResetProgress();
     void OnJoinProgress(std::intptr_t wParam, const JoinSlice& file);
     void ShowPercent();
+    void ShowRunStatus();
     void FlushDisplay();
+    QString ModeTitle() const;
+    QString SetFolder() const;
     std::string OutputPathGiven() const;
 
     Mode mode_ = Mode::Join;
@@ -84,10 +102,7 @@ class JoinWindow : public QWidget, public MessageTarget {
     // The joined file's name last filled in from a set, replaced by the next set's while it
     // stands as it was: a name the user typed is never overwritten.
     QString suggestedName_;
-    QStringList pendingReport_;
-    int barPosition_ = 0;
-    std::int64_t captionPercent_ = -1;
-    std::uint32_t captionSeconds_ = 0;
+    std::unique_ptr<RunDisplay> display_;
     bool finished_ = false;
 
     QGroupBox* gbxSetFile = nullptr;
@@ -104,7 +119,12 @@ class JoinWindow : public QWidget, public MessageTarget {
     QProgressBar* JoinProgBar = nullptr;
     QGroupBox* gbxJoinReport = nullptr;
     ReportPane* txtJoinStats = nullptr;
+    QStatusBar* JoinStatusBar = nullptr;
+    QLabel* lblJoinRunStatus = nullptr;
     QTimer* joinTimer = nullptr;
+    // Typing a set's name looks it up once the typing settles: on a set of thousands of
+    // slices every look-up lists the whole folder.
+    QTimer* setLookupTimer = nullptr;
     SelectDialog* dlgSetFile = nullptr;
     SelectDialog* dlgJoinedFile = nullptr;
 

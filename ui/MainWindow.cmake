@@ -17,6 +17,8 @@ target_sources(parvex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ProgramIcon.h
   ${CMAKE_CURRENT_LIST_DIR}/QtHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QtHost.h
+  ${CMAKE_CURRENT_LIST_DIR}/RunDisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RunDisplay.h
   ${CMAKE_CURRENT_LIST_DIR}/SelectDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectDialog.h
   ${CMAKE_CURRENT_LIST_DIR}/WindowCommon.cpp

@@ -6,4 +6,5 @@ target_sources(parvex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Help.h
   ${CMAKE_CURRENT_LIST_DIR}/JoinWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JoinWindow.h
+  ${CMAKE_CURRENT_LIST_DIR}/JoinWindowRun.cpp
 )

@@ -2,16 +2,21 @@
 
 #include "Report.h"
 #include "SliceJob.h"
+#include "WindowPlacement.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QStringList>
+#include <QStyle>
 #include <QTextCursor>
 #include <QWidget>
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace parvex {
 
@@ -73,6 +78,42 @@ void ReportPane::ShowTop() {
     setFocus();
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
+}
+
+void ReportPane::ShowEnd() {
+    setFocus();
+    moveCursor(QTextCursor::End);
+    moveCursor(QTextCursor::StartOfLine);
+    ensureCursorVisible();
+}
+
+void FitOnScreen(QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = window.screen();
+    if (!screen) return;
+    QSize decoration = frame.size() - window.size();
+    if (decoration == QSize(0, 0) && window.isWindow() &&
+        !window.testAttribute(Qt::WA_WState_Visible))
+        decoration.setHeight(window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QRect area = screen->availableGeometry();
+    const ScreenRect outer{frame.x(), frame.y(), window.width() + decoration.width(),
+                           window.height() + decoration.height()};
+    ScreenRect fitted = FittedToScreen(outer, {area.x(), area.y(), area.width(), area.height()});
+    // Placed before the window manager framed it, the frame may have gone above the screen.
+    std::vector<ScreenRect> screens;
+    for (const QScreen* each : QGuiApplication::screens()) {
+        const QRect r = each->availableGeometry();
+        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    if (TitleBarOffScreens(fitted, std::max(decoration.height(), 1), screens))
+        fitted.top = area.y();
+    if (fitted.width != outer.width || fitted.height != outer.height) {
+        const QSize inner(fitted.width - decoration.width(), fitted.height - decoration.height());
+        window.setMinimumSize(window.minimumSize().boundedTo(inner));
+        window.resize(inner);
+    }
+    if (fitted.left != outer.left || fitted.top != outer.top) window.move(fitted.left, fitted.top);
 }
 
 QString ProgressCaption(std::int64_t percent, std::uint32_t seconds) {

@@ -31,10 +31,17 @@ class ReportPane : public QPlainTextEdit {
     void AddLines(const QStringList& lines);
     // Takes the focus and scrolls back to the first line.
     void ShowTop();
+    // Takes the focus and scrolls to the last line, at the left edge.
+    void ShowEnd();
 
   private:
     int lineCount_ = 1;
 };
+
+// Shrinks and moves a window that is larger than the available area of its screen into it,
+// its minimum size included; before the window manager has framed it, a title bar is
+// allowed for. A window that fits is left as it is.
+void FitOnScreen(QWidget& window);
 
 // The caption beside the progress bar: "N%  -  lapsed time = mm:ss".
 QString ProgressCaption(std::int64_t percent, std::uint32_t seconds);

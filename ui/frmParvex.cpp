@@ -3,7 +3,9 @@
 #include "About.h"
 #include "Help.h"
 #include "JoinWindow.h"
+#include "RunDisplay.h"
 #include "SelectDialog.h"
+#include "WindowCommon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,9 +16,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace parvex {
+
+namespace {
+
+constexpr const char* kCloseRefusedText = "A job is running: press Cancel first.";
+
+} // namespace
 
 TfrmSlc::TfrmSlc(QWidget* parent) : QMainWindow(parent), host_(this) {
     host_.beforePump = [this] { FlushDisplay(); };
@@ -47,6 +56,7 @@ void TfrmSlc::ConnectHandlers() {
     connect(btnSlice, &QPushButton::clicked, this, [this] { OnBtnSliceClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
     connect(txtSelect, &QLineEdit::textChanged, this, [this] { OnTxtSelectChange(); });
+    connect(txtSelect, &QLineEdit::editingFinished, this, [this] { OnTxtSelectLeft(); });
     connect(timer, &QTimer::timeout, this, [this] { timerTimer(); });
     // Like the form library, a radio button's click handler runs when it becomes checked,
     // whether by the user or by the program.
@@ -65,6 +75,7 @@ void TfrmSlc::setVisible(bool visible) {
     if (visible && !shownOnce_) {
         shownOnce_ = true;
         FormShow();
+        FitOnScreen(*this);
     }
     QMainWindow::setVisible(visible);
 }
@@ -143,6 +154,8 @@ void TfrmSlc::closeEvent(QCloseEvent* e) {
         return;
     }
     if (!FormCloseQuery()) {
+        // Refused by design; the user is told why, and what to do instead.
+        StatusBar->showMessage(kCloseRefusedText);
         e->ignore();
         return;
     }

@@ -13,8 +13,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -33,6 +35,7 @@ namespace parvex {
 
 class JoinWindow;
 class ReportPane;
+class RunDisplay;
 class SelectDialog;
 
 // The program's one working window: the controls of a slicing job, the job itself and the
@@ -141,14 +144,11 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void ResetProgress();
     void WriteReportHeader(const WriteOptions& options);
     void AddSliceLine(const SliceTarget* target);
-    // The report lines of slices begun and the bar's steps since the last pass of the event
-    // loop: the screen shows them only at that pass, and applied together they lay the
-    // report out and paint the bar once.
     void FlushDisplay();
     void SetExitButtonRunning(bool running);
     void SetPercentCaption(const QString& text);
-    void AdvanceProgressBar();
     void ClearReport();
+    void WarnOfKeptFiles();
 
     // Settings (frmParvexSettings.cpp).
     void ApplyStoredSize();
@@ -163,12 +163,11 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     bool FilterDrop(QObject* watched, QEvent* e);
     void TakeSource(const QString& path);
     void SuggestSliceName();
+    void OnTxtSelectLeft();
     // The Options menu and its stored choices (frmParvexOptions.cpp).
     void BuildOptionsMenu();
     void ApplyStoredOptions();
     void OnOptionTriggered();
-    void SaveChosenOptions();
-    void SavePendingOptions();
     void SetOptionsEnabled(bool enabled);
     WriteOptions ChosenWriteOptions() const;
     // Joining and checking from the File menu (frmParvexJoin.cpp).
@@ -244,11 +243,9 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
 
     QtHost host_;
     std::vector<Placement> placements_;
-    QStringList pendingReport_;
-    int barPosition_ = 0;
-    // What the percent label last showed during the run.
-    std::int64_t captionPercent_ = -1;
-    std::uint32_t captionSeconds_ = 0;
+    std::unique_ptr<RunDisplay> display_;
+    // What the progress messages counted into each slice, for the warning about kept files.
+    std::unordered_map<const SliceTarget*, std::int64_t> copiedBytes_;
     double scale_ = 1.0;
     bool activated_ = false;
     bool shownOnce_ = false;
@@ -259,8 +256,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     // The slice name last suggested, replaced by the next suggestion while it stands as it
     // was, so that the slices of a second source are not named after the first.
     QString suggestedSliceName_;
-    // An option chosen while there was no settings key yet, saved at the close.
-    bool optionsPending_ = false;
 };
 
 } // namespace parvex

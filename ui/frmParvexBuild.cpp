@@ -2,6 +2,7 @@
 // 120 pixels per inch scaled to the screen, the tab order, and the layout on resize.
 #include "frmParvex.h"
 
+#include "RunDisplay.h"
 #include "SelectDialog.h"
 #include "WindowCommon.h"
 
@@ -82,6 +83,7 @@ void TfrmSlc::BuildWindow() {
     BuildSliceNameBox();
     BuildButtonPanel();
     BuildReport();
+    display_ = std::make_unique<RunDisplay>(ProgBar, txtStats);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
     setStatusBar(StatusBar);

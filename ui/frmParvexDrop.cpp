@@ -60,6 +60,13 @@ void TfrmSlc::SuggestSliceName() {
     txtSliceName->setCursorPosition(txtSliceName->text().size());
 }
 
+// A typed source gets the suggestion a browsed or dropped one gets, once the field is left
+// and only for a file those would take.
+void TfrmSlc::OnTxtSelectLeft() {
+    if (busy || txtSelect->text().isEmpty()) return;
+    if (SourceRefusal(txtSelect->text().toStdString()).empty()) SuggestSliceName();
+}
+
 // Seen for every widget of the application before the widget itself: a drag of files over
 // an edit box would otherwise be dropped into it as text.
 bool TfrmSlc::FilterDrop(QObject* watched, QEvent* e) {

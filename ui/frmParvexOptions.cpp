@@ -84,26 +84,18 @@ void TfrmSlc::ApplyStoredOptions() {
     CheckCount(mnuRecoveryCount, stored.recoveryBlocks);
 }
 
-// Before the first close there is no settings key, and a start without one is the first
-// start that shows the licence; so a choice made then is saved with the settings at the close.
-// A failed save keeps the choice for this session; only the next start loses it.
+// Saved at once: the options are no part of the designed record that File, Exit leaves
+// unsaved, and a first start stays one until that record is written. A failed save keeps the
+// choice for this session; only the next start loses it.
 void TfrmSlc::OnOptionTriggered() {
     SettingsStore store = OptionsStoreAt(settingsRoot);
-    optionsPending_ = !store.KeyExists(kSettingsKey);
-    if (!optionsPending_) SaveChosenOptions();
-}
-
-void TfrmSlc::SaveChosenOptions() {
-    SettingsStore store = OptionsStoreAt(settingsRoot);
-    const StoredOptions chosen{mnuChecksums->isChecked(), mnuJoinScript->isChecked(),
-                               mnuRecovery->isChecked(), CheckedCount(mnuRecoveryCount)};
-    optionsPending_ = false;
+    StoredOptions chosen = ReadStoredOptions(store, kSettingsKey);
+    chosen.checksumFile = mnuChecksums->isChecked();
+    chosen.joinScript = mnuJoinScript->isChecked();
+    chosen.recoveryFiles = mnuRecovery->isChecked();
+    chosen.recoveryBlocks = CheckedCount(mnuRecoveryCount);
     if (!WriteStoredOptions(store, kSettingsKey, chosen))
         host_.MessageBox(kOptionsNotSaved, "Warning", MsgButtons::Ok, MsgIcon::Warning);
-}
-
-void TfrmSlc::SavePendingOptions() {
-    if (optionsPending_) SaveChosenOptions();
 }
 
 // A run reads its options once at its start; the items stay as they are until it ends.

@@ -5,6 +5,7 @@
 #include "Cleanup.h"
 #include "PrepareJob.h"
 #include "Report.h"
+#include "RunDisplay.h"
 #include "SliceWriter.h"
 #include "SourceWatch.h"
 #include "WindowCommon.h"
@@ -89,10 +90,8 @@ void TfrmSlc::ResetProgress() {
     SetPercentCaption(idleProgressText);
     elapsedSeconds = 0;
     bytesDone = 0;
-    ClearReport();
-    barPosition_ = 0;
-    captionPercent_ = -1;
-    ProgBar->setValue(0);
+    copiedBytes_.clear();
+    display_->Reset();
 }
 
 void TfrmSlc::WriteReportHeader(const WriteOptions& options) {
@@ -102,35 +101,43 @@ void TfrmSlc::WriteReportHeader(const WriteOptions& options) {
 }
 
 void TfrmSlc::AddSliceLine(const SliceTarget* target) {
-    if (target) pendingReport_ << QString::fromStdString(SliceReportLine(*target));
+    if (target) display_->AddLine(QString::fromStdString(SliceReportLine(*target)));
 }
 
 void TfrmSlc::FlushDisplay() {
-    // Setting the bar's value paints it at once whenever it moved by a pixel; held back
-    // to the pass of the event loop, it paints with everything else.
-    ProgBar->setValue(barPosition_);
-    txtStats->AddLines(pendingReport_);
-    pendingReport_.clear();
+    display_->Flush();
 }
 
 void TfrmSlc::ClearReport() {
-    pendingReport_.clear();
-    txtStats->Clear();
+    display_->ClearReport();
 }
 
 void TfrmSlc::CancelCleanup() {
     // Only files this run created or truncated are offered for deletion: the names of
     // slices not begun, or of a declined overwrite, may belong to someone else's files.
-    if (job.targets && WroteAnyFile(job) &&
-        host_.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo, MsgIcon::Question) ==
-            mrYes)
-        DeleteFilesOfThisRun(job);
+    if (job.targets && WroteAnyFile(job)) {
+        if (host_.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo,
+                             MsgIcon::Question) == mrYes)
+            DeleteFilesOfThisRun(job);
+        else
+            WarnOfKeptFiles();
+    }
     FreeTargets(job.targets);
+}
+
+// Kept files look like a finished set: the batch file would join them into a shortened
+// file, and a join would report success on it.
+void TfrmSlc::WarnOfKeptFiles() {
+    const std::string warning = KeptFilesWarning(job, [this](const SliceTarget& t) {
+        auto found = copiedBytes_.find(&t);
+        return found == copiedBytes_.end() ? std::int64_t{0} : found->second;
+    });
+    if (!warning.empty()) host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
 }
 
 void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
     auto* target = reinterpret_cast<SliceTarget*>(lParam);
-    if (target && barPosition_ == 0 && wParam > 0) {
+    if (target && display_->BarPosition() == 0 && wParam > 0) {
         // The quotient of a small slice of a file beyond 2 GiB exceeds the bar's range.
         std::int64_t steps = job.sourceSize / static_cast<std::int64_t>(wParam);
         ProgBar->setMaximum(static_cast<int>(std::clamp<std::int64_t>(steps, 1, INT_MAX)));
@@ -139,20 +146,14 @@ void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
         AddSliceLine(target);
         return;
     }
-    AdvanceProgressBar();
+    display_->AdvanceBar();
+    if (target) copiedBytes_[target] += target->lastChunk;
     if (job.sourceSize <= 0) return;
     if (target) bytesDone += target->lastChunk;
     const std::int64_t percent = bytesDone * 100 / job.sourceSize;
-    // Thousands of chunks share one percentage and one second; their caption is the same.
-    if (percent == captionPercent_ && elapsedSeconds == captionSeconds_) return;
-    captionPercent_ = percent;
-    captionSeconds_ = elapsedSeconds;
+    if (!display_->CaptionChanged(percent, elapsedSeconds)) return;
     SetPercentCaption(ProgressCaption(percent, elapsedSeconds));
     ShowRunStatus();
-}
-
-void TfrmSlc::AdvanceProgressBar() {
-    barPosition_ = std::min(barPosition_ + 1, ProgBar->maximum());
 }
 
 // The label sizes itself to its text and keeps its right edge where it was.

@@ -2,6 +2,7 @@
 
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "WindowCommon.h"
 #include "WindowPlacement.h"
 
 #include <QGuiApplication>
@@ -34,8 +35,9 @@ std::vector<ScreenRect> AvailableScreens() {
 // Reads the stored settings before the window first shows; with no key at all this is the
 // first start, which shows the licence instead.
 void TfrmSlc::FormShow() {
-    ApplyStoredOptions();
     SettingsStore store = StoreAt(settingsRoot);
+    AdoptOldSettings(store);
+    ApplyStoredOptions();
     SettingsReadResult stored = ReadSettings(store);
     if (stored.firstStart) {
         ShowHelpWindow(1);
@@ -67,14 +69,15 @@ void TfrmSlc::ApplyStoredSize() {
     resize(storedOuterSize_->expandedTo(minimumSize() + frame) - frame);
 }
 
+// The frame is known only once the window manager has decorated the window: the stored size
+// is applied again then, and the window fitted to the screen with its real frame.
 void TfrmSlc::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    if (storedOuterSize_) {
-        QTimer::singleShot(100, this, [this] {
-            ApplyStoredSize();
-            storedOuterSize_.reset();
-        });
-    }
+    QTimer::singleShot(100, this, [this] {
+        if (storedOuterSize_) ApplyStoredSize();
+        storedOuterSize_.reset();
+        FitOnScreen(*this);
+    });
 }
 
 // Saves the settings when the window closes in the ordinary way; false keeps it open.
@@ -84,10 +87,7 @@ bool TfrmSlc::FormClose() {
     std::string error =
         WriteSettings(store, lastSourceDir.toStdString(), lastTargetDir.toStdString(),
                       {outer.x(), outer.y(), outer.width(), outer.height()});
-    if (error.empty()) {
-        SavePendingOptions();
-        return true;
-    }
+    if (error.empty()) return true;
     host_.MessageBox(error, "Parvex", MsgButtons::Ok, MsgIcon::Error);
     return false;
 }

@@ -17,10 +17,11 @@ int main(int argc, char* argv[]) {
     // Past the file-size limit the kernel would kill the program with a job half written;
     // ignored, the write fails with EFBIG and the job ends with an error box instead.
     std::signal(SIGXFSZ, SIG_IGN);
-    // --help and --version answer before Qt looks for a display, so they work on any terminal.
-    parvex::WindowArgs args = parvex::ParseWindowArgs({argv + 1, argv + argc});
-    if (args.action == parvex::WindowArgs::Action::Help ||
-        args.action == parvex::WindowArgs::Action::Version)
+    // --help, --version and wrong usage answer before Qt looks for a display, so they work on
+    // any terminal, over ssh included.
+    parvex::WindowArgs args =
+        parvex::ParseWindowArgs(parvex::WithoutQtOptions({argv + 1, argv + argc}));
+    if (args.action != parvex::WindowArgs::Action::Open)
         return *parvex::AnswerOnTerminal(args, stdout, stderr);
     QApplication app(argc, argv);
     // Qt has taken its own options out of the line by now.

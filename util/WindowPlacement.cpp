@@ -41,4 +41,14 @@ WindowPosition PlacedPosition(const ScreenRect& stored, int titleBarHeight,
     return {stored.left, stored.top};
 }
 
+ScreenRect FittedToScreen(const ScreenRect& frame, const ScreenRect& area) {
+    if (frame.width <= area.width && frame.height <= area.height) return frame;
+    ScreenRect fitted = frame;
+    fitted.width = std::min(frame.width, area.width);
+    fitted.height = std::min(frame.height, area.height);
+    fitted.left = std::clamp(frame.left, area.left, area.left + area.width - fitted.width);
+    fitted.top = std::clamp(frame.top, area.top, area.top + area.height - fitted.height);
+    return fitted;
+}
+
 } // namespace parvex

@@ -29,4 +29,9 @@ bool TitleBarOffScreens(const ScreenRect& frame, int titleBarHeight,
 WindowPosition PlacedPosition(const ScreenRect& stored, int titleBarHeight,
                               const std::vector<ScreenRect>& screens, WindowPosition design);
 
+// A window larger than the screen's available area (a size stored on a larger screen, or a
+// design size at a high scale factor) is shrunk to the area and moved into it, so that every
+// edge and the buttons along it can be reached. A window that fits keeps its place.
+ScreenRect FittedToScreen(const ScreenRect& frame, const ScreenRect& area);
+
 } // namespace parvex

@@ -1,5 +1,6 @@
 #include "Cleanup.h"
 
+#include "GroupDigits.h"
 #include "SysUtils.h"
 
 #include <sys/stat.h>
@@ -11,6 +12,20 @@ namespace {
 bool SameFile(const std::string& a, const struct stat& b) {
     struct stat st {};
     return ::stat(a.c_str(), &st) == 0 && FileIdOf(st) == FileIdOf(b);
+}
+
+const SliceTarget* FirstIncompleteSlice(const SliceJob& job, const CopiedBytes& copied) {
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        if (t->created && copied(*t) < t->size) return t;
+    return nullptr;
+}
+
+// What the file holds on disk: after a failed write it may hold more than the chunks the
+// progress counted.
+std::int64_t HeldBytes(const SliceTarget& slice, const CopiedBytes& copied) {
+    struct stat st {};
+    if (::stat(slice.fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
+    return copied(slice);
 }
 
 } // namespace
@@ -42,6 +57,18 @@ void DeleteFilesOfThisRun(SliceJob& job) {
     job.createdExtras.clear();
     for (SliceTarget* t = job.targets; t; t = t->next)
         t->created = false;
+}
+
+std::string KeptFilesWarning(const SliceJob& job, const CopiedBytes& copied) {
+    std::string text;
+    if (const SliceTarget* slice = FirstIncompleteSlice(job, copied))
+        text = "The slice \"" + slice->fileName + "\" is incomplete: it holds " +
+               GroupedNumber(HeldBytes(*slice, copied)) + " of " + GroupedNumber(slice->size) +
+               " bytes.";
+    if (job.batchCreated && job.targets && job.targets->next)
+        text += (text.empty() ? "" : "\n") + std::string("The batch file \"") + job.batchPath +
+                "\" would join a shortened file.";
+    return text;
 }
 
 } // namespace parvex

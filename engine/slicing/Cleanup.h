@@ -2,6 +2,8 @@
 
 #include "SliceJob.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,13 @@ bool WroteAnyFile(const SliceJob& job);
 // Deletes FilesOfThisRun. A file that cannot be deleted is passed over without a message,
 // as the window's clean-up has always done; the rest are still deleted.
 void DeleteFilesOfThisRun(SliceJob& job);
+
+// The bytes a run's progress messages counted into a slice.
+using CopiedBytes = std::function<std::int64_t(const SliceTarget&)>;
+
+// After the user kept the files of a cancelled or failed run: names the first incomplete
+// slice with the bytes it holds on disk, and says that the batch file would join a shortened
+// file; "" when every kept file is whole and no batch file was kept. Both front ends show it.
+std::string KeptFilesWarning(const SliceJob& job, const CopiedBytes& copied);
 
 } // namespace parvex

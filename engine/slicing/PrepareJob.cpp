@@ -4,6 +4,7 @@
 #include "Planning.h"
 #include "SliceExtras.h"
 #include "SpaceCheck.h"
+#include "TargetChecks.h"
 
 namespace parvex {
 
@@ -12,6 +13,7 @@ void PrepareJob(SliceJob& job, const JobInputTexts& texts, MessageTarget* notify
     // A failed run keeps its job for the clean-up; nothing of it may reach this run.
     ResetJob(job);
     ReadJobInput(job, texts, notifyWindow, host);
+    CheckTargetFolderWritable(job);
     CheckJob(job, host);
     PlanTargets(job);
     SliceExtras::CheckRecovery(job, options);

@@ -41,8 +41,8 @@ std::string RunStatusText(std::int64_t bytesDone, std::int64_t plannedBytes,
     return text;
 }
 
-std::string RunTitle(int percent) {
-    return std::to_string(percent) + "% \u2014 Parvex";
+std::string RunTitle(int percent, const std::string& title) {
+    return std::to_string(percent) + "% \u2014 " + title;
 }
 
 } // namespace parvex

@@ -19,7 +19,7 @@ int RunPercent(std::int64_t bytesDone, std::int64_t plannedBytes);
 std::string RunStatusText(std::int64_t bytesDone, std::int64_t plannedBytes,
                           std::uint32_t elapsedSeconds);
 
-// The window's title during a run: "37% — Parvex".
-std::string RunTitle(int percent);
+// A window's title during a run: "37% — Parvex", "37% — Join slices".
+std::string RunTitle(int percent, const std::string& title = "Parvex");
 
 } // namespace parvex

@@ -28,15 +28,15 @@ std::vector<ExtraFile> SliceExtras::Planned(const SliceJob& job, const WriteOpti
     if (!job.targets || !job.targets->next) return files;
     if (options.checksumFile)
         files.push_back({ExtraFile::Kind::Checksums, ChecksumFilePath(job.batchPath),
-                         "checksum file", "Checksum file: "});
+                         "checksum file", " Checksum file: "});
     if (options.joinScript)
         files.push_back({ExtraFile::Kind::JoinScript, JoinScriptPath(job.batchPath), "join script",
-                         "Join script: "});
+                         " Join script: "});
     const bool recoverable = CountTargets(job.targets) <= std::int32_t{kPar2MaxInputBlocks};
     if (options.recoveryBlocks > 0 && recoverable)
         for (const Par2PlannedFile& f : RecoveryWriter::Plan(job, options.recoveryBlocks))
             files.push_back({ExtraFile::Kind::Recovery, f.path, "recovery file",
-                             "Recovery file: ", static_cast<std::int64_t>(f.size)});
+                             " Recovery file: ", static_cast<std::int64_t>(f.size)});
     return files;
 }
 

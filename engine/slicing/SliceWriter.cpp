@@ -46,11 +46,6 @@ FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& f
     }
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::string folder = ExtractFilePath(path);
-    return folder.empty() ? "." : folder;
-}
-
 // The checksum file, the join script and the recovery files are put in place by a rename, which
 // never writes through what stands at the name; still, a link, a folder or the source itself there
 // is refused before the first slice, like any other target.

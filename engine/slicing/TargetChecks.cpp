@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace parvex {
 
@@ -161,6 +163,16 @@ void CheckTargetsBeforeWriting(SliceJob& job, const struct stat& source) {
         t->found = guard.Check(t->fileName, t->found, idCreateSliceFailed);
     if (hasBatch) job.batchFound = guard.Check(job.batchPath, job.batchFound, idCreateBatchFailed);
     if (hasBatch) CheckBatchNames(job);
+}
+
+void CheckTargetFolderWritable(const SliceJob& job) {
+    std::string folder = ExtractFilePath(job.sliceName);
+    if (folder.empty()) return;
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // A folder that is missing or no folder is the later checks' to name.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EROFS || errno == EPERM))
+        RaiseJobError(idCreateSliceFailed, SystemDetail(folder, errno));
 }
 
 void RaiseFileFailure(std::int32_t id, const FileError& error) {

@@ -22,6 +22,11 @@ bool RecordTargets(SliceJob& job);
 // recorded. Records what was not recorded yet. Raises the job error.
 void CheckTargetsBeforeWriting(SliceJob& job, const struct stat& source);
 
+// A target folder in which no file can be created (no write permission, a read-only file
+// system) is refused before any question is asked: a question answered first would be
+// answered for nothing. Raises the job error for the first slice.
+void CheckTargetFolderWritable(const SliceJob& job);
+
 // The job error for a file that could not be opened or created: the designed text of id,
 // and for a system failure, a link or a name that changed, a second line naming the file and
 // the reason. A refused special file or same file keeps the designed text alone.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -53,6 +55,31 @@ inline ChildResult RunInChild(const std::function<bool()>& prepare,
     result.prepared = !text.empty() && text[0] == '1';
     if (result.prepared) result.text = text.substr(1);
     return result;
+}
+
+// The user the tests drop to when they run as root, since root writes into read-only files.
+constexpr uid_t kNobody = 65534;
+
+// Runs fn in a child process inside folder, as kNobody when the tests run as root, and returns
+// the text it produced. folder and everything in it become kNobody's; it must lie where that
+// user can reach it (TempDir::Base::ReachableByAll), as the child never leaves it.
+inline std::string RunWithoutPrivileges(const std::string& folder,
+                                        const std::function<std::string()>& fn) {
+    if (::geteuid() == 0) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            if (::lchown(e.path().c_str(), kNobody, kNobody) != 0) return "chown failed";
+        if (::chown(folder.c_str(), kNobody, kNobody) != 0) return "chown failed";
+    }
+    ChildResult child = RunInChild(
+        [&folder] {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                return false;
+            // The working folder of the test run may be closed to that user.
+            return ::chdir(folder.c_str()) == 0;
+        },
+        fn);
+    return child.prepared ? child.text : "no child without privileges could be started";
 }
 
 } // namespace parvex::test

@@ -4,18 +4,34 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace parvex::test {
 
+// True when every folder from the root down to folder may be passed through by any user.
+inline bool SearchableByAll(const std::filesystem::path& folder) {
+    for (std::filesystem::path p = folder;; p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+        if (p == p.parent_path()) return true;
+    }
+}
+
 // A fresh folder per test, removed with everything in it afterwards.
 class TempDir {
   public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "parvex-test-XXXXXX").string();
+    // Where the folder lies: the temporary folder of the environment, or one any user can
+    // reach (the tests that drop to another user need that, wherever TMPDIR points).
+    enum class Base { Temp, ReachableByAll };
+
+    explicit TempDir(Base base = Base::Temp) {
+        std::filesystem::path parent = std::filesystem::temp_directory_path();
+        if (base == Base::ReachableByAll && !SearchableByAll(parent)) parent = "/tmp";
+        std::string pattern = (parent / "parvex-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -57,6 +73,14 @@ inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
         out[i] = static_cast<char>(x >> 24);
     }
     return out;
+}
+
+// The names in a folder, without its path.
+inline std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
 }
 
 inline bool Exists(const std::string& path) {

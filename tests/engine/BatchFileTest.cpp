@@ -59,28 +59,72 @@ TEST(BatchFile, WorkedExampleByteForByte) {
                   kTail);
 }
 
-TEST(BatchFile, TwoTargetsMakeOneCommand) {
-    TempDir dir;
-    EXPECT_EQ(Script(dir, "x.iso", {"x.001", "x.002"}),
-              Header("x.iso") + "copy \"x.001\" /b + \"x.002\" /b \"x.iso\" /b\n" + kTail);
+// Slice names, the script's copy commands for them, and the source's name as the script's
+// header and commands spell it (percent signs doubled).
+struct ScriptCase {
+    std::string label;
+    std::string source;
+    std::vector<std::string> names;
+    std::string spelledSource;
+    std::string commands;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.label;
 }
 
-TEST(BatchFile, SplitExampleContinuesWithAnAppendingCommand) {
-    TempDir dir;
+// The worked split example: eight 46-character names; the seventh would pass the 256
+// characters of the first command, which the second continues by appending.
+ScriptCase SplitExample() {
     std::vector<std::string> names;
-    for (int i = 1; i <= 8; ++i)
-        names.push_back(std::string(40, 'n') + ".00" + std::to_string(i));
     std::string entries[9];
-    for (int i = 1; i <= 8; ++i)
-        entries[i] = "\"" + names[i - 1] + "\" /b ";
+    for (int i = 1; i <= 8; ++i) {
+        names.push_back(std::string(40, 'n') + ".00" + std::to_string(i));
+        entries[i] = "\"" + names.back() + "\" /b ";
+    }
     std::string line1 = "copy ";
     for (int i = 1; i <= 5; ++i)
         line1 += entries[i] + "+ ";
     line1 += entries[6] + " \"x.bin\" /b";
     EXPECT_EQ(line1.size(), 326u);
     std::string line2 = "copy \"x.bin\" + /b " + entries[7] + "+ " + entries[8] + "\"x.bin\" /b";
-    EXPECT_EQ(Script(dir, "x.bin", names), Header("x.bin") + line1 + "\n" + line2 + "\n" + kTail);
+    return {"SplitExampleContinuesWithAnAppendingCommand", "x.bin", names, "x.bin",
+            line1 + "\n" + line2 + "\n"};
 }
+
+class BatchScript : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(BatchScript, WritesTheCommandsByteForByte) {
+    TempDir dir;
+    const ScriptCase& c = GetParam();
+    EXPECT_EQ(Script(dir, c.source, c.names), Header(c.spelledSource) + c.commands + kTail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchScript,
+    ::testing::Values(ScriptCase{"TwoTargetsMakeOneCommand",
+                                 "x.iso",
+                                 {"x.001", "x.002"},
+                                 "x.iso",
+                                 "copy \"x.001\" /b + \"x.002\" /b \"x.iso\" /b\n"},
+                      SplitExample(),
+                      ScriptCase{"TotalReachingTheLimitAtTheLastEntryNeedsNoContinuation",
+                                 "s",
+                                 {"a.001", std::string(250, 'z')},
+                                 "s",
+                                 "copy \"a.001\" /b + \"" + std::string(250, 'z') +
+                                     "\" /b \"s\" /b\n"},
+                      ScriptCase{"PercentSignsAreDoubledInEveryName",
+                                 "100%done.txt",
+                                 {"a%b.001", "a%b.002"},
+                                 "100%%done.txt",
+                                 "copy \"a%%b.001\" /b + \"a%%b.002\" /b \"100%%done.txt\" /b\n"},
+                      ScriptCase{"NameWithoutExtensionGivesTheNameAlone",
+                                 "s",
+                                 {"plain", "b.002"},
+                                 "s",
+                                 "copy \"plain\" /b + \"b.002\" /b \"s\" /b\n"}),
+    test::PrintedName());
 
 struct BoundaryCase {
     std::size_t firstNameLength; // an entry is the name plus 6 characters
@@ -109,27 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchBoundary,
                          ::testing::Values(BoundaryCase{249, true}, BoundaryCase{250, false},
                                            BoundaryCase{251, false}),
                          test::PrintedName());
-
-TEST(BatchFile, TotalReachingTheLimitAtTheLastEntryNeedsNoContinuation) {
-    TempDir dir;
-    std::string last(250, 'z');
-    EXPECT_EQ(Script(dir, "s", {"a.001", last}),
-              Header("s") + "copy \"a.001\" /b + \"" + last + "\" /b \"s\" /b\n" + kTail);
-}
-
-TEST(BatchFile, PercentSignsAreDoubledInEveryName) {
-    TempDir dir;
-    EXPECT_EQ(Script(dir, "100%done.txt", {"a%b.001", "a%b.002"}),
-              "@echo off\nif exist \"100%%done.txt\" goto prompt\necho on\n"
-              "copy \"a%%b.001\" /b + \"a%%b.002\" /b \"100%%done.txt\" /b\n" +
-                  kTail);
-}
-
-TEST(BatchFile, NameWithoutExtensionGivesTheNameAlone) {
-    TempDir dir;
-    EXPECT_EQ(Script(dir, "s", {"plain", "b.002"}),
-              Header("s") + "copy \"plain\" /b + \"b.002\" /b \"s\" /b\n" + kTail);
-}
 
 TEST(BatchFile, CancelBeforeTheFirstSliceLeavesAnEmptyCopyLine) {
     TempDir dir;

@@ -1,8 +1,12 @@
 #include "PrepareJob.h"
 
+#include "ChildProcess.h"
 #include "EngineTestUtil.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
 
 namespace parvex {
 namespace {
@@ -49,6 +53,30 @@ TEST_F(PrepareJobTest, RunsTheStepsInTheirOrder) {
     EXPECT_EQ(job.targets->next, nullptr);
     EXPECT_EQ(job.notifyWindow, &window);
     EXPECT_EQ(test::ReadFile(dir / "piece.bin"), "someone's");
+}
+
+// A folder that cannot be written is refused before the overwrite and free-space questions,
+// which would otherwise be answered for nothing.
+TEST(PrepareJobFolderTest, AReadOnlyTargetFolderIsRefusedBeforeAnyQuestion) {
+    test::TempDir dir(test::TempDir::Base::ReachableByAll);
+    test::WriteFile(dir / "src.bin", std::string(1000, 's'));
+    std::filesystem::create_directory(dir / "out");
+    test::WriteFile(dir / "out/part.002", "someone's");
+    ASSERT_EQ(::chmod((dir / "out").c_str(), 0555), 0);
+    std::string text = test::RunWithoutPrivileges(dir.path(), [&] {
+        SliceJob job;
+        test::FakeHost host;
+        host.defaultAnswer = mrYes;
+        JobInputTexts t;
+        t.mode = jmCount;
+        t.source = dir / "src.bin";
+        t.count = "3";
+        t.sliceName = dir / "out/part";
+        std::string error = CaughtText([&] { PrepareJob(job, t, nullptr, host); });
+        return error + "|" + std::to_string(host.boxes.size());
+    });
+    EXPECT_EQ(text, "Unable to create slice file.\n" + (dir / "out") + ": Permission denied|0");
+    EXPECT_EQ(test::Listing(dir / "out"), std::set<std::string>{"part.002"});
 }
 
 TEST_F(PrepareJobTest, DeclinedOverwriteKeepsThePlanForTheCleanup) {

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunStatus, TitleShowsThePercentBeforeTheName) {
     EXPECT_EQ(RunTitle(37), "37% \u2014 Parvex");
     EXPECT_EQ(RunTitle(0), "0% \u2014 Parvex");
+    EXPECT_EQ(RunTitle(5, "Join slices"), "5% \u2014 Join slices");
 }
 
 TEST(RunStatus, PlannedBytesAddTheSlices) {

@@ -60,13 +60,6 @@ inline std::string SliceName(const std::string& base, int number) {
     return base + suffix;
 }
 
-inline std::set<std::string> Listing(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // A slice set as a job leaves it, in a folder of its own: slices, NAME.sha256 (unless
 // withSums is false) and NAME.sh, written by the engine's own writers.
 class ScriptSet {

@@ -19,6 +19,7 @@ namespace {
 
 using test::CaughtText;
 using test::Exists;
+using test::Listing;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -30,13 +31,6 @@ WriteOptions Both() {
     options.checksumFile = true;
     options.joinScript = true;
     return options;
-}
-
-std::set<std::string> Listing(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 class ExtrasTest : public ::testing::Test {
@@ -91,8 +85,8 @@ TEST_P(ExtrasWritten, ExactlyTheFilesAskedFor) {
     std::vector<std::string> header = ReportHeaderLines(job, options);
     std::vector<std::string> extraLines(header.begin() + 7, header.end() - 2);
     std::vector<std::string> wantLines;
-    if (many && c.checksumFile) wantLines.push_back("Checksum file: p.sha256");
-    if (many && c.joinScript) wantLines.push_back("Join script: p.sh");
+    if (many && c.checksumFile) wantLines.push_back(" Checksum file: p.sha256");
+    if (many && c.joinScript) wantLines.push_back(" Join script: p.sh");
     EXPECT_EQ(extraLines, wantLines);
     EXPECT_EQ(header[6], " Concatenation file: p.bat");
 }

@@ -23,16 +23,10 @@ namespace {
 
 using test::CaughtText;
 using test::Exists;
+using test::Listing;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-std::set<std::string> Listing(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    return names;
-}
 
 // A job of three slices of a 3,000-byte source, slices "p" in dir; the overwrite question
 // is answered Yes, as --yes does.
@@ -56,7 +50,8 @@ class TargetChecks : public ::testing::Test {
         });
     }
 
-    TempDir dir;
+    // Reachable by the user the unprivileged test drops to.
+    TempDir dir{TempDir::Base::ReachableByAll};
     TempDir elsewhere;
     const std::string source = test::PatternBytes(3000, 3);
     SliceJob job;
@@ -159,30 +154,12 @@ TEST_F(TargetChecks, ANameLongerThanTheFolderTakesIsRefusedBeforeWriting) {
     EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"src"});
 }
 
-// Runs fn in a child process, as an unprivileged user when the tests run as root (root may
-// write into a read-only file), and returns the text it produced.
-std::string InChildWithoutPrivileges(const std::string& folder,
-                                     const std::function<std::string()>& fn) {
-    constexpr uid_t kNobody = 65534;
-    if (::geteuid() == 0)
-        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-            ::lchown(e.path().c_str(), kNobody, kNobody);
-    if (::geteuid() == 0) ::chown(folder.c_str(), kNobody, kNobody);
-    test::ChildResult child = test::RunInChild(
-        [] {
-            return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
-                                        ::setuid(kNobody) == 0);
-        },
-        fn);
-    return child.prepared ? child.text : "no child without privileges could be started";
-}
-
 // A read-only p.002 that the user agreed to overwrite: nothing is written, not even p.001.
 TEST_F(TargetChecks, AnExistingFileThatCannotBeWrittenIsRefusedBeforeWriting) {
     WriteFile(dir / "p.002", "read only");
     ASSERT_EQ(::chmod((dir / "p.002").c_str(), 0444), 0);
     Plan();
-    std::string text = InChildWithoutPrivileges(dir.path(), [&] { return Run(); });
+    std::string text = test::RunWithoutPrivileges(dir.path(), [&] { return Run(); });
     EXPECT_EQ(text, "Unable to create slice file.\n" + (dir / "p.002") + ": Permission denied");
     EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"p.002", "src"}));
     EXPECT_EQ(ReadFile(dir / "p.002"), "read only");

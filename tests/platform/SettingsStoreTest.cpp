@@ -22,7 +22,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-const std::string kKey = "HKEY_CURRENT_USERSoftwareMorrowfenParvex";
+const std::string kKey = "Morrowfen/Parvex";
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -72,6 +72,7 @@ class SettingsStoreTest : public ::testing::Test {
 TEST_F(SettingsStoreTest, OpenReadOnlyNeedsTheFolderAndCreatesNothing) {
     EXPECT_FALSE(store.OpenKeyReadOnly(kKey));
     EXPECT_FALSE(Exists(KeyPath()));
+    std::filesystem::create_directory(dir / "Morrowfen");
     WriteFile(KeyPath(), "a file is not a key");
     EXPECT_FALSE(store.OpenKeyReadOnly(kKey));
     EXPECT_FALSE(store.KeyExists(kKey));
@@ -86,8 +87,16 @@ TEST_F(SettingsStoreTest, OpenForWritingCreatesTheKeyAndAMissingRoot) {
     EXPECT_TRUE(SettingsStore(dir / "config/deeper").OpenKeyReadOnly(kKey));
 }
 
+TEST_F(SettingsStoreTest, AValueExistsWhateverItHolds) {
+    ASSERT_TRUE(store.OpenKey(kKey, true));
+    EXPECT_FALSE(store.ValueExists("Settings"));
+    WriteFile(KeyPath() + "/Settings", "");
+    EXPECT_TRUE(store.ValueExists("Settings"));
+    EXPECT_FALSE(store.ValueExists("../Parvex"));
+}
+
 TEST_F(SettingsStoreTest, NamesThatWouldLeaveTheRootAreRefused) {
-    for (const char* name : {"", ".", "..", "a/b"}) {
+    for (const char* name : {"", ".", "..", "a/..", "../a", "/a", "a//b", "a/"}) {
         EXPECT_FALSE(store.OpenKey(name, true)) << name;
         EXPECT_FALSE(store.OpenKeyReadOnly(name)) << name;
     }

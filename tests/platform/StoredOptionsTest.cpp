@@ -17,7 +17,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-const std::string kKey = "HKEY_CURRENT_USERSoftwareMorrowfenParvex";
+const std::string kKey = "Morrowfen/Parvex";
 
 struct ValueCase {
     const char* label;
@@ -32,7 +32,7 @@ class StoredOptionsRead : public ::testing::TestWithParam<ValueCase> {
 };
 
 TEST_P(StoredOptionsRead, GivesTheStoredChoicesOrTheDefaults) {
-    std::filesystem::create_directory(dir / kKey);
+    std::filesystem::create_directories(dir / kKey);
     WriteFile(dir / (kKey + "/Options"), GetParam().stored);
     EXPECT_EQ(ReadStoredOptions(store, kKey), GetParam().expected);
 }
@@ -56,9 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                   kDefaults},
         ValueCase{"RecoveryTwice",
                   "checksumFile=0\njoinScript=0\nrecoveryFiles=1\nrecoveryFiles=1\n", kDefaults},
-        ValueCase{"Empty", "", kDefaults}, ValueCase{"OneMissing", "checksumFile=0\n", kDefaults},
+        ValueCase{"Empty", "", kDefaults},
+        ValueCase{"OneMissing", "checksumFile=0\n", {false, true}},
         ValueCase{"Twice", "checksumFile=0\nchecksumFile=0\njoinScript=0\n", kDefaults},
-        ValueCase{"UnknownName", "checksumFile=0\njoinScript=0\nmore=0\n", kDefaults},
+        ValueCase{"UnknownName", "checksumFile=0\njoinScript=0\nmore=1\n", {false, false}},
+        ValueCase{"UnknownForm", "checksumFile=0\nmore\n", kDefaults},
         ValueCase{"BadValue", "checksumFile=2\njoinScript=0\n", kDefaults},
         ValueCase{"NoLastLineFeed", "checksumFile=0\njoinScript=0", kDefaults},
         ValueCase{"CarriageReturns", "checksumFile=0\r\njoinScript=0\r\n", kDefaults},
@@ -75,9 +77,9 @@ class StoredOptionsTest : public ::testing::Test {
 TEST_F(StoredOptionsTest, NoKeyNoValueOrAFolderGiveTheDefaults) {
     EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
     EXPECT_FALSE(test::Exists(dir / kKey));
-    std::filesystem::create_directory(dir / kKey);
+    std::filesystem::create_directories(dir / kKey);
     EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
-    std::filesystem::create_directory(dir / (kKey + "/Options"));
+    std::filesystem::create_directories(dir / (kKey + "/Options"));
     EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
 }
 

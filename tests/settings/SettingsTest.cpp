@@ -118,7 +118,7 @@ TEST_P(StoredValueSize, RestoresWhatTheValueHolds) {
     const TSettings::Bytes bytes = record.ToBytes();
     std::string value(bytes.begin(), bytes.end());
     value += '\x01';
-    std::filesystem::create_directory(dir / kSettingsKey);
+    std::filesystem::create_directories(dir / kSettingsKey);
     if (c.size >= 0) WriteFile(ValuePath(), value.substr(0, static_cast<std::size_t>(c.size)));
 
     SettingsStore store;
@@ -134,8 +134,7 @@ TEST_P(StoredValueSize, RestoresWhatTheValueHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoredValueSize,
-                         ::testing::Values(SizeCase{"NoValue", -1, "docs", "docs", false, ""},
-                                           SizeCase{"Empty", 0, "docs", "docs", false, ""},
+                         ::testing::Values(SizeCase{"Empty", 0, "docs", "docs", false, ""},
                                            SizeCase{"SourceFolderOnly", 260, "src", "docs", false,
                                                     ""},
                                            SizeCase{"WholeRecord", 532, "src", "tgt", true, ""},
@@ -188,6 +187,65 @@ TEST_F(SettingsTest, DeletedFolderComesBackAsTheDocumentsFolder) {
     EXPECT_EQ(ReadSettings(store).lastTargetDir, "");
 }
 
+// The options are saved as soon as they are chosen; the next start is still the first until
+// the window was closed and wrote the record.
+TEST_F(SettingsTest, AKeyWithoutTheRecordIsTheFirstStart) {
+    std::filesystem::create_directories(dir / kSettingsKey);
+    WriteFile(dir / (std::string(kSettingsKey) + "/Options"), "checksumFile=0\n");
+    SettingsStore store;
+    SettingsReadResult read = ReadSettings(store);
+    EXPECT_TRUE(read.firstStart);
+    EXPECT_FALSE(read.placement);
+}
+
+// Earlier versions kept the values under the registry path as one name.
+class OldSettingsKey : public SettingsTest {
+  protected:
+    std::string OldValue(const std::string& name) const {
+        return dir / (std::string(kOldSettingsKey) + "/" + name);
+    }
+    std::string NewValue(const std::string& name) const {
+        return dir / (std::string(kSettingsKey) + "/" + name);
+    }
+    void WriteOldKey(const WindowPlacement& placement) {
+        SettingsStore store;
+        ASSERT_EQ(WriteSettings(store, src, tgt, placement), "");
+        std::filesystem::create_directories(dir / kOldSettingsKey);
+        std::filesystem::rename(ValuePath(), OldValue("Settings"));
+        std::filesystem::remove_all(dir / "Morrowfen");
+        WriteFile(OldValue("Options"), "checksumFile=0\njoinScript=1\n");
+    }
+};
+
+TEST_F(OldSettingsKey, IsReadOnceWhenTheNewKeyHasNoRecord) {
+    const WindowPlacement placement{10, 20, 700, 600};
+    WriteOldKey(placement);
+    const std::string oldRecord = ReadFile(OldValue("Settings"));
+    SettingsStore store;
+    AdoptOldSettings(store);
+    SettingsReadResult read = ReadSettings(store);
+    EXPECT_FALSE(read.firstStart);
+    EXPECT_EQ(read.lastSourceDir, src);
+    EXPECT_TRUE(read.placement == placement);
+    EXPECT_EQ(ReadFile(NewValue("Settings")), oldRecord);
+    EXPECT_EQ(ReadFile(NewValue("Options")), "checksumFile=0\njoinScript=1\n");
+    // The old key stays for an older version, and is not read again.
+    EXPECT_EQ(ReadFile(OldValue("Settings")), oldRecord);
+    ASSERT_EQ(WriteSettings(store, tgt, src, WindowPlacement{}), "");
+    AdoptOldSettings(store);
+    EXPECT_EQ(ReadSettings(store).lastSourceDir, tgt);
+}
+
+TEST_F(OldSettingsKey, NeverReplacesWhatTheNewKeyHolds) {
+    WriteOldKey(WindowPlacement{10, 20, 700, 600});
+    std::filesystem::create_directories(dir / kSettingsKey);
+    WriteFile(NewValue("Options"), "checksumFile=1\njoinScript=0\n");
+    SettingsStore store;
+    AdoptOldSettings(store);
+    EXPECT_EQ(ReadFile(NewValue("Options")), "checksumFile=1\njoinScript=0\n");
+    EXPECT_EQ(ReadFile(NewValue("Settings")), ReadFile(OldValue("Settings")));
+}
+
 TEST_F(SettingsTest, NoKeyIsTheFirstStart) {
     SettingsStore store;
     SettingsReadResult read = ReadSettings(store);
@@ -196,7 +254,7 @@ TEST_F(SettingsTest, NoKeyIsTheFirstStart) {
     EXPECT_EQ(read.lastSourceDir, "");
     EXPECT_EQ(read.lastTargetDir, "");
     EXPECT_FALSE(read.placement);
-    EXPECT_FALSE(std::filesystem::exists(dir / kSettingsKey));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Morrowfen"));
 }
 
 TEST_F(SettingsTest, FailedWriteReportsAndKeepsTheOldValue) {
@@ -215,6 +273,7 @@ TEST_F(SettingsTest, FailedWriteReportsAndKeepsTheOldValue) {
 }
 
 TEST_F(SettingsTest, KeyThatCannotBeCreatedSavesNothingSilently) {
+    std::filesystem::create_directory(dir / "Morrowfen");
     WriteFile(dir / kSettingsKey, "not a folder");
     SettingsStore store;
     EXPECT_EQ(WriteSettings(store, src, tgt, WindowPlacement{}), "");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace parvex::test {
@@ -32,92 +33,78 @@ int EntriesIn(const TempDir& dir) {
     return n;
 }
 
-struct UsageCase {
+// A refusal before anything is written: its exit status, and standard error from its first
+// text to its last, in so many lines.
+struct RefusalCase {
     const char* label;
     std::vector<std::string> args;
+    int exitCode;
+    std::string first;
+    std::string last;
+    long lines;
 };
 
-void PrintTo(const UsageCase& c, std::ostream* os) {
+void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class SliceToolUsageTest : public ::testing::TestWithParam<UsageCase> {
+class SliceToolRefusalTest : public ::testing::TestWithParam<RefusalCase> {
   protected:
     TempDir dir;
 };
 
-// The reason and one line pointing to --help, as other command-line tools do; the whole
-// usage would push the reason off a small terminal.
-TEST_P(SliceToolUsageTest, NamesTheFaultPointsToHelpAndExitsWithTwo) {
+TEST_P(SliceToolRefusalTest, PrintsWhyExitsAndWritesNothing) {
+    const RefusalCase& c = GetParam();
     WriteFile(dir / "src.bin", PatternBytes(100));
-    ToolResult r = RunTool(Expand(GetParam().args, dir));
-    EXPECT_EQ(r.exitCode, 2);
+    ToolResult r = RunTool(Expand(c.args, dir));
+    EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err.starts_with("parvex-slice: ")) << r.err;
-    EXPECT_TRUE(r.err.ends_with("\nTry 'parvex-slice --help' for more information.\n")) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_TRUE(r.err.starts_with(c.first)) << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.last)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.lines) << r.err;
     EXPECT_EQ(EntriesIn(dir), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WrongUsage, SliceToolUsageTest,
-    ::testing::Values(UsageCase{"NoArguments", {}},
-                      UsageCase{"UnknownOption", {"--frobnicate", "--size", "10", "SRC", "OUT"}},
-                      UsageCase{"NoMode", {"SRC", "OUT"}},
-                      UsageCase{"TwoModes", {"--size", "10", "--count", "2", "SRC", "OUT"}},
-                      UsageCase{"SameModeTwice", {"--size", "10", "--size", "20", "SRC", "OUT"}},
-                      UsageCase{"MissingSliceName", {"--size", "10", "SRC"}},
-                      UsageCase{"ExtraArgument", {"--count", "2", "SRC", "OUT", "more"}},
-                      UsageCase{"MissingValue", {"SRC", "OUT", "--size"}},
-                      UsageCase{"RangeTakesTwoValues", {"--range", "5", "SRC", "OUT"}},
-                      UsageCase{"ValueForAFlag", {"--quiet=yes", "--size", "10", "SRC", "OUT"}}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-struct JobErrorCase {
-    const char* label;
-    std::vector<std::string> args;
-    std::string err;
-};
-
-void PrintTo(const JobErrorCase& c, std::ostream* os) {
-    *os << c.label;
+// Wrong usage: the reason and one line pointing to --help, as other command-line tools do;
+// the whole usage would push the reason off a small terminal.
+RefusalCase Usage(const char* label, std::vector<std::string> args) {
+    return {label,
+            std::move(args),
+            2,
+            "parvex-slice: ",
+            "\nTry 'parvex-slice --help' for more information.\n",
+            2};
 }
-
-class SliceToolJobErrorTest : public ::testing::TestWithParam<JobErrorCase> {
-  protected:
-    TempDir dir;
-};
 
 // The numbers reach the engine as typed, so the tool refuses them with the window's texts.
-TEST_P(SliceToolJobErrorTest, PrintsTheJobErrorAndExitsWithOne) {
-    WriteFile(dir / "src.bin", PatternBytes(100));
-    ToolResult r = RunTool(Expand(GetParam().args, dir));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, GetParam().err);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(EntriesIn(dir), 1);
+RefusalCase JobError(const char* label, std::vector<std::string> args, const std::string& err) {
+    return {label, std::move(args), 1, err, err, 1};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    JobErrors, SliceToolJobErrorTest,
-    ::testing::Values(JobErrorCase{"SizeNotANumber",
-                                   {"--size", "abc", "SRC", "OUT"},
-                                   "Error: Invalid maximum size value.\n"},
-                      JobErrorCase{"CountNotANumber",
-                                   {"--count", "", "SRC", "OUT"},
-                                   "Error: Invalid number of slices value.\n"},
-                      JobErrorCase{"SizeZero",
-                                   {"--size", "0", "SRC", "OUT"},
-                                   "Error: The slice size must greater than zero.\n"},
-                      JobErrorCase{"TooManySlices",
-                                   {"--count", "10000", "SRC", "OUT"},
-                                   "Error: Number of slices can't exceed 9,999.\n"},
-                      JobErrorCase{"FirstAfterLast",
-                                   {"--range", "50", "40", "SRC", "OUT"},
-                                   "Error: The first byte can't be greater than the last byte.\n"},
-                      JobErrorCase{"MissingSource",
-                                   {"--size", "10", "NONE", "OUT"},
-                                   "Error: Unable to find file selected for slicing.\n"}),
+    Refused, SliceToolRefusalTest,
+    ::testing::Values(Usage("NoArguments", {}),
+                      Usage("UnknownOption", {"--frobnicate", "--size", "10", "SRC", "OUT"}),
+                      Usage("NoMode", {"SRC", "OUT"}),
+                      Usage("TwoModes", {"--size", "10", "--count", "2", "SRC", "OUT"}),
+                      Usage("SameModeTwice", {"--size", "10", "--size", "20", "SRC", "OUT"}),
+                      Usage("MissingSliceName", {"--size", "10", "SRC"}),
+                      Usage("ExtraArgument", {"--count", "2", "SRC", "OUT", "more"}),
+                      Usage("MissingValue", {"SRC", "OUT", "--size"}),
+                      Usage("RangeTakesTwoValues", {"--range", "5", "SRC", "OUT"}),
+                      Usage("ValueForAFlag", {"--quiet=yes", "--size", "10", "SRC", "OUT"}),
+                      JobError("SizeNotANumber", {"--size", "abc", "SRC", "OUT"},
+                               "Error: Invalid maximum size value.\n"),
+                      JobError("CountNotANumber", {"--count", "", "SRC", "OUT"},
+                               "Error: Invalid number of slices value.\n"),
+                      JobError("SizeZero", {"--size", "0", "SRC", "OUT"},
+                               "Error: The slice size must greater than zero.\n"),
+                      JobError("TooManySlices", {"--count", "10000", "SRC", "OUT"},
+                               "Error: Number of slices can't exceed 9,999.\n"),
+                      JobError("FirstAfterLast", {"--range", "50", "40", "SRC", "OUT"},
+                               "Error: The first byte can't be greater than the last byte.\n"),
+                      JobError("MissingSource", {"--size", "10", "NONE", "OUT"},
+                               "Error: Unable to find file selected for slicing.\n")),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct FolderCase {

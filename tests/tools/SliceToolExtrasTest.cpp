@@ -40,8 +40,8 @@ TEST_P(SliceToolExtras, WritesWhatTheFlagsAskFor) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Exists(dir / "part.sha256"), c.checksums);
     EXPECT_EQ(Exists(dir / "part.sh"), c.joinScript);
-    EXPECT_EQ(r.out.find("\nChecksum file: part.sha256\n") != std::string::npos, c.checksums);
-    EXPECT_EQ(r.out.find("\nJoin script: part.sh\n") != std::string::npos, c.joinScript);
+    EXPECT_EQ(r.out.find("\n Checksum file: part.sha256\n") != std::string::npos, c.checksums);
+    EXPECT_EQ(r.out.find("\n Join script: part.sh\n") != std::string::npos, c.joinScript);
     EXPECT_NE(r.out.find(" Concatenation file: part.bat\n"), std::string::npos);
     if (c.checksums) {
         const std::string check = "cd '" + dir.path() + "' && sha256sum --quiet -c part.sha256";
@@ -134,7 +134,7 @@ TEST(SliceToolRecovery, WritesTheSetOrRefusesBeforeWriting) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* name : {"part.par2", "part.vol0+1.par2", "part.vol1+1.par2"}) {
         EXPECT_TRUE(Exists(dir / name)) << name;
-        EXPECT_NE(r.out.find(std::string("\nRecovery file: ") + name + "\n"), std::string::npos);
+        EXPECT_NE(r.out.find(std::string("\n Recovery file: ") + name + "\n"), std::string::npos);
     }
     if (std::system("command -v par2 >/dev/null 2>&1") == 0) {
         const std::string check = "cd '" + dir.path() + "' && par2 verify -q -q part.par2";

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,14 +19,6 @@
 
 namespace parvex::test {
 namespace {
-
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 constexpr std::size_t kSourceSize = 8u << 20;
 constexpr std::size_t kSliceSize = 2048;
@@ -120,7 +113,7 @@ TEST(SliceToolProcTest, SourceWithBytesBeyondItsSizeIsAnError) {
     EXPECT_TRUE(r.err.starts_with("Error: The source file changed while it was being sliced.\n"))
         << r.err;
     EXPECT_TRUE(r.err.ends_with("Delete any slice files? Yes\n")) << r.err;
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(Listing(dir.path()), std::set<std::string>{});
 }
 
 // Checks that need the plan run before the first file: nothing is written.
@@ -132,12 +125,12 @@ TEST(SliceToolPreCheckTest, NameLongerThanTheFolderTakesWritesNothing) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
               "Error: Unable to create slice file.\n" + base + ".1000: File name too long\n");
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"src.bin"});
+    EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"src.bin"});
 }
 
 TEST(SliceToolPreCheckTest, ReadOnlyExistingSliceWritesNothing) {
     constexpr uid_t kNobody = 65534;
-    TempDir dir;
+    TempDir dir(TempDir::Base::ReachableByAll);
     WriteFile(dir / "src.bin", PatternBytes(3000));
     WriteFile(dir / "part.002", "read only");
     ASSERT_EQ(::chmod((dir / "part.002").c_str(), 0444), 0);
@@ -151,7 +144,7 @@ TEST(SliceToolPreCheckTest, ReadOnlyExistingSliceWritesNothing) {
     EXPECT_EQ(r.err, "Warning: One or more slice files already exist. Overwrite? Yes\n"
                      "Error: Unable to create slice file.\n" +
                          (dir / "part.002") + ": Permission denied\n");
-    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"part.002", "src.bin"}));
+    EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"part.002", "src.bin"}));
     EXPECT_EQ(ReadFile(dir / "part.002"), "read only");
 }
 
@@ -225,7 +218,7 @@ TEST(SliceToolCaseFolderTest, ANameInAnotherCaseIsAskedAbout) {
     EXPECT_EQ(r.err, "Warning: One or more slice files already exist. Overwrite? No (--yes "
                      "answers Yes)\nError: Slicing canceled by user.\n");
     EXPECT_EQ(ReadFile(mount / "NOTES.002"), "keep me");
-    EXPECT_EQ(Listing(mount.path()), std::vector<std::string>{"NOTES.002"});
+    EXPECT_EQ(Listing(mount.path()), std::set<std::string>{"NOTES.002"});
 }
 
 } // namespace

@@ -194,7 +194,7 @@ ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::st
 }
 
 ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid) {
-    TempDir capture;
+    TempDir capture(TempDir::Base::ReachableByAll);
     ::chmod(capture.path().c_str(), 0777);
     // The build folder may be closed to that user; a copy of the tool beside the captured
     // output is not.
@@ -214,6 +214,8 @@ ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid) {
         if (::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
             ::_exit(127);
+        // The working folder of the test run may be closed to that user.
+        if (::chdir(capture.path().c_str()) != 0) ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -121,8 +121,29 @@ class CommandLineTest : public QObject {
         QCOMPARE(open.out + open.err, QString());
     }
 
-    // The program answers --help and --version before it looks for a display, and leaves
-    // Qt's own options to Qt.
+    void takesOutQtsOptions_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("none") << QStringList{"a.bin"} << QStringList{"a.bin"};
+        QTest::newRow("with values")
+            << QStringList{"-platform", "xcb", "a.bin", "-style", "fusion"} << QStringList{"a.bin"};
+        QTest::newRow("two dashes and equals")
+            << QStringList{"--platform=offscreen", "-stylesheet=x.qss", "a.bin"}
+            << QStringList{"a.bin"};
+        QTest::newRow("flags") << QStringList{"-reverse", "-sync", "a.bin"} << QStringList{"a.bin"};
+        QTest::newRow("ours stay")
+            << QStringList{"--bogus", "-display", ":1", "-x"} << QStringList{"--bogus", "-x"};
+        QTest::newRow("after the end of options")
+            << QStringList{"--", "-style", "fusion"} << QStringList{"--", "-style", "fusion"};
+    }
+    void takesOutQtsOptions() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, kept);
+        QCOMPARE(WithoutQtOptions(ToArgs(args)), ToArgs(kept));
+    }
+
+    // The program answers --help, --version and wrong usage before it looks for a display,
+    // and leaves Qt's own options to Qt.
     void programAnswersOnATerminal_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
@@ -131,9 +152,16 @@ class CommandLineTest : public QObject {
         QTest::newRow("version") << QStringList{"--version"} << 0 << "parvex (Parvex) 1.0.0.1\n"
                                  << "";
         QTest::newRow("help") << QStringList{"--help"} << 0 << QString(kWindowUsage) << "";
+        const QString tryHelp = "Try 'parvex --help' for more information.\n";
         QTest::newRow("unknown option beside Qt's")
             << QStringList{"-platform", "offscreen", "-style", "fusion", "--bogus"} << 2 << ""
-            << "parvex: unrecognized option '--bogus'\nTry 'parvex --help' for more information.\n";
+            << "parvex: unrecognized option '--bogus'\n" + tryHelp;
+        // Without a display Qt would end the program with its platform plugin's error.
+        QTest::newRow("unknown option, no display")
+            << QStringList{"-platform", "xcb", "--bogus"} << 2 << ""
+            << "parvex: unrecognized option '--bogus'\n" + tryHelp;
+        QTest::newRow("two files, no display") << QStringList{"a.bin", "b.bin"} << 2 << ""
+                                               << "parvex: extra operand 'b.bin'\n" + tryHelp;
     }
     void programAnswersOnATerminal() {
         QFETCH(QStringList, args);
@@ -148,13 +176,9 @@ class CommandLineTest : public QObject {
         program.start(PARVEX_PROGRAM, args);
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        // Once Qt runs, it may say something of its own first. Had it left its options in
-        // the line, the first of them would be the one named unrecognized.
-        const QString printedErr = QString::fromLocal8Bit(program.readAllStandardError());
-        if (err.isEmpty())
-            QCOMPARE(printedErr, err);
-        else
-            QVERIFY2(printedErr.endsWith(err), qPrintable(printedErr));
+        // Qt never runs, so it says nothing of its own; had its options been left in the line,
+        // the first of them would be the one named unrecognized.
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
         QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()), out);
         QCOMPARE(program.exitCode(), status);
     }

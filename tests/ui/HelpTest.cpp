@@ -71,6 +71,9 @@ class HelpTest : public QObject {
         QTest::newRow("check before a join") << "sha256sum -c --ignore-missing NAME.sha256";
         QTest::newRow("join in the window") << "\nJoining in Parvex:\nFile, Join slices";
         QTest::newRow("verify in the window") << "File, Verify slices";
+        QTest::newRow("drop") << "A file dropped on the window";
+        QTest::newRow("presets") << "common limits";
+        QTest::newRow("keys") << "Keys: F1 Help, Ctrl+O";
     }
 
     void helpTextTellsHowToJoinAndCheckElsewhere() {

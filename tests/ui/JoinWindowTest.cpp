@@ -10,9 +10,16 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDropEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -114,7 +121,7 @@ class JoinWindowTest : public QObject {
         QCOMPARE(s.J<QLineEdit>("txtSetFile")->text(), s.Path("part.001"));
         if (!setFile.isEmpty()) s.J<QLineEdit>("txtSetFile")->setText(s.Path(setFile));
         QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("source.bin"));
-        QVERIFY(s.J<QLabel>("lblSetInfo")->text().startsWith("5 slices, 7,864,320 bytes"));
+        QTRY_VERIFY(s.J<QLabel>("lblSetInfo")->text().startsWith("5 slices, 7,864,320 bytes"));
         s.JoinGo();
 
         QVERIFY(s.boxes.isEmpty());
@@ -193,6 +200,13 @@ class JoinWindowTest : public QObject {
 
         QCOMPARE(s.boxes, QStringList{box.replace("DIR", QString::fromStdString(s.dir.path()))});
         QCOMPARE(FilesIn(s.dir.path()), before);
+        // A report begun ends saying that no file was joined.
+        const QStringList report = s.JoinReport();
+        if (damage == "flip")
+            QCOMPARE(report.mid(report.size() - 2),
+                     (QStringList{"", "*** File joining failed. ***"}));
+        else
+            QCOMPARE(report, QStringList{""});
         QVERIFY(!join->Busy());
         QVERIFY(!s.w.Busy());
         QVERIFY(s.J<QPushButton>("btnJoin")->isEnabled());
@@ -482,9 +496,132 @@ class JoinWindowTest : public QObject {
         QTest::mouseClick(s.J<QPushButton>("btnJoinedFile"), Qt::LeftButton);
         QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("mine.bin"));
         s.J<QLineEdit>("txtSetFile")->setText(s.Path("part.002"));
+        s.w.findChild<JoinWindow*>("frmJoin")->LookUpSet();
         QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("mine.bin"));
         QCOMPARE(titles, (QStringList{"Select a file of the slice set",
                                       "Enter file name for the joined file"}));
+    }
+
+    // Without a name of its own, the joined file's dialog starts beside the slices, not in
+    // the folder the program was started from.
+    void browseStartsInTheSetsFolder() {
+        JoinSession s;
+        s.Slice(false, false);
+        s.Open(false);
+        QStringList folders;
+        for (const char* dialog : {"dlgSetFile", "dlgJoinedFile"})
+            s.J<SelectDialog>(dialog)->runner = [&folders](const SelectDialog& d) {
+                folders << d.initialDir;
+                return std::optional<QString>();
+            };
+        s.J<QLineEdit>("txtJoinedFile")->clear();
+        QTest::mouseClick(s.J<QPushButton>("btnSetFile"), Qt::LeftButton);
+        QTest::mouseClick(s.J<QPushButton>("btnJoinedFile"), Qt::LeftButton);
+        s.J<QLineEdit>("txtJoinedFile")->setText(s.Path("in/copy.bin"));
+        QTest::mouseClick(s.J<QPushButton>("btnJoinedFile"), Qt::LeftButton);
+        const QString dir = QString::fromStdString(s.dir.path());
+        QCOMPARE(folders, (QStringList{dir, dir, dir + "/in"}));
+    }
+
+    // A file dropped anywhere on the window is the set's file, never text in a field.
+    void droppedFileBecomesTheSetFile_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("set field") << "txtSetFile";
+        QTest::newRow("joined file field") << "txtJoinedFile";
+        QTest::newRow("report") << "txtJoinStats";
+    }
+    void droppedFileBecomesTheSetFile() {
+        QFETCH(QString, target);
+        JoinSession s;
+        s.Slice(false, true);
+        s.Open(false);
+        s.J<QLineEdit>("txtSetFile")->clear();
+        s.J<QLineEdit>("txtJoinedFile")->clear();
+        QWidget* on = s.J<QWidget>(target.toLatin1().constData());
+        if (auto* pane = qobject_cast<QPlainTextEdit*>(on)) on = pane->viewport();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(s.Path("part.sh"))});
+        const QPoint at = on->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &drop);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(s.J<QLineEdit>("txtSetFile")->text(), s.Path("part.sh"));
+        QCOMPARE(s.J<QLineEdit>("txtJoinedFile")->text(), s.Path("source.bin"));
+        QVERIFY(s.J<QLabel>("lblSetInfo")->text().startsWith("5 slices"));
+    }
+
+    // A set of thousands of slices takes tens of milliseconds to list: typing its name lists
+    // it once the typing has settled, not at every key.
+    void typedSetIsLookedUpWhenTheTypingSettles() {
+        JoinSession s;
+        s.Slice(false, false);
+        JoinWindow* join = s.Open(false);
+        // Leaving the field by Tab needs the window to have the focus.
+        join->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(join));
+        auto* field = s.J<QLineEdit>("txtSetFile");
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, s.Path("part.001"));
+        QCOMPARE(s.J<QLabel>("lblSetInfo")->text(), QString());
+        QTRY_VERIFY(s.J<QLabel>("lblSetInfo")->text().startsWith("5 slices"));
+        field->clear();
+        QTest::keyClicks(field, s.Path("part.002"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(s.J<QLabel>("lblSetInfo")->text().startsWith("5 slices"));
+    }
+
+    // The report ends with the verdict, and that is the line shown.
+    void reportShowsItsVerdict() {
+        JoinSession s;
+        s.Slice(true, false);
+        s.Open(true);
+        s.JoinGo();
+        auto* pane = s.J<QPlainTextEdit>("txtJoinStats");
+        QCOMPARE(pane->textCursor().blockNumber(), pane->blockCount() - 1);
+        QCOMPARE(pane->textCursor().block().text(),
+                 QString("Verification completed: every slice is OK."));
+        QCOMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+    }
+
+    void runShowsRateTimeLeftAndPercentInTheTitle() {
+        JoinSession s;
+        s.Slice(false, false);
+        JoinWindow* join = s.Open(false);
+        auto* status = s.J<QLabel>("lblJoinRunStatus");
+        QString midStatus, midTitle;
+        s.WhenJoinReportShows("part.002", [&] {
+            s.J<QTimer>("joinTimer")->stop();
+            for (int tick = 0; tick < 3; ++tick)
+                join->JoinTimerTick();
+            midStatus = status->isVisible() ? status->text() : "(hidden)";
+            midTitle = join->windowTitle();
+        });
+        s.JoinGo();
+        QVERIFY2(midStatus.endsWith(" left"), qPrintable(midStatus));
+        QVERIFY2(midTitle.endsWith(QString::fromUtf8("% \u2014 Join slices")),
+                 qPrintable(midTitle));
+        QCOMPARE(join->windowTitle(), QString("Join slices"));
+        QVERIFY(status->isHidden());
+    }
+
+    void escapeAndCtrlWCloseTheIdleWindow_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    }
+    void escapeAndCtrlWCloseTheIdleWindow() {
+        QFETCH(QKeySequence, keys);
+        JoinSession s;
+        JoinWindow* join = s.Open(false);
+        join->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(join));
+        QTest::keySequence(s.J<QLineEdit>("txtJoinedFile"), keys);
+        QTRY_VERIFY(!join->isVisible());
+        QVERIFY(s.w.isVisible());
     }
 
     // Unscripted, the question for a name is an input box titled with the engine's caption.

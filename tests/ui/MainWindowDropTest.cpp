@@ -53,6 +53,10 @@ void ChooseSource(Session& s, const QString& how, const QString& path) {
         QTest::mouseClick(s.Find<QPushButton>("btnSelect"), Qt::LeftButton);
     } else if (how == "drop") {
         DragAndDrop(&s.w, {QUrl::fromLocalFile(path)});
+    } else if (how == "typed") {
+        // Enter leaves the field's editing as moving to the next field does.
+        s.Set("txtSelect", path);
+        QTest::keyClick(s.Find<QLineEdit>("txtSelect"), Qt::Key_Return);
     } else {
         s.w.OpenSource(path);
     }
@@ -71,6 +75,7 @@ class MainWindowDropTest : public QObject {
     void sourceFromOutsideIsTakenAsIfBrowsed();
     void suggestionFillsOnlyAnEmptyName_data();
     void suggestionFillsOnlyAnEmptyName();
+    void typedSourceSuggestsOnlyForAFile();
     void commandLineRefusesAFolder();
 };
 
@@ -197,7 +202,7 @@ void MainWindowDropTest::suggestionFillsOnlyAnEmptyName_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("before"); // the slice name box before the second source
     QTest::addColumn<QString>("after");  // DIR stands for the session's folder
-    for (const char* how : {"browse", "drop", "command line"}) {
+    for (const char* how : {"browse", "drop", "command line", "typed"}) {
         QTest::addRow("%s, empty", how) << how << ""
                                         << "DIR/second";
         QTest::addRow("%s, first suggestion", how) << how << "DIR/first"
@@ -224,6 +229,24 @@ void MainWindowDropTest::suggestionFillsOnlyAnEmptyName() {
     s.Set("txtSliceName", before.replace("DIR", dir));
     ChooseSource(s, how, s.Path("second.iso"));
     QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), after.replace("DIR", dir));
+}
+
+// Typing a name gives no suggestion until the field is left, nor one for what the source
+// browse would not take.
+void MainWindowDropTest::typedSourceSuggestsOnlyForAFile() {
+    Session s;
+    s.Set("txtSelect", s.Path("movie.mkv"));
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), QString());
+    QTest::keyClick(s.Find<QLineEdit>("txtSelect"), Qt::Key_Return);
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), QString());
+    s.Set("txtSelect", QString::fromStdString(s.dir.path()));
+    QTest::keyClick(s.Find<QLineEdit>("txtSelect"), Qt::Key_Return);
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), QString());
+    QVERIFY(s.boxes.isEmpty());
+    WriteFile(s.dir / "movie.mkv", "m");
+    s.Set("txtSelect", s.Path("movie.mkv"));
+    QTest::keyClick(s.Find<QLineEdit>("txtSelect"), Qt::Key_Return);
+    QCOMPARE(s.Find<QLineEdit>("txtSliceName")->text(), s.Path("movie"));
 }
 
 void MainWindowDropTest::commandLineRefusesAFolder() {

@@ -112,7 +112,8 @@ class MainWindowOptionsTest : public QObject {
             << true << QByteArray("checksumFile=0\njoinScript=1\n") << false << true;
         QTest::newRow("damaged") << true << QByteArray("checksumFile=0\njoinScr\1pt=0") << true
                                  << true;
-        QTest::newRow("one missing") << true << QByteArray("checksumFile=0\n") << true << true;
+        // Written before the other option existed: that one takes its default.
+        QTest::newRow("one missing") << true << QByteArray("checksumFile=0\n") << false << true;
         QTest::newRow("empty") << true << QByteArray() << true << true;
     }
 
@@ -153,8 +154,9 @@ class MainWindowOptionsTest : public QObject {
             << QStringList{"mnuJoinScript", "mnuJoinScript"} << true << false << true << true;
         QTest::newRow("first start, closed")
             << QStringList{"mnuChecksums"} << false << true << false << true;
+        // Saved when chosen; the licence still shows on the next start.
         QTest::newRow("first start, File Exit")
-            << QStringList{"mnuChecksums"} << false << false << true << true;
+            << QStringList{"mnuChecksums"} << false << false << false << true;
     }
 
     void choicesAreRememberedAcrossARestart() {
@@ -266,11 +268,11 @@ class MainWindowOptionsTest : public QObject {
                            " Concatenation file: part.bat"};
         QStringList files{"part.001", "part.002", "part.003", "part.004", "part.bat", "source.bin"};
         if (checksums) {
-            header << "Checksum file: part.sha256";
+            header << " Checksum file: part.sha256";
             files << "part.sha256";
         }
         if (script) {
-            header << "Join script: part.sh";
+            header << " Join script: part.sh";
             files << "part.sh";
         }
         header << " Slice Files:" << Pad(12) + "Name" + Pad(10) + "Size";
@@ -312,9 +314,10 @@ class MainWindowOptionsTest : public QObject {
         s.Go();
 
         QCOMPARE(s.Report(), (QStringList{"", "*** File slicing was canceled. ***"}));
-        QCOMPARE(s.boxes,
-                 (QStringList{"Warning|One or more slice files already exist. Overwrite?",
-                              "Canceled|File slicing was canceled.\nDelete any slice files?"}));
+        QStringList boxes{"Warning|One or more slice files already exist. Overwrite?",
+                          "Canceled|File slicing was canceled.\nDelete any slice files?"};
+        QCOMPARE(s.boxes.mid(0, 2), boxes);
+        QCOMPARE(s.boxes.size(), cleanupAnswer == mrNo ? 3 : 2);
         QStringList expected{"part.sha256", "source.bin"};
         if (cleanupAnswer == mrNo)
             expected << "part.001"

@@ -167,9 +167,15 @@ void MainWindowRunTest::cancelsDuringThirdSlice() {
     s.Go();
 
     QCOMPARE(s.Report(), (QStringList{"", "*** File slicing was canceled. ***"}));
-    QCOMPARE(s.boxes,
-             (QStringList{"Warning|One or more slice files already exist. Overwrite?",
-                          "Canceled|File slicing was canceled.\nDelete any slice files?"}));
+    QStringList boxes{"Warning|One or more slice files already exist. Overwrite?",
+                      "Canceled|File slicing was canceled.\nDelete any slice files?"};
+    // Kept files look like a finished set; the user is told they are not.
+    if (cleanupAnswer == mrNo)
+        boxes << "Warning|The slice \"" + s.Path("part.003") +
+                     "\" is incomplete: it holds 1,048,576 of 1,572,864 bytes.\n"
+                     "The batch file \"" +
+                     s.Path("part.bat") + "\" would join a shortened file.";
+    QCOMPARE(s.boxes, boxes);
     const QStringList ours{"part.001", "part.002", "part.003", "part.bat"};
     QStringList expected{"part.004", "part.005", "source.bin"};
     if (cleanupAnswer == mrNo) expected << ours;

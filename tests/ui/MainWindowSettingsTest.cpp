@@ -4,10 +4,13 @@
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
+#include "WindowCommon.h"
 #include "frmParvex.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <filesystem>
@@ -32,15 +35,20 @@ class MainWindowSettingsTest : public QObject {
         }
     };
 
+    static constexpr int kNoModalWaitMs = 250;
+
     static std::string KeyFolder(const test::TempDir& root) { return root / kSettingsKey; }
 
     // Shows the window and returns the licence flag of a Help window opened during the show,
-    // or -1 when none opened.
+    // or -1 when none opened. The Help window opens inside show(), so the look for it that
+    // runs after show() needs no long wait.
     static int ShowAndSeeHelp(Window& w) {
         int seen = -1;
-        test::OnNextModal([&](QWidget* modal) {
-            if (auto* help = qobject_cast<TfrmHelp*>(modal)) seen = help->showLicense;
-        });
+        test::OnNextModal(
+            [&](QWidget* modal) {
+                if (auto* help = qobject_cast<TfrmHelp*>(modal)) seen = help->showLicense;
+            },
+            kNoModalWaitMs);
         w.show();
         QTest::qWait(50);
         return seen;
@@ -52,7 +60,7 @@ class MainWindowSettingsTest : public QObject {
         {
             Window w(root.path());
             QCOMPARE(ShowAndSeeHelp(w), 1);
-            QVERIFY(!std::filesystem::exists(KeyFolder(root)));
+            QVERIFY(!std::filesystem::exists(KeyFolder(root) + "/Settings"));
             QVERIFY(w.close());
         }
         QVERIFY(std::filesystem::exists(KeyFolder(root) + "/Settings"));
@@ -66,7 +74,40 @@ class MainWindowSettingsTest : public QObject {
         ShowAndSeeHelp(w);
         w.OnOnFileExit();
         QCOMPARE(w.quits, 1);
-        QVERIFY(!std::filesystem::exists(KeyFolder(root)));
+        QVERIFY(!std::filesystem::exists(KeyFolder(root) + "/Settings"));
+    }
+
+    // A first start that ended by File, Exit after an option was chosen: the choice is kept,
+    // and the next start is still the first one.
+    void licenceAfterAFirstStartThatChoseAnOption() {
+        test::TempDir root;
+        {
+            Window w(root.path());
+            QCOMPARE(ShowAndSeeHelp(w), 1);
+            w.findChild<QAction*>("mnuChecksums")->trigger();
+            w.OnOnFileExit();
+        }
+        QVERIFY(std::filesystem::exists(KeyFolder(root) + "/Options"));
+        Window again(root.path());
+        QCOMPARE(ShowAndSeeHelp(again), 1);
+        QVERIFY(!again.findChild<QAction*>("mnuChecksums")->isChecked());
+    }
+
+    // The values of an earlier version's folder come back once.
+    void oldSettingsFolderIsAdopted() {
+        test::TempDir root;
+        const std::string old = root / kOldSettingsKey;
+        std::filesystem::create_directories(old);
+        SettingsStore store(root / "made");
+        QCOMPARE(WriteSettings(store, "", "", {30, 40, 640, 560}), std::string());
+        std::filesystem::rename(root / ("made/" + std::string(kSettingsKey) + "/Settings"),
+                                old + "/Settings");
+        test::WriteFile(old + "/Options", "checksumFile=0\njoinScript=1\n");
+        Window w(root.path());
+        QCOMPARE(ShowAndSeeHelp(w), -1);
+        QVERIFY(!w.findChild<QAction*>("mnuChecksums")->isChecked());
+        QTRY_COMPARE(w.frameGeometry().size(), QSize(640, 560));
+        QVERIFY(std::filesystem::exists(KeyFolder(root) + "/Settings"));
     }
 
     void foldersAndSizeComeBack() {
@@ -127,6 +168,38 @@ class MainWindowSettingsTest : public QObject {
         QCOMPARE(w.helpPages, 0);
         QTRY_COMPARE(w.frameGeometry().size(), size);
         QCOMPARE(w.frameGeometry().topLeft(), shown);
+    }
+
+    // A size stored on a larger screen would put GO and Exit out of reach.
+    void storedSizeLargerThanTheScreenIsFitted() {
+        struct NoHelpWindow : Window {
+            using Window::Window;
+            void ShowHelpWindow(int) override {}
+        };
+        test::TempDir root;
+        SettingsStore store(root.path());
+        QCOMPARE(WriteSettings(store, "", "", {100, 100, 3000, 2500}), std::string());
+        NoHelpWindow w(root.path());
+        w.show();
+        const QRect area = w.screen()->availableGeometry();
+        // Fitted before it shows with a title bar guessed, and again once the frame is known:
+        // as large as the screen allows.
+        QTRY_COMPARE(w.frameGeometry(), area);
+    }
+
+    // Placed before the window manager framed it, a window's title bar may end up above the
+    // screen; fitting brings it down to where the mouse can take hold of it.
+    void titleBarAboveTheScreenComesDown() {
+        QWidget w;
+        w.resize(300, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.move(50, -400);
+        QTRY_COMPARE(w.frameGeometry().top(), -400);
+        FitOnScreen(w);
+        QTRY_COMPARE(w.frameGeometry().top(), w.screen()->availableGeometry().top());
+        QCOMPARE(w.frameGeometry().left(), 50);
+        QCOMPARE(w.size(), QSize(300, 200));
     }
 
     void tooLongValueIsShownAndNothingIsRestored() {

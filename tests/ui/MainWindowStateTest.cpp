@@ -2,6 +2,8 @@
 // window that will not close or start again, File, Exit and the ESC key.
 #include "MainWindowSession.h"
 
+#include <QStatusBar>
+
 #include <QAction>
 #include <QPushButton>
 
@@ -179,6 +181,8 @@ void MainWindowStateTest::busyRunRefusesCloseAndSecondGo() {
         QVERIFY(!s.Find<QPushButton>("btnSlice")->isEnabled());
         QVERIFY(!s.w.close());
         QVERIFY(s.w.isVisible());
+        QCOMPARE(s.Find<QStatusBar>("StatusBar")->currentMessage(),
+                 QString("A job is running: press Cancel first."));
         const QString report = s.Find<QPlainTextEdit>("txtStats")->toPlainText();
         s.w.OnBtnSliceClick();
         QCOMPARE(s.Find<QPlainTextEdit>("txtStats")->toPlainText(), report);

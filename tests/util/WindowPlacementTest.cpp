@@ -70,5 +70,37 @@ TEST(PlacedPositionTest, AFrameWithoutTitleBarStillNeedsItsTopEdgeOnAScreen) {
     EXPECT_TRUE(TitleBarOffScreens({10, 1080, 534, 514}, 0, {kLaptop}));
 }
 
+struct FitCase {
+    const char* label;
+    ScreenRect frame;
+    ScreenRect fitted;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FittedToScreenTest : public ::testing::TestWithParam<FitCase> {};
+
+// The screen of a 1280 x 1024 monitor with a 24-pixel panel at its top.
+constexpr ScreenRect kPanelled{0, 24, 1280, 1000};
+
+TEST_P(FittedToScreenTest, ShrinksAndMovesOnlyWhatDoesNotFit) {
+    const ScreenRect got = FittedToScreen(GetParam().frame, kPanelled);
+    const ScreenRect& want = GetParam().fitted;
+    EXPECT_EQ(std::vector<int>({got.left, got.top, got.width, got.height}),
+              std::vector<int>({want.left, want.top, want.width, want.height}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FittedToScreenTest,
+    ::testing::Values(FitCase{"FitsAndStays", {200, 200, 534, 514}, {200, 200, 534, 514}},
+                      // A window that fits but overhangs an edge is the user's to move.
+                      FitCase{"OverhangingStays", {900, 700, 534, 514}, {900, 700, 534, 514}},
+                      FitCase{"DoubleScaleDesign", {200, 200, 1066, 1102}, {200, 24, 1066, 1000}},
+                      FitCase{"WiderThanTheScreen", {-50, 100, 1500, 600}, {0, 100, 1280, 600}},
+                      FitCase{"BothAndFarRight", {900, 900, 1400, 1200}, {0, 24, 1280, 1000}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace
 } // namespace parvex

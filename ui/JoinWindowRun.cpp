@@ -1,0 +1,179 @@
+// A join or a check run from the join window: the job, its progress, report, cancel and
+// error handling, as in a slicing run.
+#include "JoinWindow.h"
+
+#include "JoinReport.h"
+#include "JoinWriter.h"
+#include "RunDisplay.h"
+#include "RunStatus.h"
+#include "SliceJob.h"
+#include "WindowCommon.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace parvex {
+
+namespace {
+
+constexpr int kBarSteps = 1000;
+constexpr const char* kJoinFailedLine = "*** File joining failed. ***";
+constexpr const char* kVerifyFailedLine = "*** Verifying the slices failed. ***";
+
+} // namespace
+
+std::intptr_t JoinWindow::HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                        std::intptr_t lParam) {
+    if (msg == WM_JOIN_PROGRESS && lParam != 0)
+        OnJoinProgress(wParam, *reinterpret_cast<const JoinSlice*>(lParam));
+    return 0;
+}
+
+void JoinWindow::OnBtnJoinClick() {
+    // The message pump runs inside a run; a second one would take the first one's job.
+    if (busy_ || !startAllowed_) return;
+    if (std::optional<QString> error = RunCatchingErrors([this] { RunJoinJob(); }))
+        FailJoin(*error);
+    if (busy_) SetRunning(false);
+}
+
+void JoinWindow::RunJoinJob() {
+    job_ = JoinJob{};
+    job_.setFile = txtSetFile->text().toStdString();
+    // A name filled in from the set is the set's to give: the run takes the one it gives now,
+    // and shows it, not the one it gave when the field was filled.
+    LookUpSet();
+    job_.outputPath = OutputPathGiven();
+    job_.verifyOnly = mode_ == Mode::Verify;
+    job_.repair = !job_.verifyOnly && chkRepair->isChecked();
+    job_.notifyWindow = this;
+    if (job_.setFile.empty()) RaiseComposed("Choose a file of the slice set.");
+    // What an earlier run reported no longer stands once this one is asked for.
+    ResetProgress();
+    PrepareJoin(job_, host_);
+    SetRunning(true);
+    for (const std::string& line : JoinReportHeaderLines(job_))
+        txtJoinStats->AddLine(QString::fromStdString(line));
+    // The user's answer to the question for a name is a name of their own.
+    if (!job_.verifyOnly && txtJoinedFile->text().isEmpty())
+        txtJoinedFile->setText(QString::fromStdString(job_.outputPath));
+    totalBytes_ = JoinTotalBytes(job_);
+    joinTimer->start();
+    RunJoin(job_, &cancelRequested_, host_);
+    FlushDisplay();
+    joinTimer->stop();
+    if (cancelRequested_) {
+        txtJoinStats->Clear();
+        EndReport({"", kJoinCanceledLine});
+    } else {
+        // A check without a checksum file, or of empty slices, reads no bytes, yet is done.
+        finished_ = true;
+        display_->SetBarPosition(kBarSteps);
+        FlushDisplay();
+        ShowPercent();
+        QStringList closing;
+        for (const std::string& line : JoinClosingLines(job_))
+            closing << QString::fromStdString(line);
+        EndReport(closing);
+    }
+    SetRunning(false);
+}
+
+// The last line is the verdict: the report shows it, not the header a long list of slices
+// would push out of sight.
+void JoinWindow::EndReport(const QStringList& lines) {
+    txtJoinStats->AddLines(lines);
+    txtJoinStats->ShowEnd();
+}
+
+// The lines reported so far stay: they show which slices were read, and checked, before the
+// error; the engine has already removed whatever the run began to write.
+// The run ends only after the box: File, Exit chosen during the run ends the program when the
+// run ends, and the user must have read why no file was made.
+// A report begun says at its end that the run failed: its header alone would read as if the
+// file had been joined.
+void JoinWindow::FailJoin(const QString& text) {
+    joinTimer->stop();
+    FlushDisplay();
+    SetExitButtonRunning(false);
+    if (busy_) EndReport({"", mode_ == Mode::Verify ? kVerifyFailedLine : kJoinFailedLine});
+    try {
+        host_.MessageBox(text.toStdString(), "Error", MsgButtons::Ok, MsgIcon::Error);
+    } catch (...) {
+        // Nothing is left to tell it to.
+    }
+    if (busy_) SetRunning(false);
+}
+
+void JoinWindow::SetRunning(bool running) {
+    busy_ = running;
+    if (running) cancelRequested_ = false;
+    SetExitButtonRunning(running);
+    UpdateControls();
+    if (!running) {
+        lblJoinRunStatus->hide();
+        lblJoinRunStatus->clear();
+        setWindowTitle(ModeTitle());
+    }
+    if (onRunChanged) onRunChanged(running);
+}
+
+void JoinWindow::SetExitButtonRunning(bool running) {
+    btnJoinExit->setText(running ? "Cancel" : "Exit");
+    const bool verify = mode_ == Mode::Verify;
+    btnJoinExit->setToolTip(!running ? "Close this window."
+                            : verify ? "Stop checking the slices."
+                                     : "Stop joining the slices.");
+}
+
+void JoinWindow::ResetProgress() {
+    display_->Reset();
+    bytesDone_ = 0;
+    totalBytes_ = 0;
+    elapsedSeconds_ = 0;
+    finished_ = false;
+    lblJoinPercent->setText(ProgressCaption(0, 0));
+}
+
+void JoinWindow::OnJoinProgress(std::intptr_t wParam, const JoinSlice& file) {
+    if (wParam == jpSliceDone) display_->AddLine(QString::fromStdString(JoinSliceLine(file)));
+    if (wParam != jpChunkDone) return;
+    bytesDone_ += file.lastChunk;
+    if (totalBytes_ > 0)
+        display_->SetBarPosition(static_cast<int>(bytesDone_ * kBarSteps / totalBytes_));
+    ShowPercent();
+}
+
+void JoinWindow::ShowPercent() {
+    const std::int64_t percent = finished_         ? 100
+                                 : totalBytes_ > 0 ? bytesDone_ * 100 / totalBytes_
+                                                   : 0;
+    if (!display_->CaptionChanged(percent, elapsedSeconds_)) return;
+    lblJoinPercent->setText(ProgressCaption(percent, elapsedSeconds_));
+    ShowRunStatus();
+}
+
+// A new second always changes the caption, which brings the run's status along.
+void JoinWindow::JoinTimerTick() {
+    ++elapsedSeconds_;
+    ShowPercent();
+}
+
+// The rate, the time left and the title's percent, as the main window shows them.
+void JoinWindow::ShowRunStatus() {
+    if (!busy_) return;
+    const QString status =
+        QString::fromStdString(RunStatusText(bytesDone_, totalBytes_, elapsedSeconds_));
+    lblJoinRunStatus->setText(status);
+    lblJoinRunStatus->setVisible(!status.isEmpty());
+    setWindowTitle(QString::fromStdString(
+        RunTitle(RunPercent(bytesDone_, totalBytes_), ModeTitle().toStdString())));
+}
+
+void JoinWindow::FlushDisplay() {
+    display_->Flush();
+}
+
+} // namespace parvex
