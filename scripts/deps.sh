@@ -2,6 +2,8 @@
 # Installs the Debian packages the build and the tests need, and only those missing.
 set -euo pipefail
 
+# The shells run the join script in every POSIX shell Debian ships (mksh brings lksh too);
+# perl brings shasum, the hash tool the script falls back on.
 # librsvg2-bin draws the icon's bitmaps; desktop-file-utils, appstream and dpkg-dev check
 # the desktop entry, the metainfo and the package, which cpack builds with file's help (a
 # minimal Debian has none of them). gf-complete and zlib serve the recovery files; par2 checks
@@ -11,7 +13,7 @@ packages=(build-essential cmake g++ libgtest-dev libgmock-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev clang-format
           librsvg2-bin desktop-file-utils appstream dpkg-dev file
           pkg-config libfuse3-dev fuse3
-          dash busybox
+          dash busybox zsh mksh posh yash ksh93u+m perl
           libgf-complete-dev zlib1g-dev par2 clang libclang-rt-14-dev
           exfat-fuse exfatprogs dosfstools)
 missing=()

@@ -101,7 +101,7 @@ void PrepareJoin(JoinJob& job, Host& host) {
 std::int64_t JoinTotalBytes(const JoinJob& job) {
     std::int64_t checked = RecoveryCheckBytes(job);
     // Without a checksum file a verify run reads nothing more.
-    if (job.verifyOnly && !job.set.hasWholeDigest) return checked;
+    if (job.verifyOnly && job.set.checksumPath.empty()) return checked;
     std::int64_t total = checked + (job.verifyOnly ? job.joined.size : 0);
     for (const JoinSlice& slice : job.set.slices)
         total += slice.size;

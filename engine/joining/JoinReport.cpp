@@ -91,8 +91,11 @@ bool JoinSucceeded(const JoinJob& job) {
 
 std::vector<std::string> JoinClosingLines(const JoinJob& job) {
     std::string line;
-    bool checked = job.set.hasWholeDigest || job.recoveryChecked;
-    if (!job.verifyOnly && !job.set.hasWholeDigest && job.recoveryChecked) {
+    bool checked = !job.set.checksumPath.empty() || job.recoveryChecked;
+    if (!job.verifyOnly && !job.set.checksumPath.empty() && !job.set.hasWholeDigest) {
+        line = "File joining completed successfully; every slice matches the checksum file, "
+               "which lists no joined file.";
+    } else if (!job.verifyOnly && !job.set.hasWholeDigest && job.recoveryChecked) {
         line = "File joining completed successfully; the slices match the recovery files.";
     } else if (!job.verifyOnly) {
         line = checked ? "File joining completed successfully; the content matches the checksum "

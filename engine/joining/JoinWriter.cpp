@@ -193,7 +193,8 @@ void JoinRun::CopyChecked(FileStream* out) {
     TakeResults(hasher);
     if (nextResult_ != job_.set.slices.size())
         RaiseComposed("The checksums of the slices are incomplete; the slices were not checked.");
-    job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
+    if (job_.set.hasWholeDigest)
+        job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
 }
 
 // No more open than the most private slice: what was private in the set stays so once joined.
@@ -207,7 +208,7 @@ mode_t JoinedFileMode(const SliceSet& set) {
 
 void JoinRun::Join() {
     PublishFile temp(job_.outputPath, JoinedFileMode(job_.set));
-    if (job_.set.hasWholeDigest)
+    if (!job_.set.checksumPath.empty())
         CopyChecked(&temp.Stream());
     else
         CopyPlain(temp.Stream());
@@ -258,7 +259,7 @@ void JoinRun::ListUnread() {
 }
 
 void JoinRun::Verify() {
-    if (!job_.set.hasWholeDigest) return ListUnread();
+    if (job_.set.checksumPath.empty()) return ListUnread();
     CopyChecked(nullptr);
     if (!*cancel_ && !job_.joined.fileName.empty()) CheckJoinedFile();
 }

@@ -15,6 +15,10 @@ const char* const kHead = R"(#!/bin/sh
 // Everything after the names. Names reach commands only as quoted expansions, after "--"
 // or in redirections, so none is ever read as code or as an option.
 const char* const kBody = R"(
+# zsh runs a script by its own rules unless told otherwise.
+if [ -n "${ZSH_VERSION-}" ]; then
+	emulate sh
+fi
 LC_ALL=C
 export LC_ALL
 unset CDPATH
@@ -38,6 +42,10 @@ refuse_existing() {
 nl='
 '
 cr=$(printf '\r')
+tab='	'
+
+# Patterns here are either quoted whole or not at all: posh takes a pattern that is quoted
+# in part, as in ${v%%"  "*}, for the literal text.
 
 # Sets n to the name as sha256sum writes it in its file.
 checksum_name() {
@@ -61,21 +69,146 @@ checksum_name() {
 	done
 }
 
-# Checks file $1 against the next line of the checksum file, which must name $2.
-check() {
-	IFS= read -r line <&3 || fail "$sums does not list $2."
-	case $line in
-	\\*) line=${line#?} ;;
-	esac
-	checksum_name "$2"
-	[ "${line#*"  "}" = "$n" ] || fail "$sums does not list $2 in its place."
-	sum=$($tool <"$1") || fail "Unable to read $1."
-	sum=${sum%%[!0-9a-f]*}
-	[ "${line%%"  "*}" = "$sum" ]
+skip_blanks() {
+	while :; do
+		case $l in
+		" "* | "$tab"*) l=${l#?} ;;
+		*) return 0 ;;
+		esac
+	done
 }
 
-case $0 in
-*/*) cd -- "${0%/*}/" || fail "Unable to change to the folder of $0." ;;
+# Sets digest to $1 in lower case when it is 64 hexadecimal digits.
+take_digest() {
+	digest=$1
+	case $digest in
+	*[!0-9a-fA-F]*) return 1 ;;
+	esac
+	[ "${#digest}" -eq 64 ] || return 1
+	case $digest in
+	*[A-F]*) digest=$(printf '%s\n' "$digest" | tr ABCDEF abcdef) ;;
+	esac
+}
+
+# "SHA256 (NAME) = DIGEST", as sha256sum --tag writes it; the name ends at the last ')'.
+parse_tag() {
+	l=${l#SHA256}
+	l=${l# }
+	l=${l#?}
+	case $l in
+	*\)*) ;;
+	*) return 1 ;;
+	esac
+	name=${l%\)*}
+	l=${l##*\)}
+	skip_blanks
+	case $l in
+	=*) l=${l#?} ;;
+	*) return 1 ;;
+	esac
+	skip_blanks
+	take_digest "$l"
+}
+
+# "DIGEST  NAME" or "DIGEST *NAME", or "DIGEST NAME" with one blank; as in sha256sum, a
+# file holds lines of one kind or the other, so that a name beginning with a space or '*'
+# cannot be read two ways.
+parse_plain() {
+	rest=${l#????????????????????????????????????????????????????????????????}
+	take_digest "${l%"$rest"}" || return 1
+	case $rest in
+	" "?* | "$tab"?*) rest=${rest#?} ;;
+	*) return 1 ;;
+	esac
+	case $rest in
+	" "?* | "*"?*) one= ;;
+	*) one=1 ;;
+	esac
+	if [ -n "$one" ]; then
+		[ "$layout" != mark ] || return 1
+		layout=one
+	elif [ "$layout" != one ]; then
+		layout=mark
+		rest=${rest#?}
+	fi
+	name=$rest
+}
+
+# Sets digest, name and esc (the name is written escaped) from the next checksum line,
+# read as sha256sum -c reads it: blanks before it, CR LF line ends, empty lines and lines
+# beginning with '#' are fine.
+read_entry() {
+	while :; do
+		line=
+		IFS= read -r line <&3 || [ -n "$line" ] || return 1
+		lineno=$((lineno + 1))
+		case $line in
+		"#"*) continue ;;
+		esac
+		line=${line%"$cr"}
+		[ -n "$line" ] || continue
+		l=$line
+		skip_blanks
+		esc=
+		case $l in
+		\\*)
+			esc=1
+			l=${l#?}
+			;;
+		esac
+		case $l in
+		"SHA256 ("* | "SHA256("*) parse_tag ;;
+		*) parse_plain ;;
+		esac || fail "$sums is damaged: line $lineno is not a checksum line."
+		return 0
+	done
+}
+
+# A function, not a command in a variable: zsh would take "shasum -a 256" for one word.
+hash_file() {
+	if [ "$tool" = shasum ]; then
+		shasum -a 256
+	else
+		sha256sum
+	fi
+}
+
+# Checks file $1 against the next line of the checksum file, which must name $2.
+check() {
+	read_entry || fail "$sums does not list $2."
+	if [ -n "$esc" ]; then
+		checksum_name "$2"
+	else
+		n=$2
+	fi
+	[ "$name" = "$n" ] || fail "$sums does not list $2 in its place."
+	sum=$(hash_file <"$1") || fail "Unable to read $1."
+	sum=${sum%%[!0-9a-f]*}
+	[ "$digest" = "$sum" ]
+}
+
+# Run through a symbolic link, the script works beside the file the link leads to.
+self=$0
+hops=0
+while [ -L "$self" ]; do
+	command -v readlink >/dev/null 2>&1 ||
+		fail "$0 is a symbolic link and readlink is missing: run the script in the folder of its slices."
+	hops=$((hops + 1))
+	[ "$hops" -le 40 ] || fail "Too many symbolic links: $0"
+	link=$(readlink -- "$self" && echo x) || fail "Unable to read the symbolic link $self."
+	link=${link%"${nl}x"}
+	case $link in
+	/*) self=$link ;;
+	*)
+		case $self in
+		*/*) self=${self%/*}/$link ;;
+		*) self=$link ;;
+		esac
+		;;
+	esac
+done
+case $self in
+*/*) cd -- "${self%/*}/" || fail "Unable to change to the folder of $self." ;;
 esac
 
 [ "$#" -eq "$count" ] || fail "This script lists $# slices instead of $count."
@@ -89,28 +222,37 @@ if [ -n "$sums" ] && [ -f "$sums" ]; then
 	if command -v sha256sum >/dev/null 2>&1; then
 		tool=sha256sum
 	elif command -v shasum >/dev/null 2>&1; then
-		tool='shasum -a 256'
+		tool=shasum
 	else
 		printf '%s\n' "Neither sha256sum nor shasum was found: the slices are not checked." >&2
 	fi
 fi
 if [ -n "$tool" ]; then
 	exec 3<"$sums" || fail "Unable to read $sums."
+	lineno=0
+	layout=
 	for part do
 		check "$part" "$part" || fail "Slice damaged: $part"
 	done
 fi
 
 tmp=
-trap '[ -z "$tmp" ] || rm -f -- "$tmp"' EXIT
+# mksh would exit with the status of the trap's last command.
+trap 'st=$?; [ -z "$tmp" ] || rm -f -- "$tmp"; exit "$st"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# The name can be foreseen, so whatever stands there already is left alone; and since
+# some shells' noclobber opens a FIFO or a device it finds, only an empty regular file
+# is written into.
 i=0
-until (set -C && : >".join-$$-$i.tmp") 2>/dev/null; do
+while exists ".join-$$-$i.tmp" || ! (set -C && : >".join-$$-$i.tmp") 2>/dev/null; do
 	i=$((i + 1))
 	[ "$i" -lt 100 ] || fail "Unable to create a temporary file in this folder."
 done
+if [ ! -f ".join-$$-$i.tmp" ] || [ -L ".join-$$-$i.tmp" ] || [ -s ".join-$$-$i.tmp" ]; then
+	fail "The temporary file .join-$$-$i.tmp was replaced: nothing was joined."
+fi
 tmp=.join-$$-$i.tmp
 cat -- "$@" >"$tmp" || fail "Unable to join the slices."
 if [ -n "$tool" ]; then

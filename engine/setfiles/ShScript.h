@@ -13,8 +13,9 @@ std::string JoinScriptPath(const std::string& batchPath);
 // can hold literally, a line feed included, and runs nothing of it.
 std::string QuoteForSh(const std::string& text);
 
-// A POSIX sh script (no bashisms: dash, busybox sh and bash --posix run it) that joins the
-// slices, named without folder and listed in order, into targetName in its own folder.
+// A POSIX sh script (dash, bash, busybox sh, zsh, mksh, posh, yash and ksh93 run it) that
+// joins the slices, named without folder and listed in order, into targetName in its own
+// folder.
 // Its line "target=<targetName quoted>" names the output for other readers too.
 // checksumName: the checksum file the script checks the slices and the result against when
 // it is there; empty when the job wrote none, so that an older file of that name is not

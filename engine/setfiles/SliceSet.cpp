@@ -109,9 +109,8 @@ FolderListing ListSetFolder(const std::string& base, const std::string& anyFile)
         std::string name = ExtractFileName(path);
         return Par2SetName(name) + ".par2" == name;
     };
-    std::sort(listing.recovery.begin(), listing.recovery.end(), [&](auto& x, auto& y) {
-        return isIndex(x) != isIndex(y) ? isIndex(x) : x < y;
-    });
+    std::sort(listing.recovery.begin(), listing.recovery.end(),
+              [&](auto& x, auto& y) { return isIndex(x) != isIndex(y) ? isIndex(x) : x < y; });
     return listing;
 }
 
@@ -132,18 +131,22 @@ std::string SliceFileName(const std::string& base, std::int64_t number) {
     return ExtractFileName(NumberedSliceName(base, number));
 }
 
-// The slices' lines come first, in slice order, and the joined file's line last.
+[[noreturn]] void RaiseNotListed(const SliceSet& set) {
+    RaiseComposed("The checksum file \"" + set.checksumPath +
+                  "\" does not list the slices of this set.");
+}
+
+// The slices' lines come first, in slice order, and the joined file's line, where there is
+// one, last.
 std::vector<ChecksumLine> LoadChecksums(const SliceSet& set) {
     ChecksumList list = ParseChecksumList(ReadSetFile(set.checksumPath));
     if (list.badLine != 0)
         RaiseComposed("The checksum file \"" + set.checksumPath + "\" is damaged: line " +
                       std::to_string(list.badLine) + " is not a checksum line.");
-    bool matches = list.lines.size() >= 2;
+    bool matches = !list.lines.empty();
     for (std::size_t i = 0; matches && i + 1 < list.lines.size(); ++i)
         matches = list.lines[i].name == SliceFileName(set.base, static_cast<std::int64_t>(i + 1));
-    if (!matches)
-        RaiseComposed("The checksum file \"" + set.checksumPath +
-                      "\" does not list the slices of this set.");
+    if (!matches) RaiseNotListed(set);
     return std::move(list.lines);
 }
 
@@ -154,14 +157,41 @@ std::int64_t BatchSliceCount(const SliceSet& set, const std::vector<std::string>
     return static_cast<std::int64_t>(slices.size());
 }
 
-void OfferOutputName(SliceSet& set, const std::optional<std::string>& name,
-                     const std::string& from) {
-    if (!set.outputName.empty() || !name || name->empty()) return;
-    if (!IsPlainFileName(*name))
-        RaiseComposed("The file \"" + from + "\" names the joined file \"" + *name +
+// "sha256sum NAME.0* > NAME.sha256" lists the slices alone; its last line is then the next
+// slice, unless another set file names the joined file so or lists one slice fewer.
+bool ListsJoinedFile(const SliceSet& set, const std::vector<ChecksumLine>& digests,
+                     const BatchFileNames& batch) {
+    const std::string& last = digests.back().name;
+    if (last != SliceFileName(set.base, static_cast<std::int64_t>(digests.size()))) return true;
+    if (last == set.outputName) return true;
+    std::int64_t batchSlices = BatchSliceCount(set, batch.slices);
+    return batchSlices != 0 && static_cast<std::size_t>(batchSlices) + 1 == digests.size();
+}
+
+void RefusePath(const std::string& name, const std::string& from) {
+    if (!IsPlainFileName(name))
+        RaiseComposed("The file \"" + from + "\" names the joined file \"" + name +
                       "\", which is not a plain file name.");
-    set.outputName = *name;
-    set.outputNameFrom = from;
+}
+
+// The first set file that names the joined file names it; one that names another file is
+// worth a warning, since one of the two is not this set's.
+void OfferOutputName(SliceSet& set, const std::optional<std::string>& name, const std::string& from,
+                     Host& host) {
+    if (!name || name->empty()) return;
+    if (set.outputName.empty()) {
+        RefusePath(*name, from);
+        set.outputName = *name;
+        set.outputNameFrom = from;
+        return;
+    }
+    if (*name == set.outputName) return;
+    std::string text = "The files \"" + set.outputNameFrom + "\" and \"" + from +
+                       "\" name different joined files: \"" + set.outputName + "\" and \"" + *name +
+                       "\".";
+    if (from == set.checksumPath)
+        text += " The joined file is checked against the checksum of \"" + *name + "\".";
+    host.MessageBox(text, "Warning", MsgButtons::Ok, MsgIcon::Warning);
 }
 
 void AddFileId(SliceSet& set, const std::string& path) {
@@ -236,27 +266,33 @@ void AddSlices(SliceSet& set, std::int64_t count) {
     }
 }
 
-// Reads the set files that are there: the joined file's name, the digests, and how many
-// slices they list (0 when none lists them).
-std::int64_t ReadSetFiles(SliceSet& set) {
-    std::vector<ChecksumLine> digests;
-    if (!set.checksumPath.empty()) digests = LoadChecksums(set);
-    BatchFileNames batch;
-    if (!set.batchPath.empty()) batch = ReadBatchFileNames(ReadSetFile(set.batchPath));
-    OfferOutputName(set, batch.target, set.batchPath);
-    if (!set.shellPath.empty())
-        OfferOutputName(set, ReadShellTarget(ReadSetFile(set.shellPath)), set.shellPath);
-    if (digests.empty()) return BatchSliceCount(set, batch.slices);
-    OfferOutputName(set, digests.back().name, set.checksumPath);
-    set.hasWholeDigest = true;
-    set.wholeDigest = digests.back().digest;
-    digests.pop_back();
+void TakeChecksums(SliceSet& set, std::vector<ChecksumLine> digests, const BatchFileNames& batch,
+                   Host& host) {
+    if (ListsJoinedFile(set, digests, batch)) {
+        OfferOutputName(set, digests.back().name, set.checksumPath, host);
+        set.hasWholeDigest = true;
+        set.wholeDigest = digests.back().digest;
+        digests.pop_back();
+    }
+    if (digests.empty()) RaiseNotListed(set);
     set.slices.resize(digests.size());
     for (std::size_t i = 0; i < digests.size(); ++i) {
         set.slices[i].hasDigest = true;
         set.slices[i].expected = digests[i].digest;
     }
-    return static_cast<std::int64_t>(digests.size());
+}
+
+// Reads the set files that are there: the joined file's name, the digests, and how many
+// slices they list (0 when none lists them).
+std::int64_t ReadSetFiles(SliceSet& set, Host& host) {
+    BatchFileNames batch;
+    if (!set.batchPath.empty()) batch = ReadBatchFileNames(ReadSetFile(set.batchPath));
+    OfferOutputName(set, batch.target, set.batchPath, host);
+    if (!set.shellPath.empty())
+        OfferOutputName(set, ReadShellTarget(ReadSetFile(set.shellPath)), set.shellPath, host);
+    if (set.checksumPath.empty()) return BatchSliceCount(set, batch.slices);
+    TakeChecksums(set, LoadChecksums(set), batch, host);
+    return static_cast<std::int64_t>(set.slices.size());
 }
 
 } // namespace
@@ -275,7 +311,7 @@ void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
     if (listing.batch) set.batchPath = set.base + ".bat";
     if (listing.shell) set.shellPath = set.base + ".sh";
     if (listing.checksums) set.checksumPath = set.base + ".sha256";
-    std::int64_t known = ReadSetFiles(set);
+    std::int64_t known = ReadSetFiles(set, host);
     if (!listing.recovery.empty()) known = AdoptSliceRecovery(set, listing.recovery, known, host);
     AddSlices(set, SliceCount(set, listing, known, host));
     for (const std::string* path : {&set.batchPath, &set.shellPath, &set.checksumPath})

@@ -42,9 +42,12 @@ struct SliceSet {
     std::string shellPath;
     std::string checksumPath;
     // The joined file's name without a folder, from the first set file that names it
-    // (NAME.bat, NAME.sh, the last line of NAME.sha256); empty when none does.
+    // (NAME.bat, NAME.sh, the last line of NAME.sha256 unless that names the next slice);
+    // empty when none does.
     std::string outputName;
     std::string outputNameFrom;
+    // The checksum file's line for the joined file; a file of the slices' lines alone has
+    // none, and then only the slices are checked.
     bool hasWholeDigest = false;
     Sha256::Digest wholeDigest{};
     // Every file of the set, for the same-file checks of the joined file.

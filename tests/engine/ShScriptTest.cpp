@@ -1,13 +1,10 @@
 #include "ShScript.h"
 
-#include "ChecksumFile.h"
-#include "ScriptRunner.h"
-#include "TempDir.h"
+#include "ShScriptSet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,70 +15,17 @@ namespace parvex {
 namespace {
 
 using test::Exists;
+using test::kShells;
 using test::Listing;
 using test::ReadFile;
 using test::RunScript;
 using test::ScriptResult;
+using test::Shell;
 using test::TempDir;
 using test::WriteFile;
+using SliceSet = test::ScriptSet;
 
 const char* const kExists = "File already exists, can't concatenate slices!\n";
-
-struct Shell {
-    const char* label;
-    std::vector<std::string> argv;
-};
-
-const Shell kShells[] = {
-    {"dash", {"dash"}},
-    {"busybox", {"busybox", "sh"}},
-    {"bashPosix", {"bash", "--posix"}},
-};
-
-std::string SliceName(const std::string& base, int number) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%03d", number);
-    return base + suffix;
-}
-
-// A slice set as a job leaves it, in a folder of its own: slices, NAME.sha256 (unless
-// withSums is false) and NAME.sh, written by the engine's own writers.
-class SliceSet {
-  public:
-    SliceSet(const TempDir& dir, const std::string& folder, const std::string& base,
-             const std::string& source, int slices, bool withSums = true)
-        : folder_(dir / folder), base_(base), source_(source) {
-        std::filesystem::create_directory(folder_);
-        std::vector<Sha256::Digest> digests;
-        for (int i = 1; i <= slices; ++i) {
-            std::string piece = test::PatternBytes(static_cast<std::size_t>(i % 3 == 0 ? 3 : 700),
-                                                   static_cast<std::uint32_t>(i));
-            names_.push_back(SliceName(base, i));
-            WriteFile(At(names_.back()), piece);
-            digests.push_back(Sha256::Of(piece.data(), piece.size()));
-            data_ += piece;
-        }
-        const std::string sums = base + ".sha256";
-        if (withSums)
-            WriteFile(At(sums), ChecksumFileText(names_, digests, source,
-                                                 Sha256::Of(data_.data(), data_.size())));
-        WriteFile(Script(), JoinScriptText(source, names_, withSums ? sums : ""));
-    }
-
-    std::string At(const std::string& name) const { return folder_ + "/" + name; }
-    std::string Script() const { return At(base_ + ".sh"); }
-    std::string Output() const { return At(source_); }
-    const std::string& Data() const { return data_; }
-    const std::string& Folder() const { return folder_; }
-    const std::vector<std::string>& Names() const { return names_; }
-
-  private:
-    std::string folder_;
-    std::string base_;
-    std::string source_;
-    std::vector<std::string> names_;
-    std::string data_;
-};
 
 struct NameCase {
     const char* label;
@@ -91,6 +35,7 @@ struct NameCase {
 
 class JoinScriptNames : public ::testing::TestWithParam<std::tuple<Shell, NameCase>> {
   protected:
+    void SetUp() override { PARVEX_SKIP_UNLESS_INSTALLED(std::get<0>(GetParam())); }
     TempDir dir;
 };
 
@@ -127,20 +72,25 @@ const NameCase kNames[] = {
     {"CarriageReturn", "carriage\rreturn", 3},
     {"Glob", "*?[ab]", 3},
     {"Utf8", "Grüße-日本語", 3},
-    // Glob order would put part.1000 between part.100 and part.101.
-    {"ThousandSlices", "part", 1000},
 };
+
+// Glob order would put part.1000 between part.100 and part.101. A thousand slices take a
+// thousand hash runs, so only the shells a Debian system starts as sh run this one.
+const NameCase kThousandSlices[] = {{"ThousandSlices", "part", 1000}};
 
 INSTANTIATE_TEST_SUITE_P(Table, JoinScriptNames,
                          ::testing::Combine(::testing::ValuesIn(kShells),
                                             ::testing::ValuesIn(kNames)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).label) + "_" +
-                                    std::get<1>(info.param).label;
-                         });
+                         test::ShellAndCaseLabel<NameCase>);
+
+INSTANTIATE_TEST_SUITE_P(Many, JoinScriptNames,
+                         ::testing::Combine(::testing::Values(kShells[0], kShells[1], kShells[2]),
+                                            ::testing::ValuesIn(kThousandSlices)),
+                         test::ShellAndCaseLabel<NameCase>);
 
 class JoinScriptRules : public ::testing::TestWithParam<Shell> {
   protected:
+    void SetUp() override { PARVEX_SKIP_UNLESS_INSTALLED(GetParam()); }
     TempDir dir;
     ScriptResult Run(const SliceSet& set, const std::string& path = "/usr/bin:/bin") {
         std::vector<std::string> argv = GetParam().argv;
@@ -218,8 +168,8 @@ TEST_P(JoinScriptRules, WithoutAHashToolItSaysSoAndJoins) {
     SliceSet set(dir, "set", "p", "out.bin", 3);
     // Only the commands the join needs, none that hashes.
     std::filesystem::create_directories(dir / "tools");
-    for (const char* tool : {"cat", "ln", "rm", "mv"})
-        std::filesystem::create_symlink(std::string("/bin/") + tool,
+    for (const char* tool : test::kScriptCommands)
+        std::filesystem::create_symlink(std::string("/usr/bin/") + tool,
                                         dir / ("tools/" + std::string(tool)));
     ScriptResult r = Run(set, dir / "tools");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -227,8 +177,34 @@ TEST_P(JoinScriptRules, WithoutAHashToolItSaysSoAndJoins) {
     EXPECT_EQ(ReadFile(set.Output()), set.Data());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, JoinScriptRules, ::testing::ValuesIn(kShells),
-                         [](const auto& info) { return std::string(info.param.label); });
+// Where shasum is the only hash tool (macOS); zsh took "shasum -a 256" in a variable for one
+// command name.
+TEST_P(JoinScriptRules, ChecksWithShasumAlone) {
+    if (::access("/usr/bin/shasum", X_OK) != 0) GTEST_SKIP() << "shasum is not installed";
+    SliceSet set(dir, "set", "p", "out.bin", 3);
+    std::filesystem::create_directories(dir / "tools");
+    for (const char* tool : test::kScriptCommands)
+        std::filesystem::create_symlink(std::string("/usr/bin/") + tool,
+                                        dir / ("tools/" + std::string(tool)));
+    for (const char* tool : {"tr", "readlink", "shasum"})
+        std::filesystem::create_symlink(std::string("/usr/bin/") + tool,
+                                        dir / ("tools/" + std::string(tool)));
+    ScriptResult good = Run(set, dir / "tools");
+    ASSERT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.err, "");
+    EXPECT_EQ(ReadFile(set.Output()), set.Data());
+
+    std::filesystem::remove(set.Output());
+    std::string bytes = ReadFile(set.At("p.003"));
+    bytes[0] = static_cast<char>(bytes[0] ^ 1);
+    WriteFile(set.At("p.003"), bytes);
+    ScriptResult damaged = Run(set, dir / "tools");
+    EXPECT_NE(damaged.exitCode, 0);
+    EXPECT_EQ(damaged.err, "Slice damaged: p.003\n");
+    EXPECT_FALSE(Exists(set.Output()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, JoinScriptRules, ::testing::ValuesIn(kShells), test::ShellLabel);
 
 struct InterruptCase {
     const char* label;
@@ -238,6 +214,7 @@ struct InterruptCase {
 
 class JoinScriptInterrupted : public ::testing::TestWithParam<std::tuple<Shell, InterruptCase>> {
   protected:
+    void SetUp() override { PARVEX_SKIP_UNLESS_INSTALLED(std::get<0>(GetParam())); }
     TempDir dir;
 };
 
@@ -274,9 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(InterruptCase{"Term", SIGTERM, true},
                                          InterruptCase{"Interrupt", SIGINT, true},
                                          InterruptCase{"Kill", SIGKILL, false})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
-    });
+    test::ShellAndCaseLabel<InterruptCase>);
 
 struct QuoteCase {
     const char* label;

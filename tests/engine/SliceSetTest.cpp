@@ -35,6 +35,15 @@ struct SetFolder {
         test::WriteFile(dir / "whole", "whole");
         test::WriteChecksumFile(dir / "part", count, dir / "whole", target);
     }
+    // As "sha256sum part.0* > part.sha256" writes it: no line for the joined file.
+    void SliceChecksums(int count) {
+        std::string text;
+        for (int n = 1; n <= count; ++n) {
+            std::string slice = NumberedSliceName(dir / "part", n);
+            text += test::ChecksumLineOf(test::ReadFile(slice), slice.substr(slice.rfind('/') + 1));
+        }
+        test::WriteFile(dir / "part.sha256", text);
+    }
     std::string Find(const std::string& name) {
         return test::CaughtText([&] { FindSliceSet(dir / name, set, host); });
     }
@@ -81,6 +90,127 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"ChecksumsOnly", false, false, true, "from sha.bin", "part.sha256"},
                       NameCase{"SlicesOnly", false, false, false, "", ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+struct ListCase {
+    const char* label;
+    std::function<void(SetFolder&)> arrange;
+    std::string outputName;
+    bool hasWholeDigest;
+    std::size_t slices;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ChecksumsOfTheSlicesAlone : public SliceSetTest,
+                                  public ::testing::WithParamInterface<ListCase> {};
+
+// A last line that names the next slice is a slice's, not the joined file's: the name then
+// comes from another set file, or nowhere (the join asks for it), and every slice is still
+// checked.
+TEST_P(ChecksumsOfTheSlicesAlone, AreNotTakenForTheJoinedFile) {
+    const ListCase& c = GetParam();
+    c.arrange(*this);
+    ASSERT_EQ(Find("part.sha256"), "");
+    EXPECT_EQ(set.outputName, c.outputName);
+    EXPECT_EQ(set.hasWholeDigest, c.hasWholeDigest);
+    ASSERT_EQ(set.slices.size(), c.slices);
+    for (const JoinSlice& slice : set.slices) {
+        EXPECT_TRUE(slice.hasDigest) << slice.fileName;
+        std::string bytes = test::ReadFile(slice.fileName);
+        EXPECT_EQ(slice.expected, Sha256::Of(bytes.data(), bytes.size())) << slice.fileName;
+    }
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChecksumsOfTheSlicesAlone,
+    ::testing::Values(
+        ListCase{"Alone", [](SetFolder& t) { t.Slices(3), t.SliceChecksums(3); }, "", false, 3},
+        ListCase{"OneSlice", [](SetFolder& t) { t.Slices(1), t.SliceChecksums(1); }, "", false, 1},
+        ListCase{"BesideTheBatchFile",
+                 [](SetFolder& t) { t.Slices(3), t.SliceChecksums(3), t.Batch("whole.bin", 3); },
+                 "whole.bin", false, 3},
+        ListCase{"BesideTheScript",
+                 [](SetFolder& t) {
+                     t.Slices(3), t.SliceChecksums(3);
+                     test::WriteShellScript(t.dir / "part", "whole.bin");
+                 },
+                 "whole.bin", false, 3},
+        // A source named like the next slice is the joined file where another set file says
+        // so.
+        ListCase{
+            "JoinedFileNamedLikeTheNextSlice",
+            [](SetFolder& t) { t.Slices(2), t.Checksums("part.003", 2), t.Batch("part.003", 2); },
+            "part.003", true, 2},
+        ListCase{"BatchFileListsOneSliceFewer",
+                 [](SetFolder& t) {
+                     t.Slices(2), t.Checksums("part.003", 2);
+                     test::WriteFile(t.dir / "part.bat",
+                                     "copy \"part.001\" /b + \"part.002\" /b \"x\" /b\n");
+                 },
+                 "part.003", true, 2}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct DisagreeCase {
+    const char* label;
+    bool batch, shell, checksums;
+    std::string warning; // DIR stands for the test's folder
+};
+
+void PrintTo(const DisagreeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SetFilesDisagree : public SliceSetTest, public ::testing::WithParamInterface<DisagreeCase> {};
+
+// The first set file still names the joined file, and the checksum file still checks it.
+TEST_P(SetFilesDisagree, WarnNamingBoth) {
+    const DisagreeCase& c = GetParam();
+    Slices(2);
+    if (c.batch) Batch("from bat.bin", 2);
+    if (c.shell) test::WriteShellScript(dir / "part", c.batch ? "from bat.bin" : "from sh.bin");
+    if (c.checksums) Checksums("from sha.bin", 2);
+    ASSERT_EQ(Find("part.001"), "");
+    EXPECT_EQ(set.outputName, c.batch ? "from bat.bin" : "from sh.bin");
+    EXPECT_EQ(set.hasWholeDigest, c.checksums);
+    std::string warning = c.warning;
+    for (std::size_t at; (at = warning.find("DIR")) != std::string::npos;)
+        warning.replace(at, 3, dir.path());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, warning);
+    EXPECT_EQ(host.boxes[0].caption, "Warning");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SetFilesDisagree,
+    ::testing::Values(
+        DisagreeCase{"BatchAndChecksums", true, false, true,
+                     "The files \"DIR/part.bat\" and \"DIR/part.sha256\" name different joined "
+                     "files: \"from bat.bin\" and \"from sha.bin\". The joined file is checked "
+                     "against the checksum of \"from sha.bin\"."},
+        DisagreeCase{"ScriptAndChecksums", false, true, true,
+                     "The files \"DIR/part.sh\" and \"DIR/part.sha256\" name different joined "
+                     "files: \"from sh.bin\" and \"from sha.bin\". The joined file is checked "
+                     "against the checksum of \"from sha.bin\"."},
+        DisagreeCase{"AllThree", true, true, true,
+                     "The files \"DIR/part.bat\" and \"DIR/part.sha256\" name different joined "
+                     "files: \"from bat.bin\" and \"from sha.bin\". The joined file is checked "
+                     "against the checksum of \"from sha.bin\"."}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SliceSetTest, BatchFileAndScriptThatDisagreeAreWarnedAbout) {
+    Slices(2);
+    Batch("a.bin", 2);
+    test::WriteShellScript(dir / "part", "b.bin");
+    ASSERT_EQ(Find("part.001"), "");
+    EXPECT_EQ(set.outputName, "a.bin");
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "The files \"" + (dir / "part.bat") + "\" and \"" +
+                                      (dir / "part.sh") +
+                                      "\" name different joined files: \"a.bin\" and \"b.bin\".");
+}
 
 // Numbers, not names, give the order: part.1000 follows part.999.
 TEST_F(SliceSetTest, OrdersSlicesByNumber) {
@@ -172,6 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
                       t.Slices(2), test::WriteFile(t.dir / "part.sha256",
                                                    test::ChecksumLineOf("a", "other.001") +
                                                        test::ChecksumLineOf("a", "x"));
+                  },
+                  "part.001",
+                  "The checksum file \"DIR/part.sha256\" does not list the slices of this set."},
+        ErrorCase{"ChecksumsOfTheJoinedFileAlone",
+                  [](SetFolder& t) {
+                      t.Slices(2), test::WriteFile(t.dir / "part.sha256",
+                                                   test::ChecksumLineOf("a", "whole.bin"));
                   },
                   "part.001",
                   "The checksum file \"DIR/part.sha256\" does not list the slices of this set."},

@@ -45,6 +45,17 @@ class JoinToolSet {
             names.insert(e.path().filename().string());
         return names;
     }
+    // As "sha256sum part.0* > part.sha256" writes it: no line for the joined file.
+    void ChecksumsOfTheSlicesAlone() const {
+        std::string text;
+        for (int n = 1; Exists(NumberedSliceName(Set("part"), n)); ++n)
+            text += ChecksumLineOf(ReadFile(NumberedSliceName(Set("part"), n)),
+                                   ExtractName(NumberedSliceName(Set("part"), n)));
+        WriteFile(Set("part.sha256"), text);
+    }
+    static std::string ExtractName(const std::string& path) {
+        return path.substr(path.rfind('/') + 1);
+    }
     // SET stands for the set's folder in arguments and expected texts.
     std::string Expand(std::string text) const {
         for (std::size_t at; (at = text.find("SET")) != std::string::npos;)
@@ -168,6 +179,39 @@ INSTANTIATE_TEST_SUITE_P(
                    kJoinedChecked,
                    "Warning: The file \"SET/src.bin\" already exists. Overwrite? Yes\n",
                    true},
+        StatusCase{"ChecksumsOfTheSlicesAlone",
+                   true,
+                   [](JoinToolSet& s) { s.ChecksumsOfTheSlicesAlone(); },
+                   {"SET/part.sha256"},
+                   0,
+                   kSliceLines + "\nFile joining completed successfully; every slice matches the "
+                                 "checksum file, which lists no joined file.\n",
+                   "",
+                   true},
+        StatusCase{"ChecksumsOfTheSlicesAloneDamaged",
+                   true,
+                   [](JoinToolSet& s) {
+                       s.ChecksumsOfTheSlicesAlone();
+                       FlipByte(s.Set("part.004"), 1);
+                   },
+                   {"SET/part.001"},
+                   1,
+                   "        part.004           500  damaged\n",
+                   "Error: The slice \"SET/part.004\" is damaged: it does not match its checksum "
+                   "in \"SET/part.sha256\".\n",
+                   false},
+        StatusCase{"ChecksumsOfTheSlicesAloneNoName",
+                   true,
+                   [](JoinToolSet& s) {
+                       s.ChecksumsOfTheSlicesAlone();
+                       ::unlink(s.Set("part.bat").c_str());
+                   },
+                   {"SET/part.001"},
+                   1,
+                   "",
+                   "No file of the slice set names the joined file: name it with --output.\n"
+                   "Error: No name is known for the joined file.\n",
+                   false},
         StatusCase{"NoNameKnown",
                    false,
                    [](JoinToolSet& s) { ::unlink(s.Set("part.bat").c_str()); },
