@@ -6,9 +6,9 @@
 #include "JoinWriter.h"
 #include "Par2Check.h"
 #include "Par2Rebuild.h"
+#include "PublishFile.h"
 #include "SliceJob.h"
 #include "SysUtils.h"
-#include "PublishFile.h"
 
 #include <algorithm>
 

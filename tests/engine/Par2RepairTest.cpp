@@ -1,8 +1,8 @@
 #include "JoinReport.h"
 #include "JoinTestUtil.h"
 #include "Par2TestSet.h"
-#include "SysUtils.h"
 #include "PublishFile.h"
+#include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
