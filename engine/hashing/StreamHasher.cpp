@@ -37,9 +37,10 @@ StreamHasher::StreamHasher(bool perSlice, std::size_t slices)
 StreamHasher::StreamHasher(bool perSlice, std::size_t slices, std::vector<ChunkConsumer*> consumers,
                            bool wholeDigest)
     : perSlice_(perSlice), memory_(new (std::nothrow) char[kBuffers * kChunkSize]),
-      consumers_(std::move(consumers)), consumed_(kFirstConsumer + consumers_.size(), 0) {
+      consumers_(std::move(consumers)) {
     if (!memory_) RaiseOutOfMemory(__FILE__, __LINE__);
     try {
+        consumed_.assign(kFirstConsumer + consumers_.size(), 0);
         sliceDigests_.reserve(perSlice ? slices : 0);
     } catch (const std::bad_alloc&) {
         RaiseOutOfMemory(__FILE__, __LINE__);

@@ -219,8 +219,8 @@ class MainWindowOptionsTest : public QObject {
         s.Go();
 
         QVERIFY(s.boxes.isEmpty());
-        QVERIFY(s.Report().contains("Recovery file: part.par2"));
-        QVERIFY(s.Report().contains("Recovery file: part.vol1+1.par2"));
+        QVERIFY(s.Report().contains(" Recovery file: part.par2"));
+        QVERIFY(s.Report().contains(" Recovery file: part.vol1+1.par2"));
         QStringList files{"part.001",   "part.002",         "part.003",
                           "part.004",   "part.bat",         "part.par2",
                           "source.bin", "part.vol0+1.par2", "part.vol1+1.par2"};
