@@ -43,7 +43,9 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
     job.repair = options.repair;
     job.notifyWindow = &progress;
 
+    terminal.KnowNames({options.setFile, options.output});
     PrepareJoin(job, host);
+    terminal.KnowNames({job.outputPath});
     for (const std::string& line : JoinReportHeaderLines(job))
         terminal.ReportLine(line);
     // As in parvex-slice: a signal that came while the job was prepared is meant for it.

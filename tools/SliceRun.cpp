@@ -54,6 +54,7 @@ int RunJob(const SliceOptions& options, TerminalOutput& terminal) {
     writeOptions.checksumFile = options.checksums;
     writeOptions.joinScript = options.joinScript;
     writeOptions.recoveryBlocks = options.recoveryBlocks;
+    terminal.KnowNames({options.texts.source, options.texts.sliceName});
     PrepareJob(job, InCurrentFolder(options.texts), &progress, host, writeOptions);
     for (const std::string& line : ReportHeaderLines(job, writeOptions))
         terminal.ReportLine(line);

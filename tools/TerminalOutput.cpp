@@ -106,6 +106,29 @@ std::string EscapeNotice(const std::string& text) {
     return out;
 }
 
+// A stand-in for a part while the rest of the text is escaped: private-use characters, which
+// are valid UTF-8 and no controls, so the escaping passes them over.
+std::string Placeholder(std::size_t index) {
+    return "\xEE\x80\x80" + std::to_string(index) + "\xEE\x80\x81";
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string EscapeNotice(const std::string& text, const std::vector<std::string>& parts) {
+    std::string marked = text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        marked = ReplaceAll(marked, parts[i], Placeholder(i));
+    std::string out = EscapeNotice(marked);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out = ReplaceAll(out, Placeholder(i), EscapeControls(parts[i], false));
+    return out;
+}
+
 TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport)
     : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), bufferReport_(bufferReport),
       escapeOut_(::isatty(outFd) == 1), escapeErr_(::isatty(errFd) == 1) {}
@@ -137,7 +160,22 @@ void TerminalOutput::WriteReport(const std::string& text) {
 void TerminalOutput::Notice(const std::string& text) {
     FlushReport();
     ClearProgress();
-    WriteAll(errFd_, (escapeErr_ ? EscapeNotice(text) : TerminalLines(text)) + "\n");
+    WriteAll(errFd_, (escapeErr_ ? EscapeNotice(text, unsafeParts_) : TerminalLines(text)) + "\n");
+}
+
+void TerminalOutput::KnowNames(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        // Whole path components, so that a folder or a file name alone is found as well.
+        for (std::size_t at = 0; at <= name.size();) {
+            std::size_t end = std::min(name.find('/', at), name.size());
+            std::string part = name.substr(at, end - at);
+            if (EscapeControls(part, false) != part) unsafeParts_.push_back(part);
+            at = end + 1;
+        }
+    }
+    // The longest first, so that a part holding a shorter one is replaced whole.
+    std::sort(unsafeParts_.begin(), unsafeParts_.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
 void TerminalOutput::Progress(const std::string& line) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace parvex::cli {
 
@@ -20,6 +21,10 @@ class TerminalOutput {
     // One or more lines to standard error; CR LF pairs become LF. The report lines held back
     // go out first, so that a reader of both streams sees them in the order they came.
     void Notice(const std::string& text);
+    // Names the job was given (its files and folders). A system error's detail names a path
+    // without quotes ("FOLDER: reason"), so on a terminal the parts of these names that hold
+    // control characters are escaped wherever a notice repeats them, quoted or not.
+    void KnowNames(const std::vector<std::string>& names);
     void Progress(const std::string& line);
     void ClearProgress();
     // Writes out the report lines held back; the caller does so at the end of the job.
@@ -39,6 +44,7 @@ class TerminalOutput {
     std::string heldReport_;
     bool escapeOut_;
     bool escapeErr_;
+    std::vector<std::string> unsafeParts_;
     std::size_t progressWidth_ = 0;
     int reportErrno_ = 0;
 };
@@ -59,5 +65,7 @@ std::string EscapeControls(const std::string& text, bool keepLineFeeds);
 // escaped whole, so that a CR or LF in one cannot start a line of its own; the message's own
 // line breaks stay, CR LF as LF.
 std::string EscapeNotice(const std::string& text);
+// The same, and every occurrence of one of parts escaped whole where it stands unquoted too.
+std::string EscapeNotice(const std::string& text, const std::vector<std::string>& parts);
 
 } // namespace parvex::cli

@@ -8,6 +8,7 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace parvex::cli {
 namespace {
@@ -25,17 +26,18 @@ void PrintTo(const NoticeCase& c, std::ostream* os) {
 class TerminalNotice : public ::testing::TestWithParam<NoticeCase> {};
 
 // What the terminal receives, its own output processing switched off.
-TEST_P(TerminalNotice, NamesStayOnTheirLine) {
+std::string Shown(const std::string& text, const std::vector<std::string>& names = {}) {
     int master = -1;
     int slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "(no terminal)";
     termios raw{};
     ::tcgetattr(slave, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(slave, TCSANOW, &raw);
     {
         TerminalOutput terminal(slave, slave, false);
-        terminal.Notice(GetParam().text);
+        terminal.KnowNames(names);
+        terminal.Notice(text);
     }
     std::string got;
     char buffer[256];
@@ -44,7 +46,22 @@ TEST_P(TerminalNotice, NamesStayOnTheirLine) {
         got.append(buffer, static_cast<std::size_t>(n));
     ::close(master);
     ::close(slave);
-    EXPECT_EQ(got, GetParam().shown + "\n");
+    return got;
+}
+
+TEST_P(TerminalNotice, NamesStayOnTheirLine) {
+    EXPECT_EQ(Shown(GetParam().text), GetParam().shown + "\n");
+}
+
+// A system error's detail names the path without quotes: the names the job was given are
+// known, and their parts stay on their line there too.
+TEST(TerminalNoticeNames, UnquotedPathsOfTheJobStayOnTheirLine) {
+    const std::string text =
+        "Unable to create slice file.\n/tmp/a\nb/part\r.001: Permission denied";
+    EXPECT_EQ(Shown(text, {"/tmp/a\nb/part\r", "source.bin"}),
+              "Unable to create slice file.\n/tmp/a\\nb/part\\r.001: Permission denied\n");
+    // Without them the detail's name breaks the line, as before.
+    EXPECT_NE(Shown(text).find("\nb/part"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
