@@ -20,12 +20,14 @@ bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCM
 (cd build-asan && ctest --output-on-failure --timeout 300 -j "$(nproc)")
 
 # The hashing ring hands buffers between threads; the thread sanitizer sees a buffer
-# overwritten while a hasher still reads it. Only the tests that run the ring (about 30 s).
+# overwritten while a hasher still reads it. Only the tests that run the ring: the hashing,
+# the join and the recovery files' encoder and rebuild, not the join script's shells.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVEX_WERROR=ON -DPARVEX_BUILD_UI=OFF \
       -DPARVEX_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$(nproc)" --target engine_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_tests \
-  --gtest_filter='StreamHasher*:*Join*:CopyPace*' --gtest_brief=1
+  --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:-*JoinScript*' \
+  --gtest_brief=1
 
 # The PAR2 packet reader under libFuzzer, for a bounded time.
 bash scripts/fuzz.sh 30
