@@ -17,7 +17,9 @@ bash scripts/build.sh build
 (cd build && ctest --output-on-failure --timeout 300 -j "$(nproc)")
 
 bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-(cd build-asan && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+# The join script's runs under a dozen shells test the shells' reading of the script, not the
+# C++ code, and ran above; under the sanitizers they would only take minutes.
+(cd build-asan && ctest --output-on-failure --timeout 300 -j "$(nproc)" -E 'JoinScript')
 
 # The hashing ring hands buffers between threads; the thread sanitizer sees a buffer
 # overwritten while a hasher still reads it. Only the tests that run the ring: the hashing,
