@@ -4,6 +4,7 @@
 #include "PublishFile.h"
 #include "SysCalls.h"
 #include "SysUtils.h"
+#include "posix/Descriptors.h"
 
 #include <cerrno>
 #include <cstdint>

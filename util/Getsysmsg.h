@@ -11,7 +11,7 @@ class Host;
 // or the empty text.
 std::string GetShellFolder(const char* name);
 std::string GetPersonalFolder();
-// The system's text for an error code (0: the last errno) written into buffer.
+// The system's text for an error code (0: the last system error) written into buffer.
 char* GetSystemMessage(int code, char* buffer, std::size_t size);
 // Opens a file or web address with the user's program for it; a failure to start is
 // shown in the "System Error" box through the host.

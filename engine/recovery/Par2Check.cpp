@@ -5,7 +5,6 @@
 #include "Md5.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace parvex {
 
@@ -80,9 +79,9 @@ bool IsPar2PlainName(const std::string& name) {
 std::int64_t Par2CheckBytes(const Par2ReadSet& set, const std::string& folder) {
     std::int64_t total = 0;
     for (const Par2FileEntry& entry : set.files) {
-        struct stat st {};
-        if (IsPar2PlainName(entry.name) && ::stat(InFolder(folder, entry.name).c_str(), &st) == 0)
-            total += std::min<std::int64_t>(st.st_size, static_cast<std::int64_t>(entry.length));
+        FileInfo info;
+        if (IsPar2PlainName(entry.name) && TargetInfo(InFolder(folder, entry.name), info) == 0)
+            total += std::min<std::int64_t>(info.size, static_cast<std::int64_t>(entry.length));
     }
     return total;
 }
@@ -101,8 +100,8 @@ CheckPar2Files(const Par2ReadSet& set, const std::string& folder, const Par2Prog
             FileSource source(check.path);
             check.present = true;
             check.size = source.Size();
-            struct stat st {};
-            if (::stat(check.path.c_str(), &st) == 0) check.existing = FileIdOf(st);
+            FileInfo info;
+            if (TargetInfo(check.path, info) == 0) check.existing = info.id;
             CheckBlocks(set, entry, source, check, progress, stopped);
         } catch (const FileError&) {
             // Unreadable counts as missing: the blocks are lost either way.

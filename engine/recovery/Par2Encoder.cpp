@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -200,28 +199,16 @@ class Par2Encoder::SumPart : public ChunkConsumer {
 
     static void ReadAt(const Par2Region& region, char* buffer, std::uint64_t count,
                        std::uint64_t at) {
-        for (std::uint64_t done = 0; done < count;) {
-            ssize_t n = ::pread(region.fd, buffer + done, count - done,
-                                static_cast<off_t>(region.offset + at + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                throw FileError(FileError::Op::Read, FileError::Reason::System, n < 0 ? errno : EIO,
-                                region.path);
-            done += static_cast<std::uint64_t>(n);
-        }
+        const auto wanted = static_cast<std::int64_t>(count);
+        if (region.file->ReadAt(static_cast<std::int64_t>(region.offset + at), buffer, wanted) <
+            wanted)
+            throw FileError(FileError::Op::Read, FileError::Reason::System, EIO, region.path);
     }
 
     static void WriteAt(const Par2Region& region, const char* buffer, std::uint64_t count,
                         std::uint64_t at) {
-        for (std::uint64_t done = 0; done < count;) {
-            ssize_t n = ::pwrite(region.fd, buffer + done, count - done,
-                                 static_cast<off_t>(region.offset + at + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                throw FileError(FileError::Op::Write, FileError::Reason::System,
-                                n < 0 ? errno : EIO, region.path);
-            done += static_cast<std::uint64_t>(n);
-        }
+        region.file->WriteAt(static_cast<std::int64_t>(region.offset + at), buffer,
+                             static_cast<std::int64_t>(count));
     }
 
     const Par2Set& set_;

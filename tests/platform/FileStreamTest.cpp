@@ -2,6 +2,7 @@
 
 #include "SysCalls.h"
 #include "TempDir.h"
+#include "posix/Descriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,11 @@ class FileStreamTest : public ::testing::Test {
 TEST_F(FileStreamTest, MoveAssignmentClosesThroughTheSystemCallSeam) {
     FileStream kept = FileStream::OpenRead(dir / "a");
     FileStream moved = FileStream::OpenRead(dir / "b");
-    const int replaced = kept.Handle();
-    const int taken = moved.Handle();
+    const int replaced = DescriptorOf(kept);
+    const int taken = DescriptorOf(moved);
     kept = std::move(moved);
     EXPECT_EQ(gClosed, std::vector<int>{replaced});
-    EXPECT_EQ(kept.Handle(), taken);
+    EXPECT_EQ(DescriptorOf(kept), taken);
     EXPECT_FALSE(moved.IsOpen());
     char buffer[16] = {};
     EXPECT_EQ(kept.Read(buffer, sizeof buffer), 6);
