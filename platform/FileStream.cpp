@@ -258,8 +258,8 @@ std::int64_t FileStream::ReadAt(std::int64_t offset, void* buffer, std::int64_t 
     auto* out = static_cast<char*>(buffer);
     std::int64_t done = 0;
     while (done < count) {
-        ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(count - done),
-                            static_cast<off_t>(offset + done));
+        ssize_t n = sys::Calls().pread(fd_, out + done, static_cast<size_t>(count - done),
+                                       static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fail(FileError::Op::Read, path_);
         if (n == 0) break;
@@ -271,8 +271,8 @@ std::int64_t FileStream::ReadAt(std::int64_t offset, void* buffer, std::int64_t 
 void FileStream::WriteAt(std::int64_t offset, const void* buffer, std::int64_t count) {
     const auto* in = static_cast<const char*>(buffer);
     for (std::int64_t done = 0; done < count;) {
-        ssize_t n = ::pwrite(fd_, in + done, static_cast<size_t>(count - done),
-                             static_cast<off_t>(offset + done));
+        ssize_t n = sys::Calls().pwrite(fd_, in + done, static_cast<size_t>(count - done),
+                                        static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) Fail(FileError::Op::Write, path_, n < 0 ? errno : EIO);
         done += n;
