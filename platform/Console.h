@@ -4,8 +4,7 @@
 
 namespace parvex {
 
-// The command-line tools' side of the system: the standard streams, by their numbers, and
-// the signals that ask a run to stop.
+// The command-line tools' side of the system: the standard streams, by their numbers.
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
@@ -18,15 +17,4 @@ bool IsTerminal(int stream);
 // Writes all count bytes to the stream (a standard stream, or one a test hands in): 0, or
 // the system's error code of the failure.
 int WriteToStream(int stream, const void* data, std::int64_t count);
-// A reader of the report that goes away must not kill a half-written job, and neither must
-// a file that reaches the file-size limit: the write fails instead and the job ends with
-// an error.
-void IgnoreBrokenPipeAndSizeLimit();
-
-// An interrupt or a termination request only notes that a cancel was asked for; a second
-// one ends the program at once, for a run stuck in a write that never returns. A signal the
-// caller ignored is left ignored.
-void WatchCancelRequests();
-bool CancelRequested();
-
 } // namespace parvex

@@ -1,6 +1,6 @@
 #include "CancelSignal.h"
 
-#include "Console.h"
+#include "Signals.h"
 
 namespace parvex::cli {
 

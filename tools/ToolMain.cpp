@@ -2,6 +2,7 @@
 
 #include "CancelSignal.h"
 #include "Console.h"
+#include "Signals.h"
 #include "SliceRun.h"
 #include "StandardStreams.h"
 
@@ -19,7 +20,11 @@ int UsageFailure(const ToolInfo& tool, const std::string& reason) {
 }
 
 int Run(const ToolInfo& tool, const ParsedRun& parsed) {
-    IgnoreBrokenPipeAndSizeLimit();
+    // A reader of the report that goes away must not kill a half-written job, and neither
+    // must a file that reaches the file-size limit: the write fails with EFBIG and the job
+    // ends with an error instead.
+    IgnoreBrokenPipe();
+    IgnoreFileSizeLimit();
     if (parsed.options.help) return PrintInfo(tool.usage);
     if (parsed.options.version)
         return PrintInfo(std::string(tool.name) + " (Parvex) " PARVEX_VERSION "\n");
