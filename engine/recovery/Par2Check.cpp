@@ -39,7 +39,7 @@ Md5::Digest HashRange(const ByteSource& source, std::int64_t offset, std::int64_
         md5.Update(buffer.data(), static_cast<std::size_t>(n));
         pad -= n;
     }
-    return md5.Finish();
+    return md5.FinishOrRaise();
 }
 
 void CheckBlocks(const Par2ReadSet& set, const Par2FileEntry& entry, const ByteSource& source,

@@ -72,15 +72,16 @@ class Par2Encoder::HashPart : public ChunkConsumer {
         if (index >= set_.Files()) RaiseMismatch();
         const Par2Input& input = set_.Input(index);
         // The set's file IDs were made from what the source held before the copy.
-        if (offset_ != input.length || first16k_.Finish() != input.md5First16k) RaiseMismatch();
+        if (offset_ != input.length || first16k_.FinishOrRaise() != input.md5First16k)
+            RaiseMismatch();
         Par2FileHashes h;
         if (offset_ == set_.BlockSize()) {
-            h.md5 = h.blockMd5 = file_.Finish();
+            h.md5 = h.blockMd5 = file_.FinishOrRaise();
         } else {
             Md5 block = file_.Clone();
-            h.md5 = file_.Finish();
+            h.md5 = file_.FinishOrRaise();
             FeedZeros(block, set_.BlockSize() - offset_);
-            h.blockMd5 = block.Finish();
+            h.blockMd5 = block.FinishOrRaise();
         }
         hashes_.push_back(h);
         offset_ = 0;
