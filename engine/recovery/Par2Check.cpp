@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "Md5.h"
+#include "ZeroPadding.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -33,12 +34,7 @@ Md5::Digest HashRange(const ByteSource& source, std::int64_t offset, std::int64_
         done += n;
         stopped = !progress(n);
     }
-    std::fill(buffer.begin(), buffer.end(), 0);
-    for (std::int64_t pad = padTo - done; pad > 0;) {
-        std::int64_t n = std::min<std::int64_t>(pad, kReadChunk);
-        md5.Update(buffer.data(), static_cast<std::size_t>(n));
-        pad -= n;
-    }
+    if (padTo > done) FeedZeros(md5, static_cast<std::uint64_t>(padTo - done));
     return md5.FinishOrRaise();
 }
 

@@ -3,6 +3,7 @@
 #include "FileStream.h"
 #include "Gf16.h"
 #include "StreamHasher.h"
+#include "ZeroPadding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,12 +88,6 @@ class Par2Encoder::HashPart : public ChunkConsumer {
         offset_ = 0;
     }
 
-    static void FeedZeros(Md5& hash, std::uint64_t count) {
-        static const char kZeros[65536] = {};
-        for (; count > 0; count -= std::min<std::uint64_t>(count, sizeof kZeros))
-            hash.Update(kZeros, std::min<std::uint64_t>(count, sizeof kZeros));
-    }
-
     const Par2Set& set_;
     Md5 file_;
     Md5 first16k_;
@@ -167,7 +162,7 @@ class Par2Encoder::SumPart : public ChunkConsumer {
         }
         // The padding of an odd file's last word is already in offset_: the CRC counts from
         // the file's own length.
-        crc_.UpdateZeros(set_.BlockSize() - std::min(set_.BlockSize(), fileBytes_));
+        FeedZeros(crc_, set_.BlockSize() - std::min(set_.BlockSize(), fileBytes_));
         crcs_.push_back(crc_.Value());
         crc_.Reset();
         offset_ = 0;
