@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "Md5.h"
+#include "SysUtils.h"
 #include "ZeroPadding.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace parvex {
 namespace {
 
 constexpr std::int64_t kReadChunk = 1048576;
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
 
 // The MD5 of count bytes at offset, zero bytes standing in for what the file lacks up to
 // padTo, as the set hashes a short last block.
