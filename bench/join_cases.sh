@@ -9,12 +9,7 @@ JOIN_OUT_MD=$ROOT/bench/join-results.md
 JOIN_ROWS=()
 
 join_need_tools() {
-    if ! command -v openssl >/dev/null; then
-        say "installing the package openssl for the join figures"
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get install -y --no-install-recommends openssl >/dev/null
-    fi
+    need_package openssl openssl join
     local t
     for t in openssl sha256sum cat ln; do
         command -v "$t" >/dev/null || die "$t is missing"
