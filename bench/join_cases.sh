@@ -109,7 +109,6 @@ join_rows() {
 }
 
 write_join_results() {
-    local key
     {
         echo "# parvex-join against cat, openssl and sha256sum"
         echo
@@ -132,10 +131,6 @@ write_join_results() {
         echo "|---|---:|---:|---:|---|---|---:|---:|"
         printf '%s\n' "${JOIN_ROWS[@]}"
         echo
-        echo "Every timed run (s):"
-        echo
-        while IFS= read -r key; do
-            echo "- $key: ${TIMES[$key]}"
-        done < <(printf '%s\n' "${!TIMES[@]}" | grep '^join-' | sort)
+        timed_runs join-
     } >"$JOIN_OUT_MD"
 }

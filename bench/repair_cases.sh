@@ -90,7 +90,6 @@ repair_rows() {
 }
 
 write_repair_results() {
-    local key
     {
         echo "# parvex-join rebuilding a lost slice against par2 repair"
         echo
@@ -113,10 +112,6 @@ write_repair_results() {
         echo "|---|---:|---:|---:|---|---|---:|---:|---:|"
         printf '%s\n' "${REPAIR_ROWS[@]}"
         echo
-        echo "Every timed run (s):"
-        echo
-        while IFS= read -r key; do
-            echo "- $key: ${TIMES[$key]}"
-        done < <(printf '%s\n' "${!TIMES[@]}" | grep '^repair-' | sort)
+        timed_runs repair-
     } >"$REPAIR_OUT_MD"
 }
