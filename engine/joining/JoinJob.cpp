@@ -12,11 +12,6 @@ namespace parvex {
 
 namespace {
 
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
 std::string AskOutputName(Host& host) {
     std::string answer;
     if (!host.AskFileName("No file of the slice set names the joined file. Name it:", "Join",
