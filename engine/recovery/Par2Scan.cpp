@@ -20,6 +20,7 @@ constexpr std::int64_t kRecoveryPrefix = 4;
 constexpr std::int64_t kSpareReads = 64 * 1048576;
 // What looking for a packet start past a packet's end costs, in bytes hashed: a read.
 constexpr std::int64_t kEndCheck = 128;
+constexpr std::uint64_t kShortLast = 65536;
 
 class PacketScanner {
   public:
@@ -52,7 +53,8 @@ class PacketScanner {
     // claims before its length is trusted; a file full of packet starts with plausible
     // lengths would have the same bytes hashed over and over. The work stays in proportion
     // to the file: first come, first checked, up to budget_; past it only a packet whose end
-    // is another packet's start, as real packets follow one another, up to chainedBudget_.
+    // is another packet's start (or a short one that ends the file), as real packets follow
+    // one another, up to chainedBudget_.
     // Whatever cannot be checked is set aside and the search goes on just past it, so that
     // the real packets behind junk are still found.
     std::int64_t budget_;
@@ -105,7 +107,10 @@ bool PacketScanner::Affordable(std::int64_t at, std::uint64_t length) {
     }
     if (cost + kEndCheck > chainedBudget_) return false;
     chainedBudget_ -= kEndCheck;
-    if (!StartsPacket(at + static_cast<std::int64_t>(length))) return false;
+    const std::int64_t end = at + static_cast<std::int64_t>(length);
+    // The last packet has no packet behind it; it is small, unlike junk that claims the rest.
+    const bool last = end == size_ && length <= kShortLast;
+    if (!last && !StartsPacket(end)) return false;
     chainedBudget_ -= cost;
     return true;
 }
