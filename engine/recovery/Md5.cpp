@@ -12,8 +12,15 @@ EVP_MD_CTX* Ctx(void* context) {
     return static_cast<EVP_MD_CTX*>(context);
 }
 
+// Fetched once: looking the digest up at every start takes a lock, and a volume of small
+// packets starts one hash per packet.
+const EVP_MD* Method() {
+    static EVP_MD* const method = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return method ? method : EVP_md5();
+}
+
 void Init(EVP_MD_CTX* ctx) {
-    if (EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) throw std::bad_alloc();
+    if (EVP_DigestInit_ex(ctx, Method(), nullptr) != 1) throw std::bad_alloc();
 }
 
 } // namespace

@@ -164,11 +164,11 @@ std::int64_t PacketScanner::Take(std::int64_t at,
         !packet.IsRecovery() && packet.length - kPar2HeaderSize <= kPar2MaxBodyInMemory;
     std::vector<std::uint8_t> body;
     Md5& hash = hash_;
-    hash.Finish(); // whatever a packet that failed left in it
     try {
         if (keep) body.reserve(static_cast<std::size_t>(packet.length - kPar2HeaderSize));
         hash.Update(header + kHashed, static_cast<std::size_t>(kHeaderSize - kHashed));
         if (!Hash(hash, at + kHeaderSize, end, keep ? &body : nullptr)) {
+            hash.Finish(); // starts afresh for the next packet
             ++setAside_;
             return at + 1;
         }
