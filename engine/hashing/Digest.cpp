@@ -14,9 +14,17 @@ EVP_MD_CTX* Ctx(void* context) {
     return static_cast<EVP_MD_CTX*>(context);
 }
 
+// Fetched once: looking a digest up at every start takes a lock, and a volume of small
+// packets starts one hash per packet.
+const EVP_MD* Method(DigestAlgorithm algorithm) {
+    static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (algorithm == DigestAlgorithm::Md5) return md5 ? md5 : EVP_md5();
+    return sha256 ? sha256 : EVP_sha256();
+}
+
 int RealInit(void* ctx, DigestAlgorithm algorithm) {
-    const EVP_MD* method = algorithm == DigestAlgorithm::Md5 ? EVP_md5() : EVP_sha256();
-    return EVP_DigestInit_ex(Ctx(ctx), method, nullptr);
+    return EVP_DigestInit_ex(Ctx(ctx), Method(algorithm), nullptr);
 }
 
 int RealUpdate(void* ctx, const void* data, std::size_t size) {

@@ -6,10 +6,14 @@
 #include "EngineTestUtil.h"
 #include "FailingAllocator.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <numeric>
 #include <string>
+#include <thread>
 
 namespace parvex {
 namespace {
@@ -140,6 +144,52 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFault{"Sha256Final", DigestAlgorithm::Sha256, Step::Final, kShaText},
                       StepFault{"Sha256Copy", DigestAlgorithm::Sha256, Step::Copy, kShaText}),
     [](const auto& info) { return std::string(info.param.label); });
+
+std::atomic<bool> gConsumerReading{false};
+
+// Fails once the consumer is at its chunk.
+int FailingUpdateWhileConsumerReads(void*, const void*, std::size_t) {
+    while (!gConsumerReading)
+        std::this_thread::yield();
+    return 0;
+}
+
+// Reads its first chunk twice, a while apart, as a slow consumer would.
+class SlowReader : public ChunkConsumer {
+  public:
+    void Consume(const char* data, std::size_t bytes, bool) noexcept override {
+        if (bytes == 0 || read_) return;
+        read_ = true;
+        gConsumerReading = true;
+        first = std::accumulate(data, data + bytes, 0L);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        second = std::accumulate(data, data + bytes, 0L);
+    }
+    long first = 0;
+    long second = 0;
+
+  private:
+    bool read_ = false;
+};
+
+// A hash that fails ends the hashing while a consumer may still read its chunk: the buffer
+// it reads is not handed out again before it is done (the thread sanitizer sees the write).
+TEST_F(StreamHasherFault, AConsumerStillReadingKeepsItsBuffer) {
+    gConsumerReading = false;
+    SlowReader reader;
+    {
+        StreamHasher hasher(false, 0, {&reader});
+        Sha256::Steps().update = &FailingUpdateWhileConsumerReads;
+        std::memset(hasher.NextBuffer(), 1, kChunk);
+        hasher.Submit(kChunk, false);
+        while (test::CaughtText([&] { hasher.TakeSliceDigests(); }).empty())
+            std::this_thread::yield();
+        std::memset(hasher.NextBuffer(), 2, kChunk);
+        hasher.Submit(kChunk, false);
+    }
+    EXPECT_EQ(reader.first, static_cast<long>(kChunk));
+    EXPECT_EQ(reader.second, reader.first);
+}
 
 // Whichever allocation of the start fails, the job ends with an error and the program goes
 // on (a running thread destroyed by the exception would have ended it).
