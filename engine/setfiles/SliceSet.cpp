@@ -4,7 +4,7 @@
 #include "FileLookup.h"
 #include "FolderCase.h"
 #include "Host.h"
-#include "JoinErrors.h"
+#include "JobErrors.h"
 #include "Par2ReadSet.h"
 #include "Planning.h"
 #include "SetScripts.h"
