@@ -6,9 +6,9 @@
 #include "Host.h"
 #include "JobErrors.h"
 #include "Par2ReadSet.h"
-#include "Planning.h"
 #include "SetScripts.h"
 #include "SliceJob.h"
+#include "SliceName.h"
 #include "SliceRecovery.h"
 #include "SysUtils.h"
 
