@@ -1,7 +1,7 @@
 #include "SmallFile.h"
 
-#include "FileStream.h"
 #include "SysCalls.h"
+#include "posix/Descriptors.h"
 
 #include <cerrno>
 #include <cstdint>

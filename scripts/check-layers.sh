@@ -26,6 +26,8 @@ ui/support: engine util
 ui: engine/slicing engine/joining settings ui/support
 '
 folders=$(sed -n 's/^\([^:]*\):.*/\1/p' <<<"$layers")
+# Folders that are part of the layer above them: the platform's POSIX side.
+parts='platform/posix'
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   list() { git ls-files --cached --others --exclude-standard -- "$@"; }
@@ -33,7 +35,7 @@ else
   list() { find "$@" -maxdepth 1 -type f | sed 's|^\./||' | sort; }
 fi
 # The folders' own files only, not those of a folder below them.
-own() { local d; for d in $folders; do list "$d" | awk -F/ -v d="$d" \
+own() { local d; for d in $folders $parts; do list "$d" | awk -F/ -v d="$d" \
           '{ f = $0; sub("/[^/]*$", "", f); if (f == d) print }'; done; }
 mapfile -t files < <(own | grep -E '\.(cpp|h)$')
 
@@ -41,13 +43,18 @@ mapfile -t files < <(own | grep -E '\.(cpp|h)$')
   printf '%s\n' "$layers" | sed '/^$/d; s/^/L /'
   printf 'H %s\n' "${files[@]}" | grep '\.h$'
   grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${files[@]}" | sed 's/^/I /'
-} | awk '
+} | awk -v parts="$parts" '
 function below(f, seen,   n, i, parts) {
   n = split(links[f], parts, " ")
   for (i = 1; i <= n; i++)
     if (!(parts[i] in seen)) { seen[parts[i]] = 1; below(parts[i], seen) }
 }
-function folderOf(path) { sub("/[^/]*$", "", path); return path }
+function folderOf(path,   n, i, p) {
+  sub("/[^/]*$", "", path)
+  n = split(parts, p, " ")
+  for (i = 1; i <= n; i++) if (path == p[i]) sub("/[^/]*$", "", path)
+  return path
+}
 $1 == "L" { f = $2; sub(":$", "", f); $1 = $2 = ""; links[f] = $0; next }
 $1 == "H" {
   name = $2; sub(".*/", "", name)

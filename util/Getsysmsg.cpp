@@ -2,8 +2,6 @@
 
 #include "SysUtils.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -80,14 +78,6 @@ std::string ReadUserDir(std::string_view key) {
     return result.size() > kMaxFolder ? std::string{} : result;
 }
 
-std::string ErrorText(int code) {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
-    // strerror_r invents "Unknown error N" for a code the system has no text for.
-    if (!::strerrorname_np(code)) return {};
-#endif
-    return SysErrorMessage(code);
-}
-
 } // namespace
 
 std::string GetShellFolder(const char* name) {
@@ -105,17 +95,17 @@ std::string GetPersonalFolder() {
 }
 
 char* GetSystemMessage(int code, char* buffer, std::size_t size) {
-    int lastError = errno;
+    int lastError = LastSystemError();
     if (!buffer || size == 0) return buffer;
     if (code == 0) code = lastError;
     buffer[0] = '\0';
     try {
-        std::string text = CutUtf8(ErrorText(code), size - 1);
+        std::string text = CutUtf8(KnownSysErrorMessage(code), size - 1);
         std::memcpy(buffer, text.data(), text.size());
         buffer[text.size()] = '\0';
     } catch (...) {
     }
-    errno = lastError;
+    SetLastSystemError(lastError);
     return buffer;
 }
 

@@ -111,7 +111,7 @@ void StreamHasher::Submit(std::size_t bytes, bool endsSlice) {
 
 std::vector<Sha256::Digest> StreamHasher::TakeSliceDigests() {
     std::lock_guard lock(mutex_);
-    if (failed_) RaiseDigestFailure();
+    if (failed_) RaiseDigestFailure(DigestAlgorithm::Sha256);
     std::vector<Sha256::Digest> out(sliceDigests_.begin() + static_cast<std::ptrdiff_t>(taken_),
                                     sliceDigests_.end());
     taken_ = sliceDigests_.size();
@@ -124,7 +124,7 @@ Sha256::Digest StreamHasher::Finish() {
     changed_.notify_all();
     changed_.wait(lock, [&] { return stopping_ || SlowestConsumer() >= submitted_; });
     Sha256::Digest digest = wholeHash_.Finish();
-    if (failed_ || wholeHash_.Failed()) RaiseDigestFailure();
+    if (failed_ || wholeHash_.Failed()) RaiseDigestFailure(DigestAlgorithm::Sha256);
     return digest;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Getsysmsg.h"
 #include "Host.h"
-#include "StartDetached.h"
+#include "Processes.h"
 
 namespace parvex {
 

@@ -1,9 +1,8 @@
-#include "StartDetached.h"
+#include "Processes.h"
 
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -32,7 +31,7 @@ void ReapInBackground(pid_t pid) {
 
 } // namespace
 
-int StartDetached(const char* program, const char* argument) {
+int StartDetached(const std::string& program, const std::string& argument) {
     std::string arg0 = program, arg1 = argument;
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     posix_spawnattr_t attr;
@@ -50,7 +49,7 @@ int StartDetached(const char* program, const char* argument) {
     ::posix_spawnattr_setsigmask(&attr, &none);
     ::posix_spawnattr_setsigdefault(&attr, &defaults);
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
+    int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
     ::posix_spawnattr_destroy(&attr);
     if (rc == 0) ReapInBackground(pid);
     return rc;
