@@ -1,7 +1,5 @@
 #include "Getsysmsg.h"
 
-#include "Host.h"
-#include "Processes.h"
 #include "SysUtils.h"
 
 #include <cstring>
@@ -109,17 +107,6 @@ char* GetSystemMessage(int code, char* buffer, std::size_t size) {
     }
     SetLastSystemError(lastError);
     return buffer;
-}
-
-void ShellOpen(const char* target, Host& host) {
-    try {
-        int error = StartDetached("xdg-open", target ? target : "");
-        if (error == 0) return;
-        char text[512];
-        GetSystemMessage(error, text, sizeof text);
-        host.MessageBox(text, "System Error", MsgButtons::Ok, MsgIcon::Error);
-    } catch (...) {
-    }
 }
 
 } // namespace parvex

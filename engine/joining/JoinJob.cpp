@@ -1,7 +1,7 @@
 #include "JoinJob.h"
 
 #include "Host.h"
-#include "JoinErrors.h"
+#include "JobErrors.h"
 #include "JoinRepair.h"
 #include "SliceJob.h"
 #include "SysUtils.h"

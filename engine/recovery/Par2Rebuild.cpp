@@ -3,7 +3,6 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "JobErrors.h"
-#include "JoinErrors.h"
 #include "Md5.h"
 #include "Par2Constants.h"
 #include "Par2Decoder.h"
