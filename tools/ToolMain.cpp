@@ -29,9 +29,9 @@ int Run(const ToolInfo& tool, const ParsedRun& parsed) {
     if (parsed.options.version)
         return PrintInfo(std::string(tool.name) + " (Parvex) " PARVEX_VERSION "\n");
     InstallCancelHandlers();
-    TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
-                            !parsed.options.quiet && ::isatty(STDERR_FILENO) == 1,
-                            tool.holdReportOffTerminal && ::isatty(STDOUT_FILENO) != 1);
+    TerminalOutput terminal(
+        STDOUT_FILENO, STDERR_FILENO, !parsed.options.quiet && ::isatty(STDERR_FILENO) == 1,
+        tool.holdReportOffTerminal && ::isatty(STDOUT_FILENO) != 1, parsed.options.quiet);
     return parsed.run(terminal);
 }
 
