@@ -48,7 +48,9 @@ struct Par2TestSet {
         std::string names;
         for (const std::string& slice : slices)
             names += " " + slice.substr(folder.size() + 1);
-        std::string command = "cd '" + folder + "' && par2 create -q -q -s" +
+        // One thread: par2's worker threads wait by spinning, and on a busy machine a set
+        // of a few hundred kilobytes then takes seconds instead of milliseconds.
+        std::string command = "cd '" + folder + "' && par2 create -t1 -q -q -s" +
                               std::to_string(blockSize) + " -c" + std::to_string(recoveryBlocks) +
                               " -n" + std::to_string(volumes) + " part.par2" + names +
                               " >/dev/null 2>&1";

@@ -210,7 +210,7 @@ TEST_F(Par2RepairLimits, AFileThatIsNoSliceIsNeverWritten) {
     Par2TestSet set(dir.path(), {kBig, kBig, 100});
     WriteFile(dir / "notes.txt", PatternBytes(kBig, 9));
     std::string command = "cd '" + dir.path() +
-                          "' && par2 create -q -q -s40000 -c2 -n1 part.par2 part.001 part.002 "
+                          "' && par2 create -t1 -q -q -s40000 -c2 -n1 part.par2 part.001 part.002 "
                           "part.003 notes.txt >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::remove((dir / "notes.txt").c_str());

@@ -137,7 +137,7 @@ TEST(SliceToolRecovery, WritesTheSetOrRefusesBeforeWriting) {
         EXPECT_NE(r.out.find(std::string("\n Recovery file: ") + name + "\n"), std::string::npos);
     }
     if (std::system("command -v par2 >/dev/null 2>&1") == 0) {
-        const std::string check = "cd '" + dir.path() + "' && par2 verify -q -q part.par2";
+        const std::string check = "cd '" + dir.path() + "' && par2 verify -t1 -q -q part.par2";
         EXPECT_EQ(std::system(check.c_str()), 0);
     }
     TempDir other;
