@@ -67,6 +67,26 @@ void RegionScalar(std::uint8_t* d, const std::uint8_t* s, std::size_t bytes, con
     }
 }
 
+// The scalar path over a long region: a product from two lookups in tables by byte, which
+// take 512 steps to make, instead of four by nibble.
+constexpr std::size_t kByteTablesFrom = 1024;
+
+void RegionScalarByBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t bytes,
+                         const SplitTables& t, bool add) {
+    std::uint16_t low[256], high[256];
+    for (unsigned b = 0; b < 256; ++b) {
+        low[b] = Product(t, b);
+        high[b] = Product(t, b << 8);
+    }
+    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+        const std::uint16_t product = low[s[i]] ^ high[s[i + 1]];
+        const auto lo = static_cast<std::uint8_t>(product);
+        const auto hi = static_cast<std::uint8_t>(product >> 8);
+        d[i] = add ? static_cast<std::uint8_t>(d[i] ^ lo) : lo;
+        d[i + 1] = add ? static_cast<std::uint8_t>(d[i + 1] ^ hi) : hi;
+    }
+}
+
 #ifdef PARVEX_GF16_X86
 // 32 bytes (16 words) a round: the low and the high bytes are packed apart, each of their
 // nibbles indexes its table with pshufb, and the two result bytes are interleaved back.
@@ -129,7 +149,10 @@ void Region(void* dst, const void* src, std::size_t bytes, std::uint16_t factor,
 #else
     (void)path;
 #endif
-    RegionScalar(d + done, s + done, bytes - done, t, add);
+    if (bytes - done >= kByteTablesFrom)
+        RegionScalarByBytes(d + done, s + done, bytes - done, t, add);
+    else
+        RegionScalar(d + done, s + done, bytes - done, t, add);
 }
 
 struct LogTables {
