@@ -7,11 +7,9 @@
 #include "Par2Solve.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -115,17 +113,8 @@ void StripeDecoder::WriteOut(std::int64_t at, std::int64_t len) {
     for (std::size_t j = 0; j < outputs_.size(); ++j) {
         const Par2Output& out = job_.lost[j];
         std::int64_t count = std::min(len, out.length - at);
-        if (count <= 0 || out.fd < 0) continue;
-        for (std::int64_t done = 0; done < count;) {
-            ssize_t put =
-                ::pwrite(out.fd, outputs_[j].data() + done, static_cast<std::size_t>(count - done),
-                         static_cast<off_t>(out.offset + at + done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0)
-                throw FileError(FileError::Op::Write, FileError::Reason::System,
-                                put < 0 ? errno : EIO, out.path);
-            done += put;
-        }
+        if (count <= 0 || !out.file) continue;
+        out.file->WriteAt(out.offset + at, outputs_[j].data(), count);
     }
 }
 
@@ -136,7 +125,7 @@ std::vector<std::size_t> StripeDecoder::DamagedRecovery() {
         Md5::Digest expected{};
         std::int64_t at = block.packetOffset + static_cast<std::int64_t>(Par2HeaderOffset::kHash);
         sources_.Get(block.path).ReadAt(at, expected.data(), 16);
-        if (hashes_[r].Finish() != expected) damaged.push_back(solution_.used[r]);
+        if (hashes_[r].FinishOrRaise() != expected) damaged.push_back(solution_.used[r]);
     }
     return damaged;
 }

@@ -3,7 +3,6 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "JobErrors.h"
-#include "JoinErrors.h"
 #include "Md5.h"
 #include "Par2Constants.h"
 #include "Par2Decoder.h"
@@ -11,9 +10,7 @@
 #include "PublishFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <set>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -23,28 +20,14 @@ constexpr std::int64_t kCopyChunk = 1048576;
 // The solver's tables stay well inside the heap the decoder may use.
 constexpr std::uint64_t kMaxSolveBytes = 64 * 1048576;
 
-void WriteAt(int fd, const char* data, std::int64_t count, std::int64_t at,
-             const std::string& path) {
-    for (std::int64_t done = 0; done < count;) {
-        ssize_t put = ::pwrite(fd, data + done, static_cast<std::size_t>(count - done),
-                               static_cast<off_t>(at + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0)
-            throw FileError(FileError::Op::Write, FileError::Reason::System, put < 0 ? errno : EIO,
-                            path);
-        done += put;
-    }
-}
-
-void CopyRange(const ByteSource& from, int fd, std::int64_t at, std::int64_t count,
-               const std::string& path) {
+void CopyRange(const ByteSource& from, FileStream& to, std::int64_t at, std::int64_t count) {
     std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kCopyChunk)));
     for (std::int64_t done = 0; done < count;) {
         std::int64_t n =
             from.ReadAt(at + done, buffer.data(), std::min<std::int64_t>(kCopyChunk, count - done));
         if (n <= 0)
             throw FileError(FileError::Op::Read, FileError::Reason::Changed, 0, from.Name());
-        WriteAt(fd, buffer.data(), n, at + done, path);
+        to.WriteAt(at + done, buffer.data(), n);
         done += n;
     }
 }
@@ -85,16 +68,15 @@ void Rebuild::StartFile(std::size_t f) {
     Par2RebuiltFile& rebuilt = rebuilt_.emplace_back();
     rebuilt.fileIndex = f;
     rebuilt.temp = std::make_shared<PublishFile>(check.path, 0666);
-    int fd = rebuilt.temp->Stream().Handle();
+    FileStream& stream = rebuilt.temp->Stream();
     if (check.present && check.LostBlocks() < check.blockOk.size()) {
         FileSource original(check.path);
         for (std::uint64_t b = 0; b < check.blockOk.size(); ++b)
             if (check.blockOk[b])
-                CopyRange(original, fd, static_cast<std::int64_t>(b * set_.blockSize),
-                          BlockBytes(f, b), check.path);
+                CopyRange(original, stream, static_cast<std::int64_t>(b * set_.blockSize),
+                          BlockBytes(f, b));
     }
-    if (::ftruncate(fd, static_cast<off_t>(set_.files[f].length)) != 0)
-        throw FileError(FileError::Op::Write, FileError::Reason::System, errno, check.path);
+    stream.Truncate(static_cast<std::int64_t>(set_.files[f].length));
 }
 
 void Rebuild::AddBlocks(std::size_t f, std::uint64_t first) {
@@ -106,8 +88,8 @@ void Rebuild::AddBlocks(std::size_t f, std::uint64_t first) {
             job_.known.push_back({check.path, at, BlockBytes(f, b)});
             job_.knownConstants.push_back(constant);
         } else {
-            int fd = wanted_[f] ? rebuilt_.back().temp->Stream().Handle() : -1;
-            job_.lost.push_back({fd, check.path, at, BlockBytes(f, b)});
+            FileStream* file = wanted_[f] ? &rebuilt_.back().temp->Stream() : nullptr;
+            job_.lost.push_back({file, check.path, at, BlockBytes(f, b)});
             job_.lostConstants.push_back(constant);
         }
     }
@@ -159,7 +141,7 @@ void Rebuild::CheckRebuilt(const Par2RebuiltFile& rebuilt) {
     while (std::int64_t n = stream.Read(buffer.data(), kCopyChunk))
         md5.Update(buffer.data(), static_cast<std::size_t>(n));
     stream.Seek(0);
-    if (md5.Finish() != entry.md5)
+    if (md5.FinishOrRaise() != entry.md5)
         RaiseComposed("The rebuilt file \"" + checks_[rebuilt.fileIndex].path +
                       "\" does not match its checksum in the recovery files.");
 }
