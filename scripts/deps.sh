@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, and only those. Usage: deps.sh [--tests]
-# Without --tests: what building, installing and starting the programs needs; with it, what
-# the tests need besides.
+# Installs the Debian packages that are missing, and only those.
+# Usage: deps.sh [--tests | --windows]
+# Without an option: what building, installing and starting the programs needs; --tests adds
+# what the tests need besides, the Windows tree's included; --windows: only the Windows
+# tree's (scripts/build-win.sh).
 set -euo pipefail
 
 # librsvg2-bin draws the icon's bitmaps; gf-complete and zlib serve the recovery files.
@@ -12,19 +14,25 @@ packages=(build-essential cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev li
 # perl brings shasum, the hash tool the script falls back on. desktop-file-utils, appstream
 # and dpkg-dev check the desktop entry, the metainfo and the package, which cpack builds
 # with file's help (a minimal Debian has none of them). par2 checks the recovery files;
-# clang and its runtime build the fuzz target, python3 writes its forged seeds; the exFAT and FAT tools make the removable
-# file systems the publish tests mount, and fuse3 the folder that ignores case.
+# clang and its runtime build the fuzz target, python3 writes its forged seeds; the exFAT
+# and FAT tools make the removable file systems the publish tests mount, and fuse3 the
+# folder that ignores case.
 testPackages=(libgtest-dev libgmock-dev clang-format
               desktop-file-utils appstream dpkg-dev file
               pkg-config libfuse3-dev fuse3
               dash busybox zsh mksh posh yash ksh93u+m perl
               par2 clang libclang-rt-14-dev python3
               exfat-fuse exfatprogs dosfstools)
+# The Windows tree: MinGW-w64 with posix threads, its zlib, Wine to run the programs and
+# their tests, and GoogleTest's sources to cross-build it.
+windowsPackages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+                 wine wine64 googletest cmake)
 
 case "${1-}" in
-  --tests) packages+=("${testPackages[@]}") ;;
+  --tests) packages+=("${testPackages[@]}" "${windowsPackages[@]}") ;;
+  --windows) packages=("${windowsPackages[@]}") ;;
   "") ;;
-  *) echo "usage: deps.sh [--tests]" >&2; exit 2 ;;
+  *) echo "usage: deps.sh [--tests | --windows]" >&2; exit 2 ;;
 esac
 
 missing=()
