@@ -66,11 +66,28 @@ void CheckExistingOutput(JoinJob& job, const struct stat& link, Host& host) {
     job.replacing = FileIdOf(link);
 }
 
+// A slice that is not there has no identity to compare: its name in the set's folder is
+// still the set's, and a rebuild would want it.
+void CheckNotASliceName(const JoinJob& job) {
+    struct stat outFolder {
+    }, setFolder{};
+    std::string out = ExtractFilePath(job.outputPath), in = ExtractFilePath(job.set.base);
+    if (::stat(out.empty() ? "." : out.c_str(), &outFolder) != 0 ||
+        ::stat(in.empty() ? "." : in.c_str(), &setFolder) != 0 ||
+        FileIdOf(outFolder) != FileIdOf(setFolder))
+        return;
+    for (const JoinSlice& slice : job.set.slices)
+        if (ExtractFileName(slice.fileName) == ExtractFileName(job.outputPath))
+            RaiseComposed("The joined file \"" + job.outputPath +
+                          "\" is one of the files of the slice set.");
+}
+
 void CheckOutput(JoinJob& job, Host& host) {
     struct stat link {};
     if (::lstat(job.outputPath.c_str(), &link) == 0) return CheckExistingOutput(job, link, host);
     if (errno != ENOENT) RaiseSystemError("Unable to open", job.outputPath, errno);
     CheckFreeName(job.outputPath);
+    CheckNotASliceName(job);
 }
 
 // A verify run checks the joined file as well when it is there and its digest is known.

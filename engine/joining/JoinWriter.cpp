@@ -89,6 +89,11 @@ FileStream JoinRun::Open(JoinSlice& slice) {
     RaiseComposed("The file \"" + slice.fileName + "\" became shorter while it was read.");
 }
 
+[[noreturn]] void RaiseChangedSlice(const JoinSlice& slice) {
+    RaiseComposed("The slice \"" + slice.fileName +
+                  "\" changed while it was read: it no longer matches the recovery files.");
+}
+
 // The kernel copies the data where it can; the buffer serves where it cannot.
 ChunkCopier& JoinRun::Copier() {
     if (copier_) return *copier_;
@@ -132,32 +137,46 @@ std::int64_t CopyFully(ChunkCopier& copier, FileStream& in, FileStream& out, std
 void JoinRun::CopyPlain(FileStream& out) {
     ChunkCopier& copier = Copier();
     CopyPace pace(kChunk, kPlainChunk);
+    // The recovery files' hashes are checked on what was copied, read back like the digests.
+    std::unique_ptr<char[]> readBack;
+    if (job_.recoveryChecked) {
+        readBack.reset(new (std::nothrow) char[kChunk]);
+        if (!readBack) RaiseOutOfMemory(__FILE__, __LINE__);
+    }
     for (JoinSlice& slice : job_.set.slices) {
         if (*cancel_) return;
         FileStream in = Open(slice);
+        CopiedSliceCheck check(job_, ExtractFileName(slice.fileName));
         std::int64_t left = slice.size;
         do {
-            std::int64_t chunk = std::min(left, pace.Next());
+            std::int64_t chunk = std::min(left, readBack ? kChunk : pace.Next());
             auto start = std::chrono::steady_clock::now();
-            std::int64_t n = CopyFully(copier, in, out, chunk);
+            std::int64_t n = readBack ? CopyAndReadBack(in, out, readBack.get(), chunk)
+                                      : CopyFully(copier, in, out, chunk);
             pace.Done(n, std::chrono::steady_clock::now() - start);
             if (n < chunk) RaiseEndedEarly(slice);
+            if (readBack) check.Add(readBack.get(), static_cast<std::size_t>(n));
             left -= n;
             slice.lastChunk = static_cast<std::int32_t>(n);
             Notify(slice, jpChunkDone);
         } while (left > 0 && !*cancel_);
-        if (left == 0) Notify(slice, jpSliceDone);
+        if (left != 0) continue;
+        if (!check.Ok()) RaiseChangedSlice(slice);
+        Notify(slice, jpSliceDone);
     }
 }
 
 void JoinRun::ReadChecked(JoinSlice& slice, StreamHasher& hasher, FileStream* out) {
     FileStream in = Open(slice);
+    CopiedSliceCheck check(job_, ExtractFileName(slice.fileName));
     std::int64_t left = slice.size;
     do {
         std::int64_t chunk = std::min(left, kChunk);
         char* buffer = hasher.NextBuffer();
         std::int64_t n = out ? CopyAndReadBack(in, *out, buffer, chunk) : in.Read(buffer, chunk);
         if (n < chunk) RaiseEndedEarly(slice);
+        if (out) check.Add(buffer, static_cast<std::size_t>(n));
+        if (out && left == n && !check.Ok()) RaiseChangedSlice(slice);
         left -= n;
         hasher.Submit(static_cast<std::size_t>(n), left == 0);
         slice.lastChunk = static_cast<std::int32_t>(n);
@@ -197,17 +216,8 @@ void JoinRun::CopyChecked(FileStream* out) {
         job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
 }
 
-// No more open than the most private slice: what was private in the set stays so once joined.
-mode_t JoinedFileMode(const SliceSet& set) {
-    mode_t mode = 0666;
-    struct stat st {};
-    for (const JoinSlice& slice : set.slices)
-        if (::stat(slice.fileName.c_str(), &st) == 0) mode &= st.st_mode;
-    return mode;
-}
-
 void JoinRun::Join() {
-    PublishFile temp(job_.outputPath, JoinedFileMode(job_.set));
+    PublishFile temp(job_.outputPath, SliceSetMode(job_.set));
     if (!job_.set.checksumPath.empty())
         CopyChecked(&temp.Stream());
     else

@@ -90,7 +90,7 @@ void Par2Reader::AddSource(const ByteSource& source) {
 
 void Par2Reader::Take(Par2ScannedPacket& packet, const std::string& source) {
     Bucket& bucket = buckets_[packet.setId];
-    bucket.sources.insert(source);
+    if (bucket.sources.insert(source).second) bucket.sourceOrder.push_back(source);
     const Par2Id& type = packet.type;
     if (packet.IsRecovery()) {
         bucket.recovery.push_back({packet.exponent, source, packet.offset, packet.length});
@@ -98,8 +98,12 @@ void Par2Reader::Take(Par2ScannedPacket& packet, const std::string& source) {
         if (!bucket.main) mainOrder_.push_back(packet.setId);
         if (!bucket.main) bucket.main = std::move(packet.body);
     } else if ((type == kPar2FileDescType || type == kPar2IfscType) && packet.body.size() >= 16) {
-        auto& packets = type == kPar2FileDescType ? bucket.descriptions : bucket.checksums;
-        packets.emplace(IdAt(packet.body, 0), std::move(packet.body));
+        auto& variants = (type == kPar2FileDescType ? bucket.descriptions
+                                                    : bucket.checksums)[IdAt(packet.body, 0)];
+        auto same = std::find_if(variants.begin(), variants.end(),
+                                 [&](const Variant& v) { return v.body == packet.body; });
+        if (same == variants.end()) same = variants.insert(variants.end(), {packet.body, {}});
+        same->sources.insert(source);
     }
 }
 
@@ -119,19 +123,55 @@ void Par2Reader::WarnOtherSets(const Par2Id& chosen) {
     }
 }
 
-bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids) {
+namespace {
+
+// The body a version holds for a file: the one its sources hold, or the only one there is.
+const std::vector<std::uint8_t>* VersionBody(const std::vector<Par2Reader::Variant>* variants,
+                                             const std::set<std::string>& version) {
+    if (!variants) return nullptr;
+    for (const Par2Reader::Variant& variant : *variants)
+        for (const std::string& source : variant.sources)
+            if (version.count(source)) return &variant.body;
+    return variants->size() == 1 ? &variants->front().body : nullptr;
+}
+
+const std::vector<Par2Reader::Variant>* Find(const Par2Reader::Variants& all, const Par2Id& id) {
+    auto it = all.find(id);
+    return it == all.end() ? nullptr : &it->second;
+}
+
+// Whether source holds another body than the version's sources for any file.
+bool Disagrees(const Par2Reader::Variants& all, const std::string& source,
+               const std::set<std::string>& version) {
+    for (const auto& [id, variants] : all) {
+        const Par2Reader::Variant* theirs = nullptr;
+        const Par2Reader::Variant* mine = nullptr;
+        for (const Par2Reader::Variant& variant : variants) {
+            if (variant.sources.count(source)) mine = &variant;
+            for (const std::string& s : variant.sources)
+                if (version.count(s)) theirs = &variant;
+        }
+        if (mine && theirs && mine != theirs) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids,
+                           const std::set<std::string>& version) {
     std::uint64_t blocks = 0;
     for (const Par2Id& id : ids) {
         Par2FileEntry file;
         file.id = id;
-        auto desc = bucket.descriptions.find(id);
-        if (desc == bucket.descriptions.end() || !ParseDescription(desc->second, file)) {
+        const std::vector<std::uint8_t>* desc = VersionBody(Find(bucket.descriptions, id), version);
+        if (!desc || !ParseDescription(*desc, file)) {
             warnings_.push_back("The recovery files lack the description of a file of the set.");
             return false;
         }
-        auto sums = bucket.checksums.find(id);
-        if (sums != bucket.checksums.end())
-            ParseChecksums(sums->second, set.BlockCount(file), file);
+        if (const std::vector<std::uint8_t>* sums =
+                VersionBody(Find(bucket.checksums, id), version))
+            ParseChecksums(*sums, set.BlockCount(file), file);
         blocks += set.BlockCount(file);
         set.files.push_back(std::move(file));
         if (blocks > kPar2MaxInputBlocks) {
@@ -143,9 +183,11 @@ bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::ve
 }
 
 // Recovery data must be one block long, with an exponent the format allows.
-void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket) {
+void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket,
+                              const std::set<std::string>& version) {
     std::size_t wrong = 0;
     for (const Par2RecoveryBlock& block : bucket.recovery) {
+        if (!version.count(block.path)) continue;
         if (block.packetLength - 68 == set.blockSize && block.exponent <= kPar2MaxExponent)
             set.recovery.push_back(block);
         else
@@ -157,20 +199,47 @@ void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket) {
 }
 
 std::optional<Par2ReadSet> Par2Reader::Finish() {
+    std::vector<Par2ReadSet> versions = FinishVersions();
+    if (versions.empty()) return std::nullopt;
+    return std::move(versions.front());
+}
+
+std::vector<Par2ReadSet> Par2Reader::FinishVersions() {
     for (const Par2Id& id : mainOrder_) {
         const Bucket& bucket = buckets_[id];
         std::optional<MainPacket> main = ParseMain(*bucket.main);
         if (!main) continue;
         WarnOtherSets(id);
-        Par2ReadSet set;
-        set.setId = id;
-        set.blockSize = main->blockSize;
-        if (!FillFiles(set, bucket, main->ids)) return std::nullopt;
-        FillRecovery(set, bucket);
-        return set;
+        // Each source joins the first version it agrees with.
+        std::vector<std::set<std::string>> groups;
+        for (const std::string& source : bucket.sourceOrder) {
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) {
+                return !Disagrees(bucket.descriptions, source, g) &&
+                       !Disagrees(bucket.checksums, source, g);
+            });
+            if (group == groups.end()) group = groups.insert(groups.end(), std::set<std::string>{});
+            group->insert(source);
+        }
+        if (groups.size() > 1)
+            warnings_.push_back("The recovery files describe the set's files in " +
+                                std::to_string(groups.size()) +
+                                " different ways; they are not mixed.");
+        std::vector<Par2ReadSet> versions;
+        for (const std::set<std::string>& group : groups) {
+            Par2ReadSet set;
+            set.setId = id;
+            set.blockSize = main->blockSize;
+            if (!FillFiles(set, bucket, main->ids, group)) {
+                if (versions.empty() && groups.size() == 1) return {};
+                continue;
+            }
+            FillRecovery(set, bucket, group);
+            versions.push_back(std::move(set));
+        }
+        return versions;
     }
     warnings_.push_back("The recovery files hold no usable main packet.");
-    return std::nullopt;
+    return {};
 }
 
 } // namespace parvex
