@@ -1,5 +1,6 @@
 #include "JoinReport.h"
 #include "JoinTestUtil.h"
+#include "Par2Check.h"
 #include "Par2TestSet.h"
 #include "PublishFile.h"
 #include "SysUtils.h"
@@ -161,6 +162,9 @@ TEST_F(Par2RepairLimits, AWholeSetJoinsWithoutRebuilding) {
     std::vector<std::string> header = JoinReportHeaderLines(job);
     EXPECT_NE(std::find(header.begin(), header.end(), " Recovery files: part.par2 and 1 other"),
               header.end());
+    EXPECT_NE(std::find(header.begin(), header.end(),
+                        " Checksum file: none, the recovery files check the slices"),
+              header.end());
     EXPECT_EQ(JoinSliceLine(job.set.slices[0]), "        part.001        40,000       OK");
     EXPECT_TRUE(job.rebuiltFiles.empty());
     EXPECT_EQ(JoinClosingLines(job).back(),
@@ -214,6 +218,10 @@ struct CraftedCase {
     bool verify = false;
     // Called as the join starts to copy the slice of this number, 0 for none.
     int onCopy = 0;
+    // The slices' mode before the join (0: as made), which rebuilt ones must not exceed.
+    mode_t mode = 0;
+    // The report's last line, "" for not looked at.
+    std::string closing{};
 };
 
 void PrintTo(const CraftedCase& c, std::ostream* os) {
@@ -370,6 +378,36 @@ std::vector<CraftedCase> CraftedCases() {
          "The slice \"DIR/part.001\" is missing.",
          "The recovery files do not describe the slices of this set; they are not used.",
          true},
+        {"PrivateSlicesStayPrivate",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(0, 1);
+             s.Lose(2);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         0,
+         0600},
+        {"OneBlockLost",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             RunOk(Par2In(s, "-s40000 -c0 part.par2 part.001 part.002 part.003"));
+             s.Lose(2);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         true,
+         0,
+         0,
+         "The recovery files cannot rebuild what is lost: 1 block is lost, 0 recovery blocks "
+         "are there."},
         {"SliceChangedWhileCopied",
          {kBig, kBig, 100},
          [](const Par2TestSet& s) {
@@ -430,6 +468,9 @@ TEST_P(Par2Crafted, JoinsTheSlicesOrFailsAndKeepsEveryGoodSlice) {
     std::map<std::string, std::string> intact;
     for (const std::string& slice : set.slices)
         if (Exists(slice)) intact[slice] = ReadFile(slice);
+    if (c.mode)
+        for (const std::string& slice : set.slices)
+            if (Exists(slice)) ::chmod(slice.c_str(), c.mode);
     auto before = Snapshot(dir.path());
     if (c.onCopy) changer.name = set.Slice(c.onCopy);
     job.notifyWindow = &changer;
@@ -454,8 +495,69 @@ TEST_P(Par2Crafted, JoinsTheSlicesOrFailsAndKeepsEveryGoodSlice) {
         return;
     }
     ASSERT_EQ(error, "");
+    if (!c.closing.empty()) {
+        EXPECT_EQ(JoinClosingLines(job).back(), c.closing);
+    }
+    if (c.verify) return;
     EXPECT_EQ(ReadFile(dir / c.output), expected);
     EXPECT_EQ(SlicesOnDisk(set), expected);
+    for (const std::string& slice : set.slices) {
+        struct stat st {};
+        ASSERT_EQ(::stat(slice.c_str(), &st), 0);
+        if (c.mode) {
+            EXPECT_EQ(st.st_mode & 0777, c.mode) << slice;
+        }
+    }
+}
+
+// A rebuild that is not written back writes nothing beside the set: the set may lie on a
+// medium that cannot be written.
+TEST_F(Par2RepairLimits, ASetOnReadOnlyMediaIsRebuiltBesideTheJoinedFile) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    std::filesystem::create_directory(dir / "set");
+    std::filesystem::create_directory(dir / "ro");
+    Par2TestSet set(dir / "set", {kBig, kBig, 100});
+    set.CreatePar2(0, 1);
+    set.Lose(2);
+    std::string ro = dir / "ro";
+    if (std::system(("mount --bind '" + set.folder + "' '" + ro + "' 2>/dev/null && mount -o " +
+                     "remount,bind,ro '" + ro + "' 2>/dev/null")
+                        .c_str()) != 0) {
+        std::system(("umount '" + ro + "' 2>/dev/null").c_str());
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    }
+    job.setFile = ro + "/part.par2";
+    job.outputPath = dir / "out.bin";
+    std::string error = RunJoinJob(job, host);
+    std::system(("umount '" + ro + "'").c_str());
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
+    EXPECT_EQ(job.rebuiltFiles, std::vector<std::string>{"part.002"});
+}
+
+// A file of the set that is there but cannot be read is not missing.
+TEST(Par2CheckFiles, AFileThatCannotBeReadIsToldFromAMissingOne) {
+    TempDir dir;
+    WriteFile(dir / "part.001", "abcd");
+    std::filesystem::create_directory(dir / "part.002");
+    Par2ReadSet set;
+    set.blockSize = 4;
+    for (const char* name : {"part.001", "part.002", "part.003"}) {
+        Par2FileEntry& file = set.files.emplace_back();
+        file.name = name;
+        file.length = 4;
+        file.md5 = Md5::Of("abcd", 4);
+    }
+    auto checks = CheckPar2Files(set, dir.path(), [](std::int64_t) { return true; });
+    ASSERT_TRUE(checks);
+    EXPECT_TRUE((*checks)[0].Whole());
+    EXPECT_TRUE((*checks)[1].unreadable);
+    EXPECT_FALSE((*checks)[2].unreadable);
+    JoinSlice slice;
+    slice.fileName = dir / "part.002";
+    slice.size = 4;
+    slice.check = SliceCheck::Unreadable;
+    EXPECT_EQ(JoinSliceLine(slice), "        part.002             4 unreadable");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, Par2Crafted, ::testing::ValuesIn(CraftedCases()),
