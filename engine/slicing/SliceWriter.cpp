@@ -142,6 +142,7 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
     }
     CheckTargetsBeforeWriting(job, source->Stat());
     CheckExtrasBeforeWriting(job, source->Stat(), options);
+    RemoveStaleSetFiles(job);
     ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
     std::optional<SliceExtras> extras;
     try {

@@ -5,10 +5,13 @@
 #include "FileStream.h"
 #include "FolderCase.h"
 #include "FolderEntries.h"
+#include "SliceRecovery.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -153,6 +156,45 @@ bool RecordTargets(SliceJob& job) {
         anyExists = anyExists || st;
     }
     return anyExists;
+}
+
+bool RecordStaleSetFiles(SliceJob& job, const std::vector<std::string>& written) {
+    job.staleSetFiles.clear();
+    // One slice keeps the name as entered and has no set files.
+    if (!job.targets || !job.targets->next || job.batchPath.size() < 4) return false;
+    const std::string base = job.batchPath.substr(0, job.batchPath.size() - 4);
+    const std::string name = ExtractFileName(base);
+    std::vector<std::string> names;
+    for (const char* extension : {".bat", ".sh", ".sha256", ".par2"})
+        names.push_back(name + extension);
+    const std::string folder = ExtractFilePath(base);
+    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string found = entry->d_name;
+            if (found != name + ".par2" && Par2SetName(found) == name) names.push_back(found);
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& file : names) {
+        std::string path = folder + file;
+        struct stat st {};
+        if (std::find(written.begin(), written.end(), path) != written.end() ||
+            ::lstat(path.c_str(), &st) != 0)
+            continue;
+        job.staleSetFiles.emplace_back(path, ExpectedFile::Existing(FileIdOf(st)));
+    }
+    return !job.staleSetFiles.empty();
+}
+
+void RemoveStaleSetFiles(SliceJob& job) {
+    for (const auto& [path, found] : job.staleSetFiles) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (FileIdOf(st) != found.id) RaiseChanged(idCreateBatchFailed, path);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            RaiseJobError(idCreateBatchFailed, SystemDetail(path, errno));
+    }
+    job.staleSetFiles.clear();
 }
 
 void CheckTargetsBeforeWriting(SliceJob& job, const struct stat& source) {
