@@ -117,7 +117,9 @@ void Repair::ReportLosses() {
         SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpSliceDone,
                     reinterpret_cast<std::intptr_t>(&slice));
         host_.ProcessMessages();
-        if (slice.check != SliceCheck::Ok) ++job_.damagedSlices;
+        // A slice the recovery set leaves out (par2 leaves out empty files) is not checked.
+        if (slice.check != SliceCheck::Ok && slice.check != SliceCheck::NotChecked)
+            ++job_.damagedSlices;
     }
 }
 

@@ -39,6 +39,8 @@ std::vector<RepairCase> RepairCases() {
         {"UnequalByCount", {10001, 10001, 10000, 10000}, 0, 2, {1, 4}, {}, true},
         {"SmallBlocksLost", {kBig, kBig, kBig, 9000}, 1028, 45, {2}, {}, false},
         {"SmallBlocksDamaged", {kBig, kBig, kBig, 9000}, 1028, 3, {}, {1, 4}, true},
+        // par2 leaves empty files out of its sets.
+        {"EmptySliceLeftOut", {kBig, kBig, kBig, 0}, 0, 1, {2}, {}, true},
     };
 }
 
