@@ -143,7 +143,9 @@ void JoinRun::CopyPlain(FileStream& out) {
         readBack.reset(new (std::nothrow) char[kChunk]);
         if (!readBack) RaiseOutOfMemory(__FILE__, __LINE__);
     }
-    for (JoinSlice& slice : job_.set.slices) {
+    std::int64_t sliceStart = 0;
+    for (std::size_t i = 0; i < job_.set.slices.size(); ++i) {
+        JoinSlice& slice = job_.set.slices[i];
         if (*cancel_) return;
         FileStream in = Open(slice);
         CopiedSliceCheck check(job_, ExtractFileName(slice.fileName));
@@ -161,7 +163,19 @@ void JoinRun::CopyPlain(FileStream& out) {
             Notify(slice, jpChunkDone);
         } while (left > 0 && !*cancel_);
         if (left != 0) continue;
-        if (!check.Ok()) RaiseChangedSlice(slice);
+        if (!check.Ok()) {
+            if (!job_.checkWhileCopying) RaiseChangedSlice(slice);
+            // Found damaged on its one read: the slice's bytes leave the joined file again,
+            // the set is checked and rebuilt, and the copy goes on with the rebuilt slice.
+            if (::ftruncate(out.Handle(), static_cast<off_t>(sliceStart)) != 0)
+                throw FileError(FileError::Op::Write, FileError::Reason::System, errno, out.Path());
+            out.Seek(sliceStart);
+            if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;
+            --i;
+            continue;
+        }
+        if (job_.checkWhileCopying && check.Listed()) slice.check = SliceCheck::Ok;
+        sliceStart += slice.size;
         Notify(slice, jpSliceDone);
     }
 }

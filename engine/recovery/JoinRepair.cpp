@@ -258,11 +258,35 @@ bool ChooseVersion(JoinJob& job, const volatile bool* cancel, Host& host) {
 
 } // namespace
 
-RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
-    if (!job.set.recovery) return RepairStep::Continue;
+bool CheckWhileCopying(const JoinJob& job) {
+    if (!job.set.recovery || job.verifyOnly || !job.set.checksumPath.empty() ||
+        !job.set.recoveryVersions.empty())
+        return false;
+    for (const JoinSlice& slice : job.set.slices) {
+        const std::string name = ExtractFileName(slice.fileName);
+        for (const Par2FileEntry& file : job.set.recovery->files)
+            if (file.name == name &&
+                (slice.missing || slice.size != static_cast<std::int64_t>(file.length)))
+                return false;
+    }
+    return true;
+}
+
+RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    job.checkWhileCopying = false;
     if (!job.set.recoveryVersions.empty() && !ChooseVersion(job, cancelFlag, host))
         return RepairStep::Canceled;
     return Repair(job, cancelFlag, host).Run();
+}
+
+RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    if (!job.set.recovery) return RepairStep::Continue;
+    job.checkWhileCopying = CheckWhileCopying(job);
+    if (job.checkWhileCopying) {
+        job.recoveryChecked = true;
+        return RepairStep::Continue;
+    }
+    return CheckAndRebuildNow(job, cancelFlag, host);
 }
 
 CopiedSliceCheck::CopiedSliceCheck(const JoinJob& job, const std::string& sliceName) {
@@ -300,6 +324,10 @@ void CopiedSliceCheck::Add(const char* data, std::size_t size) {
     }
 }
 
+bool CopiedSliceCheck::Listed() const {
+    return entry_ != nullptr;
+}
+
 bool CopiedSliceCheck::Ok() {
     if (!entry_) return true;
     if (done_ != entry_->length) return false;
@@ -309,7 +337,7 @@ bool CopiedSliceCheck::Ok() {
 }
 
 std::int64_t RecoveryCheckBytes(const JoinJob& job) {
-    if (!job.set.recovery) return 0;
+    if (!job.set.recovery || CheckWhileCopying(job)) return 0;
     // Each version is checked once to choose one, and the one chosen once more.
     const std::int64_t passes = static_cast<std::int64_t>(job.set.recoveryVersions.size()) + 1;
     return passes * Par2CheckBytes(*job.set.recovery, ExtractFilePath(job.set.base));

@@ -24,6 +24,14 @@ enum class RepairStep { Continue, Done, Canceled };
 // them, and nothing is written.
 RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host);
 
+// Whether a join can leave that step's check to its copy (job.checkWhileCopying): every
+// slice is there at the length the set gives, only the recovery data checks the slices, and
+// it describes them one way.
+bool CheckWhileCopying(const JoinJob& job);
+
+// The step's check and rebuild after all, once the copy found a slice damaged.
+RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Host& host);
+
 // Checks a slice's bytes against the recovery set's hashes as the join copies them, so that
 // what was checked is what the joined file holds: a slice that changed since the first
 // step, or a medium that returns other bytes on a second read, is caught. A slice the set
@@ -34,6 +42,7 @@ class CopiedSliceCheck {
     void Add(const char* data, std::size_t size);
     // After the slice's last byte: whether every block matched.
     bool Ok();
+    bool Listed() const;
 
   private:
     void EndBlock();

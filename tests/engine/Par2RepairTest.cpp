@@ -41,6 +41,8 @@ std::vector<RepairCase> RepairCases() {
         {"SmallBlocksDamaged", {kBig, kBig, kBig, 9000}, 1028, 3, {}, {1, 4}, true},
         // par2 leaves empty files out of its sets.
         {"EmptySliceLeftOut", {kBig, kBig, kBig, 0}, 0, 1, {2}, {}, true},
+        // No checksum file and nothing lost: found only by the copy's check.
+        {"DamagedFoundWhileCopied", {kBig, kBig, kBig, kBig}, 0, 1, {}, {3}, false},
     };
 }
 
@@ -410,10 +412,26 @@ std::vector<CraftedCase> CraftedCases() {
          0,
          "The recovery files cannot rebuild what is lost: 1 block is lost, 0 recovery blocks "
          "are there."},
+        // Read once, a slice found damaged as it is copied is rebuilt before the copy goes on.
+        {"SliceChangedWhileCopiedIsRebuilt",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(0, 1);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         2},
+        // Once checked before the copy (another slice was lost), it must still be what the
+        // check found.
         {"SliceChangedWhileCopied",
          {kBig, kBig, 100},
          [](const Par2TestSet& s) {
              s.CreatePar2(0, 1);
+             s.Lose(3);
              return std::string();
          },
          "part.par2",
