@@ -53,7 +53,7 @@ std::intptr_t SliceProgress::HandleMessage(std::uint32_t msg, std::intptr_t wPar
                                            std::intptr_t lParam) {
     if (msg != WM_SLICE_PROGRESS || lParam == 0) return 0;
     const auto& target = *reinterpret_cast<const SliceTarget*>(lParam);
-    // As in the window: the first message of a slice is not 0, the later ones are.
+    // As in the window: an empty slice announces itself with 0 and so gets no report line.
     if (wParam > 0)
         terminal_.ReportLine(SliceReportLine(target));
     else {

@@ -89,9 +89,7 @@ std::int64_t CopySlice(SliceJob& job, SliceTarget& target, FileStream& source, W
     copier.SeekSource(source, target.start);
     std::int64_t written = 0;
     std::int64_t chunk = std::min(target.size, kCopyBufferSize);
-    // A non-zero first message announces the slice for its report line; an empty slice is
-    // a file of the set all the same, and the report lists what the header counts.
-    Notify(job, target, std::max<std::int64_t>(chunk, 1), host);
+    Notify(job, target, chunk, host);
     do {
         std::int64_t n = copier.Copy(source, slice, chunk);
         written += n;
