@@ -148,5 +148,20 @@ TEST(SliceToolRecovery, WritesTheSetOrRefusesBeforeWriting) {
     EXPECT_FALSE(Exists(other / "part.001"));
 }
 
+// Fewer bytes than slices: the recovery files leave the empty slices out, as PAR2 has it,
+// so that par2 reads the set and rebuilds what is lost.
+TEST(SliceToolRecovery, EmptySlicesAreLeftOutOfTheRecoverySet) {
+    TempDir dir;
+    WriteFile(dir / "src.bin", "abc");
+    ToolResult r = RunTool({"--count", "5", "--recovery", "2", dir / "src.bin", dir / "s"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (std::system("command -v par2 >/dev/null 2>&1") == 0) {
+        std::remove((dir / "s.002").c_str());
+        const std::string repair = "cd '" + dir.path() + "' && par2 repair -q -q s.par2 >/dev/null";
+        EXPECT_EQ(std::system(repair.c_str()), 0);
+        EXPECT_EQ(ReadFile(dir / "s.002"), "b");
+    }
+}
+
 } // namespace
 } // namespace parvex::test
