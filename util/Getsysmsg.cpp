@@ -2,10 +2,12 @@
 
 #include "Host.h"
 #include "Processes.h"
+#include "ShellFolders.h"
 #include "SysUtils.h"
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 namespace parvex {
@@ -85,6 +87,8 @@ std::string ReadUserDir(std::string_view key) {
 std::string GetShellFolder(const char* name) {
     if (!name) return {};
     try {
+        if (std::optional<std::string> known = SystemShellFolder(name))
+            return known->size() > kMaxFolder ? std::string{} : *known;
         for (const auto& folder : kShellFolders)
             if (folder.shellName == name) return ReadUserDir(folder.userDirsKey);
     } catch (...) {
@@ -113,7 +117,7 @@ char* GetSystemMessage(int code, char* buffer, std::size_t size) {
 
 void ShellOpen(const char* target, Host& host) {
     try {
-        int error = StartDetached("xdg-open", target ? target : "");
+        int error = OpenWithUserProgram(target ? target : "");
         if (error == 0) return;
         char text[512];
         GetSystemMessage(error, text, sizeof text);
