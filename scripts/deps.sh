@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those missing.
+# With --windows, only those of the Windows tree (scripts/build-win.sh).
 set -euo pipefail
 
 # The shells run the join script in every POSIX shell Debian ships (mksh brings lksh too);
@@ -16,6 +17,15 @@ packages=(build-essential cmake g++ libgtest-dev libgmock-dev
           dash busybox zsh mksh posh yash ksh93u+m perl
           libgf-complete-dev zlib1g-dev par2 clang libclang-rt-14-dev
           exfat-fuse exfatprogs dosfstools)
+# The Windows tree: MinGW-w64 with posix threads, its zlib, Wine to run the programs and
+# their tests, and GoogleTest's sources to cross-build it.
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+                  wine wine64 googletest cmake)
+if [ "${1:-}" = --windows ]; then
+  packages=("${windows_packages[@]}")
+else
+  packages+=("${windows_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
