@@ -51,6 +51,11 @@ long FileLookup::NameMax(const std::string& /*folder*/) const {
 int FileLookup::WriteAccess(const std::string& path) const {
     std::optional<std::wstring> wide = win::WidePath(path);
     if (!wide) return win::CodeOf(ERROR_NO_UNICODE_TRANSLATION);
+    // The attribute is asked first, as FileStream::Create does, for Wine run by root.
+    DWORD attributes = ::GetFileAttributesW(wide->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return EACCES;
     // Opened as a slice would be: a file another program holds open for writing is a sharing
     // violation here already, before anything is written.
     HANDLE handle = ::CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,

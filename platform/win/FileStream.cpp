@@ -155,6 +155,9 @@ FileStream FileStream::Create(const std::string& path, const ExpectedFile& expec
     FileError::Reason refusal = FileError::Reason::System;
     int code = win::InfoOfHandle(handle, info);
     if (code == 0) refusal = Refusal(info, expected, mustDiffer);
+    // A read-only file is never written: Windows refuses the open itself, but Wine run by
+    // root opens it and would truncate it.
+    if (code == 0 && refusal == FileError::Reason::System && (info.mode & 0222) == 0) code = EACCES;
     if (code == 0 && refusal == FileError::Reason::System && info.size != 0)
         code = SetLength(handle, 0);
     if (code != 0 || refusal != FileError::Reason::System) {

@@ -47,8 +47,9 @@ void Link(const std::string& target, const std::string& at) {
     std::error_code ec;
     std::filesystem::create_symlink(target, at, ec);
 #ifdef _WIN32
-    // Making a link takes a privilege (or developer mode) that a Windows user may lack.
-    if (ec && ec.value() == 1314) GTEST_SKIP() << "this user may not make symbolic links";
+    // Making a link takes a privilege (or developer mode) that a Windows user may lack, and a
+    // file system (FAT) or Wine may have no links at all.
+    if (ec) GTEST_SKIP() << "no symbolic link can be made here: " << ec.message();
 #endif
     ASSERT_FALSE(ec) << ec.message();
 }

@@ -72,14 +72,14 @@ TEST(WindowsFiles, EveryByteSurvivesWritingAndReading) {
 TEST(WindowsFiles, OffsetsPastFourGiB) {
     TempDir dir;
     constexpr std::int64_t kFar = (std::int64_t{1} << 32) + 12345;
-    FileStream out = FileStream::Create(dir / "big");
-    HANDLE handle = ::CreateFileW(Wide(dir / "big").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+    // Made sparse first, so that the test needs no disk space of that size.
+    HANDLE handle = ::CreateFileW(Wide(dir / "big").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     DWORD ignored = 0;
     ::DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
     ::CloseHandle(handle);
+    FileStream out = FileStream::Create(dir / "big");
     out.WriteAt(kFar, "tail", 4);
     out.Seek(kFar - 2);
     out.Write("ab", 2);
@@ -207,6 +207,7 @@ TEST(WindowsFiles, ReadOnlyFiles) {
     FileInfo info;
     ASSERT_EQ(EntryInfo(dir / "ro", info), 0);
     EXPECT_EQ(info.mode & 0222, 0u);
+    EXPECT_EQ(Lookup().WriteAccess(dir / "ro"), EACCES);
     try {
         FileStream::Create(dir / "ro");
         ADD_FAILURE() << "a read-only file was opened for writing";
@@ -267,14 +268,26 @@ TEST(WindowsPublish, DestroyedUncommittedLeavesNothing) {
 // whose writer lives, or whose lock is held, stays.
 TEST(WindowsPublish, AbandonedTemporariesAreCleared) {
     TempDir dir;
-    // Process ids are multiples of four; this one is no process.
-    const std::string gone = dir / ".parvex-4294967292-0badcafe.tmp";
+    // Windows gives out process ids in multiples of four: this one is no process.
+    const std::string gone = dir / ".parvex-999999997-0badcafe.tmp";
     const std::string ours = TemporaryName(dir.path() + "\\");
     WriteFile(gone, "left over");
     WriteFile(ours, "being written");
-    PublishFile held(dir / "held", 0666);
     EXPECT_EQ(ClearAbandonedTemporaries(dir.path() + "\\"), 1);
     EXPECT_FALSE(Exists(gone));
+    EXPECT_TRUE(Exists(ours));
+    WriteFile(gone, "left over");
+    PublishFile held(dir / "held", 0666);
+    EXPECT_FALSE(Exists(gone));
+    // A writer whose process is gone but whose file is still open (a handle inherited by
+    // a child) may still be at work.
+    WriteFile(gone, "still open");
+    HANDLE open = ::CreateFileW(Wide(gone).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ClearAbandonedTemporaries(dir.path() + "\\"), 0);
+    ::CloseHandle(open);
+    EXPECT_TRUE(Exists(gone));
     EXPECT_TRUE(Exists(ours));
     EXPECT_TRUE(Exists(held.TempPath()));
 }
