@@ -36,9 +36,8 @@ bool ProcessGone(std::int64_t pid) {
     if (pid <= 0 || pid > 0xFFFFFFFFLL) return false;
     HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
                                    static_cast<DWORD>(pid));
-    // Windows says ERROR_INVALID_PARAMETER for an id no process has, Wine may say otherwise;
-    // only a denied open tells of a process that is there.
-    if (!process) return ::GetLastError() != ERROR_ACCESS_DENIED;
+    // ERROR_INVALID_PARAMETER is the system's word for an id no process has.
+    if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;
     // A process that has ended but whose handle someone still holds is gone too.
     bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     ::CloseHandle(process);
