@@ -9,6 +9,7 @@
 #include "PublishFile.h"
 #include "PublishTemp.h"
 #include "SettingsStore.h"
+#include "Signals.h"
 #include "SysUtils.h"
 #include "VolumeInfo.h"
 
@@ -397,6 +398,18 @@ TEST(WindowsSettings, RegistryValuesRoundTrip) {
     EXPECT_FALSE(store.OpenKey("../escape", true));
     store.CloseKey();
     ::RegDeleteTreeW(HKEY_CURRENT_USER, Wide("Software\\Parvex tests").c_str());
+}
+
+// Ctrl+Break reaches the same cancel request as SIGINT on Linux; the handler runs on a
+// thread of the system's, so the test waits for it.
+TEST(WindowsCancel, CtrlBreakIsACancelRequest) {
+    WatchCancelRequests();
+    EXPECT_FALSE(CancelRequested());
+    if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
+        GTEST_SKIP() << "no console to send Ctrl+Break in: error " << ::GetLastError();
+    for (int wait = 0; wait < 1000 && !CancelRequested(); ++wait)
+        ::Sleep(10);
+    EXPECT_TRUE(CancelRequested());
 }
 
 } // namespace
