@@ -38,8 +38,8 @@ int WriteBytes(HANDLE handle, const char* data, std::int64_t count) {
 } // namespace
 
 bool EnsureStandardStreams() {
-    // The console shows the program's UTF-8 as it is; output to a file or a pipe is bytes.
-    ::SetConsoleOutputCP(CP_UTF8);
+    // The console's code page is left as the user set it: text for a console goes out as
+    // UTF-16 (WriteToStream), and output to a file or a pipe is the program's UTF-8 bytes.
     for (int stream = kStandardInput; stream <= kStandardError; ++stream) {
         HANDLE handle = ::GetStdHandle(kStandardHandles[stream]);
         if (handle && handle != INVALID_HANDLE_VALUE) continue;
