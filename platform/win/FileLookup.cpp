@@ -29,7 +29,7 @@ bool FileLookup::CaseFoldFlag(const std::string& folder) const {
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (win::OpenForFacts(folder, true, handle) != 0) return true;
     FILE_CASE_SENSITIVE_INFO sensitive{};
-    bool folded = !::GetFileInformationByHandleEx(handle, FileCaseSensitiveInfo, &sensitive,
+    bool folded = !::GetFileInformationByHandleEx(handle, win::kFileCaseSensitiveInfo, &sensitive,
                                                   sizeof sensitive) ||
                   !(sensitive.Flags & kCaseSensitiveFolder);
     ::CloseHandle(handle);

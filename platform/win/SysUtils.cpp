@@ -107,6 +107,22 @@ bool DeleteFile(const std::string& path) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    // The name goes at once even while the file is open (a slice being cleaned up after a
+    // failed write), as unlink does, so that the name can be made again straight away.
+    // Windows before 10 and file systems other than NTFS delete only on the last close.
+    HANDLE handle =
+        ::CreateFileW(wide->c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        FILE_DISPOSITION_INFO_EX dispose{};
+        dispose.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
+        bool deleted = ::SetFileInformationByHandle(handle, win::kFileDispositionInfoEx, &dispose,
+                                                    sizeof dispose) != 0;
+        DWORD error = ::GetLastError();
+        ::CloseHandle(handle);
+        if (deleted) return true;
+        ::SetLastError(error);
+    }
     return ::DeleteFileW(wide->c_str()) != 0;
 }
 

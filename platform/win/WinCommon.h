@@ -16,6 +16,11 @@
 
 namespace parvex::win {
 
+// MinGW's headers leave out the two "Ex" classes (their guard can never hold), which shifts
+// every later class by two: these are the system's own numbers.
+inline constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+inline constexpr auto kFileCaseSensitiveInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(23);
+
 // The error codes the program passes around are the <cerrno> numbers the engine compares
 // (ENOENT, EEXIST, EACCES, ...); a Windows error that has no such counterpart travels as
 // kSystemErrorBase plus its own number, so that its text still comes from the system.

@@ -43,6 +43,12 @@ std::wstring Wide(const std::string& text) {
     return out;
 }
 
+// Wine's ntdll has a function of its own that Windows' lacks.
+bool UnderWine() {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
 std::string ReadAll(const std::string& path) {
     FileStream in = FileStream::OpenRead(path);
     std::string bytes(static_cast<std::size_t>(in.Info().size), '\0');
@@ -223,6 +229,24 @@ TEST(WindowsFiles, ReadOnlyFiles) {
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
     ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A file deleted while it is still open (a slice cleaned up after a failed write) gives its
+// name up at once, so that a new file can take it.
+TEST(WindowsFiles, DeletedWhileOpenFreesTheName) {
+    TempDir dir;
+    FileStream open = FileStream::Create(dir / "slice");
+    open.Write("partial");
+    ASSERT_TRUE(DeleteFile(dir / "slice"));
+    if (UnderWine() && Exists(dir / "slice"))
+        GTEST_SKIP() << "Wine deletes an open file only at its last close, as Windows before 10 "
+                        "and FAT do; NTFS on Windows 10 lets the name go at once";
+    EXPECT_FALSE(Exists(dir / "slice"));
+    FileStream again = FileStream::Create(dir / "slice", ExpectedFile::Absent());
+    again.Write("whole");
+    again.Close();
+    open.Close();
+    EXPECT_EQ(ReadFile(dir / "slice"), "whole");
 }
 
 // Never replaces nothing; a name taken meanwhile is EEXIST and leaves no temporary.
