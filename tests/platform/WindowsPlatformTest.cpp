@@ -9,6 +9,7 @@
 #include "PublishFile.h"
 #include "PublishTemp.h"
 #include "SettingsStore.h"
+#include "ShellFolders.h"
 #include "Signals.h"
 #include "SysUtils.h"
 #include "VolumeInfo.h"
@@ -401,6 +402,16 @@ TEST(WindowsConsole, WritesBytesToAFile) {
     ::_close(fd);
     EXPECT_EQ(ReadFile(dir / "out"), "caf\xC3\xA9\n");
     EXPECT_TRUE(EnsureStandardStreams());
+}
+
+// The documents folder and its kin are the shell's known folders.
+TEST(WindowsShell, KnownFolders) {
+    EXPECT_FALSE(HomeFolder().empty());
+    EXPECT_FALSE(UserConfigFolder(HomeFolder()).empty());
+    std::optional<std::string> documents = SystemShellFolder("Personal");
+    ASSERT_TRUE(documents);
+    EXPECT_FALSE(documents->empty());
+    EXPECT_EQ(SystemShellFolder("No such folder"), std::string{});
 }
 
 // The settings are the designed registry value: binary, whole, under the user's own key.
