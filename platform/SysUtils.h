@@ -26,6 +26,8 @@ std::int64_t StrToInt64(const std::string& text);
 std::string ExtractFilePath(const std::string& path);
 // Everything after the last '/'.
 std::string ExtractFileName(const std::string& path);
+// name in folder, with a '/' between them unless folder is empty or ends in one.
+std::string InFolder(const std::string& folder, const std::string& name);
 // Where the extension of the last component begins (at its last dot), or npos when it has
 // none. A last component of "." or ".." names a folder and has no extension.
 std::size_t ExtensionStart(const std::string& path);

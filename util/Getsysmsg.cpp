@@ -1,7 +1,5 @@
 #include "Getsysmsg.h"
 
-#include "Host.h"
-#include "Processes.h"
 #include "ShellFolders.h"
 #include "SysUtils.h"
 
@@ -113,17 +111,6 @@ char* GetSystemMessage(int code, char* buffer, std::size_t size) {
     }
     SetLastSystemError(lastError);
     return buffer;
-}
-
-void ShellOpen(const char* target, Host& host) {
-    try {
-        int error = OpenWithUserProgram(target ? target : "");
-        if (error == 0) return;
-        char text[512];
-        GetSystemMessage(error, text, sizeof text);
-        host.MessageBox(text, "System Error", MsgButtons::Ok, MsgIcon::Error);
-    } catch (...) {
-    }
 }
 
 } // namespace parvex

@@ -1,7 +1,7 @@
 #include "JoinJob.h"
 
 #include "Host.h"
-#include "JoinErrors.h"
+#include "JobErrors.h"
 #include "JoinRepair.h"
 #include "SliceJob.h"
 #include "SysUtils.h"
@@ -11,11 +11,6 @@
 namespace parvex {
 
 namespace {
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
 
 std::string AskOutputName(Host& host) {
     std::string answer;

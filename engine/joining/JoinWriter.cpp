@@ -4,7 +4,7 @@
 #include "CopyPace.h"
 #include "FileStream.h"
 #include "Host.h"
-#include "JoinErrors.h"
+#include "JobErrors.h"
 #include "JoinRepair.h"
 #include "PublishFile.h"
 #include "SliceJob.h"

@@ -34,14 +34,18 @@ SplitTables MakeTables(std::uint16_t factor) {
     for (int j = 1; j < 16; ++j)
         powers[j] = TimesX(powers[j - 1]);
     SplitTables t{};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        std::uint16_t products[16];
+        products[0] = 0;
+        // Each entry is an earlier one plus one power: n's highest bit added to the rest.
+        for (int bit = 0; bit < 4; ++bit)
+            for (int n = 0; n < (1 << bit); ++n)
+                products[n | 1 << bit] = products[n] ^ powers[4 * i + bit];
         for (int n = 0; n < 16; ++n) {
-            std::uint16_t product = 0;
-            for (int k = 0; k < 4; ++k)
-                if (n & (1 << k)) product ^= powers[4 * i + k];
-            t.low[i][n] = static_cast<std::uint8_t>(product);
-            t.high[i][n] = static_cast<std::uint8_t>(product >> 8);
+            t.low[i][n] = static_cast<std::uint8_t>(products[n]);
+            t.high[i][n] = static_cast<std::uint8_t>(products[n] >> 8);
         }
+    }
     return t;
 }
 
@@ -88,47 +92,64 @@ void RegionScalarByBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t byt
 }
 
 #ifdef PARVEX_GF16_X86
-// 32 bytes (16 words) a round: the low and the high bytes are packed apart, each of their
+struct VectorTables {
+    __m128i low[4], high[4];
+};
+
+// 16 words from two vectors: the low and the high bytes are packed apart, each of their
 // nibbles indexes its table with pshufb, and the two result bytes are interleaved back.
-// Loads and stores are unaligned, so no region needs copying to match the other's offset.
-__attribute__((target("ssse3"))) std::size_t RegionSsse3(std::uint8_t* d, const std::uint8_t* s,
-                                                         std::size_t bytes, const SplitTables& t,
-                                                         bool add) {
+__attribute__((target("ssse3"), always_inline)) inline void
+Multiply16(const VectorTables& t, __m128i a, __m128i b, __m128i& w0, __m128i& w1) {
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i lowByte = _mm_set1_epi16(0x00FF);
-    __m128i low[4], high[4];
+    const __m128i lows = _mm_packus_epi16(_mm_and_si128(a, lowByte), _mm_and_si128(b, lowByte));
+    const __m128i highs = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+    const __m128i n0 = _mm_and_si128(lows, nibble);
+    const __m128i n1 = _mm_and_si128(_mm_srli_epi16(lows, 4), nibble);
+    const __m128i n2 = _mm_and_si128(highs, nibble);
+    const __m128i n3 = _mm_and_si128(_mm_srli_epi16(highs, 4), nibble);
+    const __m128i rl = _mm_xor_si128(
+        _mm_xor_si128(_mm_shuffle_epi8(t.low[0], n0), _mm_shuffle_epi8(t.low[1], n1)),
+        _mm_xor_si128(_mm_shuffle_epi8(t.low[2], n2), _mm_shuffle_epi8(t.low[3], n3)));
+    const __m128i rh = _mm_xor_si128(
+        _mm_xor_si128(_mm_shuffle_epi8(t.high[0], n0), _mm_shuffle_epi8(t.high[1], n1)),
+        _mm_xor_si128(_mm_shuffle_epi8(t.high[2], n2), _mm_shuffle_epi8(t.high[3], n3)));
+    w0 = _mm_unpacklo_epi8(rl, rh);
+    w1 = _mm_unpackhi_epi8(rl, rh);
+}
+
+__attribute__((target("ssse3"), always_inline)) inline void
+Block32(const VectorTables& t, std::uint8_t* d, const std::uint8_t* s, bool add) {
+    __m128i w0, w1;
+    Multiply16(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+               _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), w0, w1);
+    auto* out = reinterpret_cast<__m128i*>(d);
+    if (add) {
+        w0 = _mm_xor_si128(w0, _mm_loadu_si128(out));
+        w1 = _mm_xor_si128(w1, _mm_loadu_si128(out + 1));
+    }
+    _mm_storeu_si128(out, w0);
+    _mm_storeu_si128(out + 1, w1);
+}
+
+// 64 bytes a round, two blocks of 32 that do not wait on each other, then one block of 32.
+// Loads and stores are unaligned, so no region needs copying to match the other's offset;
+// each block is read before it is written, so dst may be src.
+__attribute__((target("ssse3"))) std::size_t RegionSsse3(std::uint8_t* d, const std::uint8_t* s,
+                                                         std::size_t bytes, const SplitTables& st,
+                                                         bool add) {
+    VectorTables t;
     for (int i = 0; i < 4; ++i) {
-        low[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.low[i]));
-        high[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.high[i]));
+        t.low[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.low[i]));
+        t.high[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.high[i]));
     }
     std::size_t done = 0;
-    for (; bytes - done >= 32; done += 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done + 16));
-        const __m128i lows = _mm_packus_epi16(_mm_and_si128(a, lowByte), _mm_and_si128(b, lowByte));
-        const __m128i highs = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-        const __m128i n[4] = {
-            _mm_and_si128(lows, nibble),
-            _mm_and_si128(_mm_srli_epi16(lows, 4), nibble),
-            _mm_and_si128(highs, nibble),
-            _mm_and_si128(_mm_srli_epi16(highs, 4), nibble),
-        };
-        __m128i rl = _mm_shuffle_epi8(low[0], n[0]);
-        __m128i rh = _mm_shuffle_epi8(high[0], n[0]);
-        for (int i = 1; i < 4; ++i) {
-            rl = _mm_xor_si128(rl, _mm_shuffle_epi8(low[i], n[i]));
-            rh = _mm_xor_si128(rh, _mm_shuffle_epi8(high[i], n[i]));
-        }
-        __m128i w0 = _mm_unpacklo_epi8(rl, rh);
-        __m128i w1 = _mm_unpackhi_epi8(rl, rh);
-        auto* out = reinterpret_cast<__m128i*>(d + done);
-        if (add) {
-            w0 = _mm_xor_si128(w0, _mm_loadu_si128(out));
-            w1 = _mm_xor_si128(w1, _mm_loadu_si128(out + 1));
-        }
-        _mm_storeu_si128(out, w0);
-        _mm_storeu_si128(out + 1, w1);
+    for (; bytes - done >= 64; done += 64) {
+        Block32(t, d + done, s + done, add);
+        Block32(t, d + done + 32, s + done + 32, add);
     }
+    for (; bytes - done >= 32; done += 32)
+        Block32(t, d + done, s + done, add);
     return done;
 }
 #endif

@@ -3,6 +3,8 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "Md5.h"
+#include "SysUtils.h"
+#include "ZeroPadding.h"
 
 #include <algorithm>
 
@@ -11,11 +13,6 @@ namespace parvex {
 namespace {
 
 constexpr std::int64_t kReadChunk = 1048576;
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
 
 // The MD5 of count bytes at offset, zero bytes standing in for what the file lacks up to
 // padTo, as the set hashes a short last block.
@@ -32,13 +29,8 @@ Md5::Digest HashRange(const ByteSource& source, std::int64_t offset, std::int64_
         done += n;
         stopped = !progress(n);
     }
-    std::fill(buffer.begin(), buffer.end(), 0);
-    for (std::int64_t pad = padTo - done; pad > 0;) {
-        std::int64_t n = std::min<std::int64_t>(pad, kReadChunk);
-        md5.Update(buffer.data(), static_cast<std::size_t>(n));
-        pad -= n;
-    }
-    return md5.Finish();
+    if (padTo > done) FeedZeros(md5, static_cast<std::uint64_t>(padTo - done));
+    return md5.FinishOrRaise();
 }
 
 void CheckBlocks(const Par2ReadSet& set, const Par2FileEntry& entry, const ByteSource& source,

@@ -125,7 +125,7 @@ std::vector<std::size_t> StripeDecoder::DamagedRecovery() {
         Md5::Digest expected{};
         std::int64_t at = block.packetOffset + static_cast<std::int64_t>(Par2HeaderOffset::kHash);
         sources_.Get(block.path).ReadAt(at, expected.data(), 16);
-        if (hashes_[r].Finish() != expected) damaged.push_back(solution_.used[r]);
+        if (hashes_[r].FinishOrRaise() != expected) damaged.push_back(solution_.used[r]);
     }
     return damaged;
 }

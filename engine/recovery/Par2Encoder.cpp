@@ -3,6 +3,7 @@
 #include "FileStream.h"
 #include "Gf16.h"
 #include "StreamHasher.h"
+#include "ZeroPadding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,24 +72,19 @@ class Par2Encoder::HashPart : public ChunkConsumer {
         if (index >= set_.Files()) RaiseMismatch();
         const Par2Input& input = set_.Input(index);
         // The set's file IDs were made from what the source held before the copy.
-        if (offset_ != input.length || first16k_.Finish() != input.md5First16k) RaiseMismatch();
+        if (offset_ != input.length || first16k_.FinishOrRaise() != input.md5First16k)
+            RaiseMismatch();
         Par2FileHashes h;
         if (offset_ == set_.BlockSize()) {
-            h.md5 = h.blockMd5 = file_.Finish();
+            h.md5 = h.blockMd5 = file_.FinishOrRaise();
         } else {
             Md5 block = file_.Clone();
-            h.md5 = file_.Finish();
+            h.md5 = file_.FinishOrRaise();
             FeedZeros(block, set_.BlockSize() - offset_);
-            h.blockMd5 = block.Finish();
+            h.blockMd5 = block.FinishOrRaise();
         }
         hashes_.push_back(h);
         offset_ = 0;
-    }
-
-    static void FeedZeros(Md5& hash, std::uint64_t count) {
-        static const char kZeros[65536] = {};
-        for (; count > 0; count -= std::min<std::uint64_t>(count, sizeof kZeros))
-            hash.Update(kZeros, std::min<std::uint64_t>(count, sizeof kZeros));
     }
 
     const Par2Set& set_;
@@ -165,7 +161,7 @@ class Par2Encoder::SumPart : public ChunkConsumer {
         }
         // The padding of an odd file's last word is already in offset_: the CRC counts from
         // the file's own length.
-        crc_.UpdateZeros(set_.BlockSize() - std::min(set_.BlockSize(), fileBytes_));
+        FeedZeros(crc_, set_.BlockSize() - std::min(set_.BlockSize(), fileBytes_));
         crcs_.push_back(crc_.Value());
         crc_.Reset();
         offset_ = 0;

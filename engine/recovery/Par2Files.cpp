@@ -65,7 +65,7 @@ void Par2Files::WriteRecoveryHeader(Par2TempFile& file, std::uint64_t at, std::u
         done += piece;
     }
     const auto header =
-        Par2Header(set_.SetId(), kPar2RecoveryType, 4 + set_.BlockSize(), hash.Finish());
+        Par2Header(set_.SetId(), kPar2RecoveryType, 4 + set_.BlockSize(), hash.FinishOrRaise());
     file.WriteAt(header.data(), header.size(), at);
     file.WriteAt(exponentBytes.data(), exponentBytes.size(), at + kPar2HeaderSize);
 }

@@ -3,7 +3,6 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "JobErrors.h"
-#include "JoinErrors.h"
 #include "Md5.h"
 #include "Par2Constants.h"
 #include "Par2Decoder.h"
@@ -142,7 +141,7 @@ void Rebuild::CheckRebuilt(const Par2RebuiltFile& rebuilt) {
     while (std::int64_t n = stream.Read(buffer.data(), kCopyChunk))
         md5.Update(buffer.data(), static_cast<std::size_t>(n));
     stream.Seek(0);
-    if (md5.Finish() != entry.md5)
+    if (md5.FinishOrRaise() != entry.md5)
         RaiseComposed("The rebuilt file \"" + checks_[rebuilt.fileIndex].path +
                       "\" does not match its checksum in the recovery files.");
 }

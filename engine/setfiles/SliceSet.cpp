@@ -5,11 +5,11 @@
 #include "FolderCase.h"
 #include "FolderList.h"
 #include "Host.h"
-#include "JoinErrors.h"
+#include "JobErrors.h"
 #include "Par2ReadSet.h"
-#include "Planning.h"
 #include "SetScripts.h"
 #include "SliceJob.h"
+#include "SliceName.h"
 #include "SliceRecovery.h"
 #include "SysUtils.h"
 

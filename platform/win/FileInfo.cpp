@@ -44,7 +44,7 @@ std::string RealPath(const std::string& path) {
 
 int FolderWriteAccess(const std::string& folder) {
     std::optional<std::wstring> wide = win::WidePath(folder);
-    if (!wide) return win::CodeOf(ERROR_NO_UNICODE_TRANSLATION);
+    if (!wide) return win::LastCode();
     DWORD attributes = ::GetFileAttributesW(wide->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return win::LastCode();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ENOTDIR;

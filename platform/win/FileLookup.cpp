@@ -50,7 +50,7 @@ long FileLookup::NameMax(const std::string& /*folder*/) const {
 
 int FileLookup::WriteAccess(const std::string& path) const {
     std::optional<std::wstring> wide = win::WidePath(path);
-    if (!wide) return win::CodeOf(ERROR_NO_UNICODE_TRANSLATION);
+    if (!wide) return win::LastCode();
     // The attribute is asked first, as FileStream::Create does, for Wine run by root.
     DWORD attributes = ::GetFileAttributesW(wide->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&

@@ -76,7 +76,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 FileStream FileStream::OpenRead(const std::string& path) {
     std::optional<std::wstring> wide = win::WidePath(path);
-    if (!wide) Fail(FileError::Op::Open, path, CodeOf(ERROR_NO_UNICODE_TRANSLATION));
+    if (!wide) Fail(FileError::Op::Open, path, LastCode());
     // Backup semantics let a folder open too, so that it is refused as no regular file
     // rather than as access denied; a device or pipe opens without blocking and is refused
     // by its type.
@@ -119,7 +119,7 @@ int SetLength(HANDLE handle, std::int64_t size) {
 FileStream FileStream::Create(const std::string& path, const ExpectedFile& expected,
                               const FileIdSet* mustDiffer) {
     std::optional<std::wstring> wide = win::WidePath(path);
-    if (!wide) Fail(FileError::Op::Create, path, CodeOf(ERROR_NO_UNICODE_TRANSLATION));
+    if (!wide) Fail(FileError::Op::Create, path, LastCode());
     // Others may read what is being written, as on Linux, but not write it meanwhile.
     constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
     HANDLE handle = INVALID_HANDLE_VALUE;

@@ -9,7 +9,7 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
     std::string pattern = folder.empty() ? "." : folder;
     if (pattern.back() != '/' && pattern.back() != '\\' && pattern.back() != ':') pattern += '\\';
     std::optional<std::wstring> wide = win::WidePath(pattern + "*");
-    if (!wide) return win::CodeOf(ERROR_NO_UNICODE_TRANSLATION);
+    if (!wide) return win::LastCode();
     WIN32_FIND_DATAW entry{};
     HANDLE find = ::FindFirstFileExW(wide->c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, 0);

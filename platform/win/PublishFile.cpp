@@ -23,7 +23,7 @@ std::string FolderOf(const std::string& path) {
 
 std::wstring Wide(const std::string& path, FileError::Op op) {
     std::optional<std::wstring> wide = win::WidePath(path);
-    if (!wide) Fail(op, path, win::CodeOf(ERROR_NO_UNICODE_TRANSLATION));
+    if (!wide) Fail(op, path, win::LastCode());
     return *wide;
 }
 

@@ -13,11 +13,16 @@ namespace parvex {
 
 namespace {
 
-// Windows takes both separators, and a drive's colon ends its part of a path too.
-constexpr const char* kDelimiters = "/\\:";
-
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
+}
+
+// Where the last part of a path begins after: its last separator, else the colon of a drive
+// ("C:name"); npos for neither. Windows takes both separators.
+std::size_t LastDelimiter(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos && path.size() >= 2 && path[1] == ':') return 1;
+    return slash;
 }
 
 // Where the path's root ends: "C:\", "\\server\share\", "\" or nothing.
@@ -44,17 +49,25 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
 } // namespace
 
 std::string ExtractFilePath(const std::string& path) {
-    auto slash = path.find_last_of(kDelimiters);
+    auto slash = LastDelimiter(path);
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
 std::string ExtractFileName(const std::string& path) {
-    auto slash = path.find_last_of(kDelimiters);
+    auto slash = LastDelimiter(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The separator the folder already uses goes between, so that a path keeps one spelling.
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || IsSeparator(folder.back()) || folder.back() == ':') return folder + name;
+    std::size_t last = folder.find_last_of("/\\");
+    char separator = last == std::string::npos ? '\\' : folder[last];
+    return folder + separator + name;
+}
+
 std::size_t ExtensionStart(const std::string& path) {
-    auto slash = path.find_last_of(kDelimiters);
+    auto slash = LastDelimiter(path);
     std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     auto dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart) return std::string::npos;
@@ -86,10 +99,7 @@ bool ForceDirectories(const std::string& path) {
     std::string parent = ExtractFilePath(dir);
     if (!parent.empty() && parent != dir && !ForceDirectories(parent)) return false;
     std::optional<std::wstring> wide = win::WidePath(dir);
-    if (!wide) {
-        ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return false;
-    }
+    if (!wide) return false;
     if (::CreateDirectoryW(wide->c_str(), nullptr)) return true;
     DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS && DirectoryExists(dir)) return true;

@@ -75,9 +75,31 @@ DWORD ErrorOf(int code) {
     return code == 0 ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
 }
 
+namespace {
+
+// A colon past the drive names a file's alternate data stream ("x:y" is the stream y of the
+// file x): a name the program would write to without anyone seeing it. The prefixes of the
+// long and the device forms keep their own.
+bool NamesAStream(const std::string& path) {
+    std::size_t from = 0;
+    if (path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0) from = 4;
+    std::size_t colon = path.find(':', from);
+    if (colon == from + 1) colon = path.find(':', colon + 1);
+    return colon != std::string::npos;
+}
+
+} // namespace
+
 std::optional<std::wstring> WidePath(const std::string& path) {
+    if (NamesAStream(path)) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return std::nullopt;
+    }
     std::optional<std::wstring> wide = Utf8ToUtf16(path);
-    if (!wide) return std::nullopt;
+    if (!wide) {
+        ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return std::nullopt;
+    }
     for (wchar_t& c : *wide)
         if (c == L'/') c = L'\\';
     // Below MAX_PATH, less room for the 8.3 name a folder must still take, the usual rules
@@ -104,7 +126,7 @@ std::string NarrowPath(std::wstring path) {
 
 int OpenForFacts(const std::string& path, bool followLinks, HANDLE& handle) {
     std::optional<std::wstring> wide = WidePath(path);
-    if (!wide) return CodeOf(ERROR_NO_UNICODE_TRANSLATION);
+    if (!wide) return LastCode();
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     handle = ::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

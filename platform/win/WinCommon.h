@@ -36,7 +36,8 @@ inline int LastCode() {
 DWORD ErrorOf(int code);
 
 // A UTF-8 path as the W functions take it: '/' turned into '\', and a path too long for
-// MAX_PATH made absolute under the "\\?\" prefix. None for text that is not UTF-8.
+// MAX_PATH made absolute under the "\\?\" prefix. None, with the thread's last error set, for
+// text that is not UTF-8 or a name with a colon past the drive (a data stream).
 std::optional<std::wstring> WidePath(const std::string& path);
 // Back from what the system gave, with a "\\?\" prefix it added taken off again.
 std::string NarrowPath(std::wstring path);

@@ -1,5 +1,6 @@
 #include "JoinReport.h"
 #include "JoinTestUtil.h"
+#include "Md5Fault.h"
 #include "Par2TestSet.h"
 #include "PublishFile.h"
 #include "SysUtils.h"
@@ -131,6 +132,29 @@ TEST_P(Par2Repair, VerifyNamesTheLossesAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Sets, Par2Repair, ::testing::ValuesIn(RepairCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class Par2RepairDigestFault : public Par2Repair {};
+
+// Every MD5 of the check and the rebuild is checked: whichever of them fails, the join ends
+// with the digest's error and the set is left as it was.
+TEST_F(Par2RepairDigestFault, WhicheverDigestFailsTheJoinEndsWithItsError) {
+    RepairCase c{"OneLost", {kBig, kBig, kBig, 7000}, 0, 1, {2}, {}, false};
+    MakeBroken(c);
+    auto before = Snapshot(dir.path());
+    Md5Fault fault;
+    fault.Arm(-1);
+    ASSERT_EQ(Join("part.par2", false), "");
+    std::remove((dir / "out.bin").c_str());
+    const int finished = fault.Finished();
+    ASSERT_GT(finished, 0);
+    for (int n = 0; n < finished; ++n) {
+        fault.Arm(n);
+        job = JoinJob{};
+        EXPECT_EQ(Join("part.par2", false), "The MD5 digest could not be computed.")
+            << "digest " << n;
+        EXPECT_EQ(Snapshot(dir.path()), before) << "digest " << n;
+    }
+}
 
 class Par2RepairLimits : public Par2Repair {};
 

@@ -8,9 +8,9 @@
 #include "FolderList.h"
 #include "PublishFile.h"
 #include "PublishTemp.h"
-#include "SettingsStore.h"
 #include "ShellFolders.h"
 #include "Signals.h"
+#include "SmallFile.h"
 #include "SysUtils.h"
 #include "VolumeInfo.h"
 
@@ -182,6 +182,24 @@ TEST(WindowsFiles, DeviceNamesAreNoRegularFiles) {
             EXPECT_EQ(e.op, FileError::Op::Create);
         }
     }
+}
+
+// A colon past the drive would name a data stream of another file, which nobody sees: such a
+// name is refused before anything is made.
+TEST(WindowsFiles, StreamNamesAreRefused) {
+    TempDir dir;
+    for (const char* name : {"x:y", "x:y.001", "x::$DATA"}) {
+        try {
+            FileStream::Create(dir / name);
+            ADD_FAILURE() << name << " created";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.reason, FileError::Reason::System);
+            EXPECT_FALSE(KnownSysErrorMessage(e.code).empty()) << e.code;
+        }
+        EXPECT_THROW(PublishText(dir / name, "x", 0666, PublishFile::Replace::Never), FileError);
+        EXPECT_FALSE(ForceDirectories(dir / name + "\\folder"));
+    }
+    EXPECT_TRUE(test::Listing(dir.path()).empty());
 }
 
 // A slice another program holds open for writing: a clear error with the system's text, and
@@ -376,11 +394,16 @@ TEST(WindowsPaths, BothSeparatorsAndDrives) {
     EXPECT_EQ(ExtractFilePath("C:\\a\\b.txt"), "C:\\a\\");
     EXPECT_EQ(ExtractFilePath("C:/a/b.txt"), "C:/a/");
     EXPECT_EQ(ExtractFilePath("C:b.txt"), "C:");
+    EXPECT_EQ(ExtractFilePath("C:\\a\\x:y"), "C:\\a\\");
     EXPECT_EQ(ExtractFileName("\\\\server\\share\\b.txt"), "b.txt");
     EXPECT_EQ(ChangeFileExt("C:\\a.d\\b", ".bat"), "C:\\a.d\\b.bat");
     EXPECT_EQ(LookupFolder("C:\\b.txt"), "C:\\");
     EXPECT_EQ(LookupFolder("C:\\a\\b.txt"), "C:\\a");
     EXPECT_EQ(LookupFolder("b.txt"), ".");
+    EXPECT_EQ(InFolder("C:\\a", "b"), "C:\\a\\b");
+    EXPECT_EQ(InFolder("C:/a", "b"), "C:/a/b");
+    EXPECT_EQ(InFolder("C:", "b"), "C:b");
+    EXPECT_EQ(InFolder("", "b"), "b");
 }
 
 TEST(WindowsVolumes, FreeSpaceAndFileSystem) {
@@ -414,25 +437,22 @@ TEST(WindowsShell, KnownFolders) {
     EXPECT_EQ(SystemShellFolder("No such folder"), std::string{});
 }
 
-// The settings are the designed registry value: binary, whole, under the user's own key.
-TEST(WindowsSettings, RegistryValuesRoundTrip) {
-    const std::string root = "Software\\Parvex tests\\" + std::to_string(::GetCurrentProcessId());
-    SettingsStore store(root);
-    EXPECT_FALSE(store.KeyExists("Company/Program"));
-    EXPECT_FALSE(store.OpenKeyReadOnly("Company/Program"));
-    ASSERT_TRUE(store.OpenKey("Company/Program", true));
-    EXPECT_TRUE(store.KeyExists("Company/Program"));
-    const std::string bytes("\x01\x00\xFFrecord", 9);
-    store.WriteBinaryData("Settings", bytes.data(), bytes.size());
-    EXPECT_TRUE(store.ValueExists("Settings"));
+// The settings' values are small files read whole: what is there, nothing, a folder or too
+// much.
+TEST(WindowsSmallFiles, ReadWholeOrTellWhy) {
+    TempDir dir;
+    const std::string bytes("\x01\r\n\x1A\x00end", 8);
+    WriteFile(dir / "value", bytes);
     char buffer[16] = {};
-    EXPECT_EQ(store.ReadBinaryData("Settings", buffer, sizeof buffer), bytes.size());
-    EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
-    EXPECT_THROW(store.ReadBinaryData("Settings", buffer, 4), ESettingsError);
-    EXPECT_EQ(store.ReadBinaryData("Missing", buffer, sizeof buffer), 0u);
-    EXPECT_FALSE(store.OpenKey("../escape", true));
-    store.CloseKey();
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, Wide("Software\\Parvex tests").c_str());
+    SmallFileResult read = ReadSmallFile(dir / "value", buffer, sizeof buffer);
+    EXPECT_EQ(read.status, SmallFileRead::Done);
+    EXPECT_EQ(std::string(buffer, read.size), bytes);
+    EXPECT_EQ(ReadSmallFile(dir / "value", buffer, 4).status, SmallFileRead::TooLarge);
+    EXPECT_EQ(ReadSmallFile(dir / "missing", buffer, 4).status, SmallFileRead::Missing);
+    EXPECT_EQ(ReadSmallFile(dir / "missing\\deeper", buffer, 4).status, SmallFileRead::Missing);
+    EXPECT_EQ(ReadSmallFile(dir.path(), buffer, 4).status, SmallFileRead::NotRegular);
+    EXPECT_TRUE(EntryExists(dir / "value"));
+    EXPECT_FALSE(EntryExists(dir / "missing"));
 }
 
 // Ctrl+Break reaches the same cancel request as SIGINT on Linux; the handler runs on a
