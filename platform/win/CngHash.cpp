@@ -66,14 +66,19 @@ BCRYPT_ALG_HANDLE ProviderFor(CngHash::Algorithm algorithm) {
     return (algorithm == CngHash::Algorithm::Sha256 ? sha256 : md5).Get();
 }
 
-// The hash object's memory is CNG's own (no buffer given), so a hash is one handle.
+// STATUS_NO_MEMORY: the one failure that is thrown, as a context OpenSSL cannot allocate.
+constexpr NTSTATUS kNoMemory = static_cast<NTSTATUS>(0xC0000017L);
+
+// The hash object's memory is CNG's own (no buffer given), so a hash is one handle; a null
+// one is a hash that failed to start.
 BCRYPT_HASH_HANDLE NewHash(CngHash::Algorithm algorithm) {
     BCRYPT_ALG_HANDLE provider = ProviderFor(algorithm);
+    if (!provider) return nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
-    if (!provider || !Succeeded(::BCryptCreateHash(provider, &hash, nullptr, 0, nullptr, 0,
-                                                   BCRYPT_HASH_REUSABLE_FLAG)))
-        throw std::bad_alloc();
-    return hash;
+    const NTSTATUS status =
+        ::BCryptCreateHash(provider, &hash, nullptr, 0, nullptr, 0, BCRYPT_HASH_REUSABLE_FLAG);
+    if (status == kNoMemory) throw std::bad_alloc();
+    return Succeeded(status) ? hash : nullptr;
 }
 
 void Destroy(void* hash) {
@@ -93,7 +98,8 @@ long RealFinishHash(void* hash, std::uint8_t* digest, unsigned long size) {
 
 } // namespace
 
-CngHash::CngHash(Algorithm algorithm) : algorithm_(algorithm), hash_(NewHash(algorithm)) {}
+CngHash::CngHash(Algorithm algorithm)
+    : algorithm_(algorithm), hash_(NewHash(algorithm)), failed_(hash_ == nullptr) {}
 
 CngHash::CngHash(Algorithm algorithm, void* hash, bool failed)
     : algorithm_(algorithm), hash_(hash), failed_(failed) {}
@@ -127,10 +133,7 @@ std::size_t CngHash::Size() const {
 }
 
 void CngHash::Update(const void* data, std::size_t size) {
-    if (!hash_) {
-        failed_ = true;
-        return;
-    }
+    if (failed_) return;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
         const std::size_t part = std::min(size, kMaxPart);
@@ -143,32 +146,23 @@ void CngHash::Update(const void* data, std::size_t size) {
     }
 }
 
+// A failure stays with the hash past Finish: the digest handed out was already worthless.
 CngHash::Digest CngHash::Finish() {
     Digest digest{};
-    if (!hash_) {
+    if (failed_) return digest;
+    if (!Succeeded(Steps().finishHash(hash_, digest.data(), static_cast<unsigned long>(Size()))))
         failed_ = true;
-        return digest;
-    }
-    if (Succeeded(Steps().finishHash(hash_, digest.data(), static_cast<unsigned long>(Size()))))
-        return digest;
-    failed_ = true;
-    // A reusable hash whose finish failed is in no known state: the next one is made anew.
-    Destroy(std::exchange(hash_, nullptr));
-    try {
-        hash_ = NewHash(algorithm_);
-    } catch (const std::bad_alloc&) {
-        // Update and Finish see the missing handle and keep the hash failed.
-    }
     return digest;
 }
 
 CngHash CngHash::Clone() const {
-    if (!hash_) return CngHash(algorithm_, nullptr, true);
+    if (failed_) return CngHash(algorithm_, nullptr, true);
     BCRYPT_HASH_HANDLE copy = nullptr;
-    if (!Succeeded(
-            ::BCryptDuplicateHash(static_cast<BCRYPT_HASH_HANDLE>(hash_), &copy, nullptr, 0, 0)))
-        throw std::bad_alloc();
-    return CngHash(algorithm_, copy, failed_);
+    const NTSTATUS status =
+        ::BCryptDuplicateHash(static_cast<BCRYPT_HASH_HANDLE>(hash_), &copy, nullptr, 0, 0);
+    if (status == kNoMemory) throw std::bad_alloc();
+    if (!Succeeded(status)) return CngHash(algorithm_, nullptr, true);
+    return CngHash(algorithm_, copy, false);
 }
 
 } // namespace parvex::win

@@ -7,9 +7,9 @@
 namespace parvex::win {
 
 // SHA-256 or MD5 over a stream of bytes, fed in pieces, from Windows' CNG (bcrypt), with
-// the failure rules of the Linux digest classes: making the hash throws std::bad_alloc,
-// feeding and finishing never throw, a failed step is kept and Failed() tells it, and the
-// digest of a failed hash is worthless.
+// the failure rules of the Linux digest classes: only a hash that CNG has no memory for
+// throws (std::bad_alloc); a failed start or step is kept, Failed() tells it, and from then
+// on the hash does nothing more; the digest of a failed hash is worthless.
 class CngHash {
   public:
     enum class Algorithm { Sha256, Md5 };
@@ -29,6 +29,7 @@ class CngHash {
     bool Failed() const { return failed_; }
     std::size_t Size() const;
     // A second hash that has seen what this one has; a failure of this one goes with it.
+    // Throws std::bad_alloc only when CNG has no memory for it.
     CngHash Clone() const;
 
     // CNG's feeding and finishing steps, through pointers so that a test can make them fail;

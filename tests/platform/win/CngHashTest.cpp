@@ -102,42 +102,59 @@ class CngHashFailure : public ::testing::Test {
     void TearDown() override { CngHash::ResetSteps(); }
 };
 
-// A failed step never throws and is never forgotten: not by the next Finish, not by a
-// clone, and the Linux digest's rule that the failure outlives Finish holds here too.
-TEST_F(CngHashFailure, FailedFeedIsKept) {
-    CngHash hash(CngHash::Algorithm::Sha256);
-    CngHash::Steps().hashData = [](void*, const std::uint8_t*, unsigned long) -> long {
-        return static_cast<long>(0xC0000001L);
-    };
-    hash.Update("abc", 3);
-    EXPECT_TRUE(hash.Failed());
-    CngHash::ResetSteps();
-    EXPECT_TRUE(hash.Clone().Failed());
-    hash.Update("abc", 3);
-    hash.Finish();
-    EXPECT_TRUE(hash.Failed());
+int calls = 0;
+
+long CountedFeed(void*, const std::uint8_t*, unsigned long) {
+    ++calls;
+    return 0;
 }
 
-TEST_F(CngHashFailure, FailedFinishIsKeptAndTheNextHashStartsClean) {
+long CountedFinish(void*, std::uint8_t*, unsigned long) {
+    ++calls;
+    return 0;
+}
+
+long FailedStep(void*, const std::uint8_t*, unsigned long) {
+    return static_cast<long>(0xC0000001L);
+}
+
+long FailedFinish(void*, std::uint8_t*, unsigned long) {
+    return static_cast<long>(0xC0000001L);
+}
+
+// A failed step never throws and is never forgotten: not by the next Finish, not by a
+// clone; and from then on the hash calls CNG no more, as the Linux digest does nothing more.
+TEST_F(CngHashFailure, FailedFeedIsKeptAndNothingMoreIsDone) {
+    CngHash hash(CngHash::Algorithm::Sha256);
+    CngHash::Steps().hashData = &FailedStep;
+    hash.Update("abc", 3);
+    EXPECT_TRUE(hash.Failed());
+    calls = 0;
+    CngHash::Steps() = CngHash::Calls{&CountedFeed, &CountedFinish};
+    hash.Update("abc", 3);
+    hash.Finish();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(hash.Failed());
+    EXPECT_TRUE(hash.Clone().Failed());
+}
+
+TEST_F(CngHashFailure, FailedFinishIsKeptPastFinish) {
     CngHash hash(CngHash::Algorithm::Md5);
     hash.Update("abc", 3);
-    CngHash::Steps().finishHash = [](void*, std::uint8_t*, unsigned long) -> long {
-        return static_cast<long>(0xC0000001L);
-    };
+    CngHash::Steps().finishHash = &FailedFinish;
     hash.Finish();
     EXPECT_TRUE(hash.Failed());
-    CngHash::ResetSteps();
-    // The hash made anew has seen nothing of the failed one's input.
+    calls = 0;
+    CngHash::Steps() = CngHash::Calls{&CountedFeed, &CountedFinish};
     hash.Update("abc", 3);
-    EXPECT_EQ(Hex(hash, hash.Finish()), "900150983cd24fb0d6963f7d28e17f72");
+    hash.Finish();
+    EXPECT_EQ(calls, 0);
     EXPECT_TRUE(hash.Failed());
 }
 
 TEST_F(CngHashFailure, EmptyFeedCallsNothing) {
     CngHash hash(CngHash::Algorithm::Sha256);
-    CngHash::Steps().hashData = [](void*, const std::uint8_t*, unsigned long) -> long {
-        return static_cast<long>(0xC0000001L);
-    };
+    CngHash::Steps().hashData = &FailedStep;
     hash.Update("", 0);
     EXPECT_FALSE(hash.Failed());
 }
