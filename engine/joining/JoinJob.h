@@ -39,6 +39,8 @@ struct JoinJob {
     bool recoveryChecked = false;
     std::size_t lostBlocks = 0;
     std::size_t recoveryBlocks = 0;
+    // A verify run: the recovery blocks check and determine every lost block.
+    bool rebuildable = false;
     std::vector<std::string> rebuiltFiles; // names without a folder
     bool writtenBack = false;
 };

@@ -43,8 +43,12 @@ std::vector<std::string> RecoveryLines(const JoinJob& job) {
                                    "files: ") +
                 NameList(job.rebuiltFiles) + "."};
     if (!job.verifyOnly || job.lostBlocks == 0) return {};
-    if (job.lostBlocks <= job.recoveryBlocks)
+    if (job.lostBlocks <= job.recoveryBlocks && job.rebuildable)
         return {"The recovery files can rebuild what is lost (a join rebuilds it)."};
+    if (job.lostBlocks <= job.recoveryBlocks)
+        return {"The recovery files cannot rebuild what is lost: their " +
+                std::to_string(job.recoveryBlocks) + " recovery blocks do not determine the " +
+                std::to_string(job.lostBlocks) + " lost blocks."};
     return {"The recovery files cannot rebuild what is lost: " + std::to_string(job.lostBlocks) +
             " blocks are lost, " + std::to_string(job.recoveryBlocks) +
             " recovery blocks are there."};
