@@ -1,12 +1,12 @@
+#include "Par2Solve.h"
 #include "Gf16.h"
 #include "Par2Constants.h"
 #include "Par2Pump.h"
-#include "Par2Solve.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <vector>
@@ -19,11 +19,11 @@ using Words = std::vector<std::uint16_t>;
 struct SolveCase {
     const char* name;
     std::size_t blocks;
-    std::size_t lost;              // the first lost blocks go at random places
+    std::size_t lost; // the first lost blocks go at random places
     std::vector<std::uint32_t> exponents;
     std::set<std::size_t> damaged; // candidates usable refuses
     bool solvable;
-    std::size_t asked;             // candidates usable is asked about
+    std::size_t asked; // candidates usable is asked about
 };
 
 void PrintTo(const SolveCase& c, std::ostream* os) {
