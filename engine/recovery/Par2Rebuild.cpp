@@ -148,10 +148,14 @@ bool Rebuild::Decode(Par2Pump& pump) {
     case Par2DecodeResult::Outcome::Unsolvable:
         break;
     }
-    RaiseComposed("The recovery files cannot rebuild the lost data: " +
-                  std::to_string(job_.lost.size()) + " blocks are lost, " +
-                  std::to_string(set_.DistinctRecoveryBlocks() - result.damaged.size()) +
-                  " recovery blocks are usable.");
+    // Blocks not read are counted as usable: the solve needed no more of them.
+    std::set<std::size_t> damaged(result.damaged.begin(), result.damaged.end());
+    std::set<std::uint32_t> usable;
+    for (std::size_t c = 0; c < job_.candidates.size(); ++c)
+        if (damaged.count(c) == 0) usable.insert(job_.candidates[c].exponent);
+    RaiseComposed(
+        "The recovery files cannot rebuild the lost data: " + std::to_string(job_.lost.size()) +
+        " blocks are lost, " + std::to_string(usable.size()) + " recovery blocks are usable.");
 }
 
 bool Rebuild::CheckRebuilt(const Par2RebuiltFile& rebuilt, Par2Pump& pump) {

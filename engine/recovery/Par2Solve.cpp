@@ -120,6 +120,7 @@ Par2SolveResult Par2Elimination::Run() {
 bool Par2Solution::Substitute(const std::vector<char*>& rows, std::size_t bytes,
                               Par2Pump& pump) const {
     std::size_t m = LostCount();
+    if (m == 0) return true;
     auto add = [&](std::size_t to, std::size_t from, std::uint16_t factor) {
         if (factor == 0) return !pump.Stopped();
         Gf16::MultiplyAdd(rows[to], rows[from], bytes, factor);
