@@ -9,12 +9,7 @@ JOIN_OUT_MD=$ROOT/bench/join-results.md
 JOIN_ROWS=()
 
 join_need_tools() {
-    if ! command -v openssl >/dev/null; then
-        say "installing the package openssl for the join figures"
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get install -y --no-install-recommends openssl >/dev/null
-    fi
+    need_package openssl openssl join
     local t
     for t in openssl sha256sum cat ln; do
         command -v "$t" >/dev/null || die "$t is missing"
@@ -114,7 +109,6 @@ join_rows() {
 }
 
 write_join_results() {
-    local key
     {
         echo "# parvex-join against cat, openssl and sha256sum"
         echo
@@ -137,10 +131,6 @@ write_join_results() {
         echo "|---|---:|---:|---:|---|---|---:|---:|"
         printf '%s\n' "${JOIN_ROWS[@]}"
         echo
-        echo "Every timed run (s):"
-        echo
-        while IFS= read -r key; do
-            echo "- $key: ${TIMES[$key]}"
-        done < <(printf '%s\n' "${!TIMES[@]}" | grep '^join-' | sort)
+        timed_runs join-
     } >"$JOIN_OUT_MD"
 }

@@ -20,11 +20,8 @@ SLICE=$((100 * 1024 * 1024))
 T_RECOVERY=0.35
 T_SUMS=1.30
 
-say() { printf '%s\n' "$*" >&2; }
-die() {
-    say "bench: $*"
-    exit 1
-}
+# shellcheck source=bench/helpers.sh
+. "$ROOT/bench/helpers.sh"
 
 for t in par2 split openssl /usr/bin/time; do
     command -v "$t" >/dev/null || die "$t is missing (scripts/deps.sh installs par2; time: apt-get install time)"
@@ -50,7 +47,6 @@ seconds() { # runs the command, prints its wall time in seconds
     end=$(date +%s.%N)
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
-median() { tr ' ' '\n' | awk 'NF' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 ours() { rm -rf "$SHM/out" && sync && seconds "$CLI" --yes --quiet --size "$SLICE" --recovery 1 "$SHM/g1.bin" "$SHM/out/p"; }
 by_hand() {

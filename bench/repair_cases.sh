@@ -8,12 +8,7 @@ REPAIR_SIZE=$((1024 * 1024 * 1024)) # 1 GiB in 100 MiB slices: p.001 to p.011
 REPAIR_ROWS=()
 
 repair_need_tools() {
-    if ! command -v par2 >/dev/null; then
-        say "installing the package par2 for the repair figures"
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get install -y --no-install-recommends par2 >/dev/null
-    fi
+    need_package par2 par2 repair
 }
 
 # WHERE/rset: the first GiB of the source cut by parvex-slice, recovery files made by par2
@@ -95,7 +90,6 @@ repair_rows() {
 }
 
 write_repair_results() {
-    local key
     {
         echo "# parvex-join rebuilding a lost slice against par2 repair"
         echo
@@ -118,10 +112,6 @@ write_repair_results() {
         echo "|---|---:|---:|---:|---|---|---:|---:|---:|"
         printf '%s\n' "${REPAIR_ROWS[@]}"
         echo
-        echo "Every timed run (s):"
-        echo
-        while IFS= read -r key; do
-            echo "- $key: ${TIMES[$key]}"
-        done < <(printf '%s\n' "${!TIMES[@]}" | grep '^repair-' | sort)
+        timed_runs repair-
     } >"$REPAIR_OUT_MD"
 }

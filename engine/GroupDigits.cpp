@@ -28,4 +28,10 @@ std::string GroupedNumber(std::int64_t value, std::int32_t capacity) {
     return GroupDigits(buffer, room);
 }
 
+// Built by hand: snprintf fails for texts beyond INT_MAX bytes, and its result would then size
+// the line.
+std::string RightAligned(const std::string& text, std::size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
 } // namespace parvex

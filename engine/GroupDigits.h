@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,5 +12,8 @@ char* GroupDigits(char* text, std::int32_t capacity);
 
 // The decimal text of value, grouped within capacity bytes.
 std::string GroupedNumber(std::int64_t value, std::int32_t capacity = 32);
+
+// "%*s": text right-aligned in width characters, never cut; the report lines' columns.
+std::string RightAligned(const std::string& text, std::size_t width);
 
 } // namespace parvex

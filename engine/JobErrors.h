@@ -5,6 +5,8 @@
 
 namespace parvex {
 
+class FileError;
+
 // The exception of every job error; derived from nothing, caught as itself.
 struct t_Error {
     std::string message;
@@ -47,5 +49,11 @@ enum JobErrorId : std::int32_t {
 // The text shown for a caught error: the string-table text of a positive id (at most
 // 255 characters), else the composed message.
 std::string JobErrorText(const t_Error& error);
+
+// Job errors of the join, composed like the slice writer's: what failed, the file in double
+// quotes, and the system's reason on the next line.
+[[noreturn]] void RaiseSystemError(const std::string& what, const std::string& path, int code);
+// A file stream's failure; a refusal of a file that is not a regular one says so.
+[[noreturn]] void RaiseJoinFileError(const FileError& error);
 
 } // namespace parvex

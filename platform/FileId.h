@@ -1,31 +1,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <sys/stat.h>
 #include <unordered_set>
 
 namespace parvex {
 
 // A file's identity: two names lead to the same file (hard or symbolic links) exactly when
-// their device and inode agree.
+// both fields agree. What the fields hold is the platform's own (a device and an inode
+// number here); only equality means anything.
 struct FileId {
-    dev_t device;
-    ino_t inode;
+    std::uint64_t device = 0;
+    std::uint64_t node = 0;
     bool operator==(const FileId&) const = default;
 };
 
 struct FileIdHash {
     std::size_t operator()(const FileId& id) const noexcept {
-        return std::hash<ino_t>{}(id.inode) * 31 + std::hash<dev_t>{}(id.device);
+        return std::hash<std::uint64_t>{}(id.node) * 31 + std::hash<std::uint64_t>{}(id.device);
     }
 };
 
 using FileIdSet = std::unordered_set<FileId, FileIdHash>;
-
-inline FileId FileIdOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino};
-}
 
 // What a check found at a name, before the user was asked or anything was written: nothing
 // (absent), or the entry with this identity. FileStream::Create acts only on exactly that.

@@ -17,8 +17,8 @@ const FileLookup* gLookup = &gSystemLookup;
 
 } // namespace
 
-int FileLookup::Lstat(const std::string& path, struct stat& st) const {
-    return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+int FileLookup::Lstat(const std::string& path, FileInfo& info) const {
+    return EntryInfo(path, info);
 }
 
 long FileLookup::FileSystemType(const std::string& folder) const {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "FileInfo.h"
+
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace parvex {
@@ -14,7 +15,7 @@ class FileLookup {
     virtual ~FileLookup() = default;
     // The entry at path itself, a final link not followed: 0, or the errno of the failure
     // (ENOENT for no entry).
-    virtual int Lstat(const std::string& path, struct stat& st) const;
+    virtual int Lstat(const std::string& path, FileInfo& info) const;
     // statfs f_type of the file system that holds folder; 0 when unknown.
     virtual long FileSystemType(const std::string& folder) const;
     // The folder carries the case-insensitive flag (ext4 and tmpfs casefold folders).

@@ -1,6 +1,8 @@
 #include "FileStream.h"
 
 #include "SysCalls.h"
+#include "posix/Descriptors.h"
+#include "posix/StatInfo.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -83,7 +85,7 @@ FileStream FileStream::OpenRead(const std::string& path) {
         Fail(FileError::Op::Open, path, 0, FileError::Reason::NotRegular);
     }
     ClearNonBlocking(fd);
-    return FileStream(fd, path, st);
+    return FileStream(fd, path, FileInfoOf(st));
 }
 
 namespace {
@@ -131,8 +133,9 @@ FileStream FileStream::Create(const std::string& path, const ExpectedFile& expec
     // O_EXCL made a new, empty regular file: it cannot be the source nor another file of the
     // job, so it needs no look (one system call less a slice, which counts for thousands).
     if (fresh) {
-        st.st_mode = S_IFREG;
-        return FileStream(fd, path, st);
+        FileInfo info;
+        info.kind = FileKind::Regular;
+        return FileStream(fd, path, info);
     }
     FileError::Reason refusal = FileError::Reason::System;
     int code = 0;
@@ -151,7 +154,7 @@ FileStream FileStream::Create(const std::string& path, const ExpectedFile& expec
     }
     if (!fresh) ClearNonBlocking(fd);
     st.st_size = 0;
-    return FileStream(fd, path, st);
+    return FileStream(fd, path, FileInfoOf(st));
 }
 
 FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiffer) {
@@ -169,21 +172,25 @@ ExpectedFile ExpectedAt(const std::string& path) {
     return ExpectedFile::Existing(FileIdOf(st));
 }
 
-FileStream FileStream::Adopt(int fd, const std::string& path) {
+FileStream AdoptDescriptor(int fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int code = errno;
         ::close(fd);
         Fail(FileError::Op::Create, path, code);
     }
-    return FileStream(fd, path, st);
+    return FileStream(fd, path, FileInfoOf(st));
 }
 
-FileStream::FileStream(int fd, std::string path, const struct stat& st)
-    : fd_(fd), path_(std::move(path)), stat_(st) {}
+int DescriptorOf(const FileStream& stream) {
+    return stream.fd_;
+}
+
+FileStream::FileStream(int fd, std::string path, const FileInfo& info)
+    : fd_(fd), path_(std::move(path)), info_(info) {}
 
 FileStream::FileStream(FileStream&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), stat_(other.stat_),
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), info_(other.info_),
       position_(other.position_) {}
 
 FileStream& FileStream::operator=(FileStream&& other) noexcept {
@@ -191,7 +198,7 @@ FileStream& FileStream::operator=(FileStream&& other) noexcept {
         if (fd_ >= 0) sys::Calls().close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
-        stat_ = other.stat_;
+        info_ = other.info_;
         position_ = other.position_;
     }
     return *this;
@@ -245,6 +252,47 @@ std::int64_t FileStream::CopyFrom(FileStream& source, std::int64_t count) {
     source.position_ += total;
     position_ += total;
     return total;
+}
+
+std::int64_t FileStream::ReadAt(std::int64_t offset, void* buffer, std::int64_t count) const {
+    auto* out = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        ssize_t n = sys::Calls().pread(fd_, out + done, static_cast<size_t>(count - done),
+                                       static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail(FileError::Op::Read, path_);
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+void FileStream::WriteAt(std::int64_t offset, const void* buffer, std::int64_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    for (std::int64_t done = 0; done < count;) {
+        ssize_t n = sys::Calls().pwrite(fd_, in + done, static_cast<size_t>(count - done),
+                                        static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail(FileError::Op::Write, path_, n < 0 ? errno : EIO);
+        done += n;
+    }
+}
+
+void FileStream::Truncate(std::int64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail(FileError::Op::Write, path_);
+}
+
+FileStream FileStream::Duplicate(const std::string& path) const {
+    int fd = ::dup(fd_);
+    if (fd < 0) Fail(FileError::Op::Open, path);
+    return AdoptDescriptor(fd, path);
+}
+
+std::optional<FileInfo> FileStream::CurrentInfo() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::nullopt;
+    return FileInfoOf(st);
 }
 
 void FileStream::Seek(std::int64_t position) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "FileId.h"
+#include "FileInfo.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 
 namespace parvex {
 
@@ -19,7 +20,7 @@ class FileError : public std::runtime_error {
     FileError(Op op, Reason reason, int code, std::string path);
     Op op;
     Reason reason;
-    int code; // errno for Reason::System, else 0
+    int code; // the system's error code for Reason::System, else 0
     std::string path;
 };
 
@@ -31,15 +32,7 @@ struct FileOpWords {
 };
 const FileOpWords& WordsOf(FileError::Op op);
 
-// The program's one read loop and one write loop, through the system-call seam: an
-// interrupted call is made again and a short count goes on with the rest.
-// Reads until count bytes or the end of the file: the bytes read, or -1 with errno set.
-std::int64_t ReadFully(int fd, void* buffer, std::int64_t count);
-// Writes all count bytes: 0, or the errno of the failure; a write that stores nothing and
-// names no error is EIO, since trying again would loop for ever.
-int WriteFully(int fd, const void* buffer, std::int64_t count);
-
-// A file stream over a POSIX descriptor. Closes itself on every path; Close() reports
+// A file stream over the system's open file. Closes itself on every path; Close() reports
 // what the destructor must swallow.
 class FileStream {
   public:
@@ -56,14 +49,11 @@ class FileStream {
     //    gone meanwhile, the name is created as an absent one.
     // A name that is not a regular file, or that is one of the files in `mustDiffer`, is
     // refused before anything is truncated. A file created afresh is not looked at again:
-    // its Stat() holds no identity (inode 0).
+    // its Info() holds no identity (a zero FileId).
     static FileStream Create(const std::string& path, const ExpectedFile& expected,
                              const FileIdSet* mustDiffer = nullptr);
     // The same for a caller that checked nothing before: the name is looked at now.
     static FileStream Create(const std::string& path, const FileIdSet* mustDiffer = nullptr);
-    // Takes over a descriptor that the caller opened for writing (a file made without a name,
-    // or under a fresh one); failures name `path`. The descriptor is closed on failure too.
-    static FileStream Adopt(int fd, const std::string& path);
 
     FileStream(FileStream&& other) noexcept;
     FileStream& operator=(FileStream&& other) noexcept;
@@ -82,20 +72,35 @@ class FileStream {
     // the kernel. Returns the bytes copied, fewer at the source's end; -1 when the kernel or
     // file system cannot copy between these two files (nothing was copied then).
     std::int64_t CopyFrom(FileStream& source, std::int64_t count);
+    // Positional transfers, which leave Position() as it is; an interrupted call is made
+    // again and a short count goes on with the rest. ReadAt: up to count bytes at offset,
+    // fewer only at the end of the file. WriteAt: all count bytes or an error; a write that
+    // stores nothing and names no error is EIO.
+    std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) const;
+    void WriteAt(std::int64_t offset, const void* buffer, std::int64_t count);
+    // Sets the file's length; failures are Op::Write.
+    void Truncate(std::int64_t size);
+    // A second stream on the same open file, reading from where this one stands in the
+    // file; failures name `path`.
+    FileStream Duplicate(const std::string& path) const;
     void Seek(std::int64_t position);
     std::int64_t Position() const { return position_; }
     void Close();
 
     bool IsOpen() const { return fd_ >= 0; }
-    int Handle() const { return fd_; }
     const std::string& Path() const { return path_; }
-    const struct stat& Stat() const { return stat_; }
+    // The file as it was when opened (a file created afresh: regular, empty, no identity).
+    const FileInfo& Info() const { return info_; }
+    // The file as it is now; none when the system cannot say.
+    std::optional<FileInfo> CurrentInfo() const;
 
   private:
-    FileStream(int fd, std::string path, const struct stat& st);
+    FileStream(int fd, std::string path, const FileInfo& info);
+    friend FileStream AdoptDescriptor(int fd, const std::string& path);
+    friend int DescriptorOf(const FileStream& stream);
     int fd_ = -1;
     std::string path_;
-    struct stat stat_ {};
+    FileInfo info_{};
     std::int64_t position_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include "PublishTemp.h"
 #include "SysCalls.h"
 #include "SysUtils.h"
+#include "posix/Descriptors.h"
+#include "posix/StatInfo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -87,13 +89,13 @@ void PublishFile::AllowUnnamed(bool allowed) {
     gAllowUnnamed = allowed;
 }
 
-PublishFile::PublishFile(const std::string& path, mode_t mode)
+PublishFile::PublishFile(const std::string& path, FileMode mode)
     : path_(path), folder_(FolderOf(path)), mode_(mode) {
     ClearAbandonedTemporaries(folder_);
     if (gAllowUnnamed) OpenUnnamed();
     if (!stream_) OpenNamed();
     // The lock tells a later run that this temporary's writer still lives.
-    ::flock(stream_->Handle(), LOCK_EX | LOCK_NB);
+    ::flock(DescriptorOf(*stream_), LOCK_EX | LOCK_NB);
 }
 
 PublishFile::~PublishFile() {
@@ -106,7 +108,7 @@ void PublishFile::OpenUnnamed() {
         if (UnnamedUnsupported(errno) && ::access(folder_.c_str(), F_OK) == 0) return;
         Fail(FileError::Op::Create, path_, errno);
     }
-    stream_.emplace(FileStream::Adopt(fd, path_));
+    stream_.emplace(AdoptDescriptor(fd, path_));
 }
 
 void PublishFile::OpenNamed() {
@@ -117,7 +119,7 @@ void PublishFile::OpenNamed() {
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) Fail(FileError::Op::Create, path_, errno);
         tempPath_ = temp;
-        stream_.emplace(FileStream::Adopt(fd, path_));
+        stream_.emplace(AdoptDescriptor(fd, path_));
         return;
     }
     Fail(FileError::Op::Create, path_, EEXIST);
@@ -126,14 +128,15 @@ void PublishFile::OpenNamed() {
 // The unnamed file gets a temporary name first, so that every file takes its real name in
 // the same one step (a rename), with the same fallbacks.
 void PublishFile::GiveTemporaryName() {
-    std::string fdPath = "/proc/self/fd/" + std::to_string(stream_->Handle());
+    std::string fdPath = "/proc/self/fd/" + std::to_string(DescriptorOf(*stream_));
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string temp = TemporaryName(folder_);
         int rc = sys::Calls().linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, temp.c_str(),
                                      AT_SYMLINK_FOLLOW);
         // Without /proc only a privileged process can link a descriptor.
         if (rc != 0 && errno == ENOENT)
-            rc = sys::Calls().linkat(stream_->Handle(), "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
+            rc = sys::Calls().linkat(DescriptorOf(*stream_), "", AT_FDCWD, temp.c_str(),
+                                     AT_EMPTY_PATH);
         if (rc != 0 && errno == EEXIST) continue;
         if (rc != 0) Fail(FileError::Op::Create, path_, errno);
         tempPath_ = temp;
@@ -147,7 +150,7 @@ void PublishFile::KeepModeAndGroup(const std::optional<FileId>& agreed) {
     struct stat st {};
     if (::lstat(path_.c_str(), &st) != 0 || !agreed || !(FileIdOf(st) == *agreed))
         Fail(FileError::Op::Create, path_, 0, FileError::Reason::Changed);
-    int fd = stream_->Handle();
+    int fd = DescriptorOf(*stream_);
     if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM)
         Fail(FileError::Op::Write, path_, errno);
     if (::fchmod(fd, st.st_mode & 07777) != 0) Fail(FileError::Op::Write, path_, errno);
@@ -156,7 +159,7 @@ void PublishFile::KeepModeAndGroup(const std::optional<FileId>& agreed) {
 void PublishFile::Commit(Replace how, const std::optional<FileId>& agreed) {
     if (how == Replace::Agreed) KeepModeAndGroup(agreed);
     // Flushed before it takes the name: a power cut then finds the old name or the whole file.
-    if (sys::Calls().fsync(stream_->Handle()) != 0) Fail(FileError::Op::Write, path_, errno);
+    if (sys::Calls().fsync(DescriptorOf(*stream_)) != 0) Fail(FileError::Op::Write, path_, errno);
     if (tempPath_.empty()) GiveTemporaryName();
     stream_->Close();
     TakeName(how, agreed);
@@ -176,7 +179,7 @@ void PublishFile::TakeName(Replace how, const std::optional<FileId>& agreed) {
         Fail(FileError::Op::Create, path_, errno);
 }
 
-void PublishBytes(const std::string& path, const void* data, std::size_t size, mode_t mode,
+void PublishBytes(const std::string& path, const void* data, std::size_t size, FileMode mode,
                   PublishFile::Replace how) {
     PublishFile file(path, mode);
     file.Stream().Write(data, static_cast<std::int64_t>(size));

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace parvex {
 
@@ -25,7 +24,7 @@ class PublishFile {
 
     // mode: the new file's before the umask. The file is open for reading and writing, so
     // that what was written can be read back.
-    PublishFile(const std::string& path, mode_t mode);
+    PublishFile(const std::string& path, FileMode mode);
     ~PublishFile();
     PublishFile(const PublishFile&) = delete;
     PublishFile& operator=(const PublishFile&) = delete;
@@ -51,16 +50,16 @@ class PublishFile {
 
     std::string path_;
     std::string folder_;
-    mode_t mode_;
+    FileMode mode_;
     std::string tempPath_;
     std::optional<FileStream> stream_;
     bool committed_ = false;
 };
 
 // The common case of a file whose bytes are all at hand.
-void PublishBytes(const std::string& path, const void* data, std::size_t size, mode_t mode,
+void PublishBytes(const std::string& path, const void* data, std::size_t size, FileMode mode,
                   PublishFile::Replace how);
-inline void PublishText(const std::string& path, const std::string& text, mode_t mode,
+inline void PublishText(const std::string& path, const std::string& text, FileMode mode,
                         PublishFile::Replace how) {
     PublishBytes(path, text.data(), text.size(), mode, how);
 }

@@ -1,6 +1,7 @@
 #include "PublishTemp.h"
 
 #include "FileId.h"
+#include "posix/StatInfo.h"
 
 #include <cerrno>
 #include <csignal>
@@ -56,7 +57,7 @@ std::string TemporaryName(const std::string& folder) {
     return folder + name;
 }
 
-bool IsTemporaryName(const std::string& name, pid_t& writer) {
+bool IsTemporaryName(const std::string& name, std::int64_t& writer) {
     const std::size_t prefix = sizeof kPrefix - 1;
     const std::size_t suffix = sizeof kSuffix - 1;
     if (name.size() < prefix + suffix + kRandomDigits + 2 ||
@@ -67,7 +68,7 @@ bool IsTemporaryName(const std::string& name, pid_t& writer) {
     if (name[dash] != '-' || !AllOf(name, prefix, dash, "0123456789") ||
         !AllOf(name, dash + 1, name.size() - suffix, "0123456789abcdef") || dash - prefix > 9)
         return false;
-    writer = static_cast<pid_t>(std::stol(name.substr(prefix, dash - prefix)));
+    writer = static_cast<std::int64_t>(std::stol(name.substr(prefix, dash - prefix)));
     return true;
 }
 
@@ -76,8 +77,9 @@ int ClearAbandonedTemporaries(const std::string& folder) {
     if (!dir) return 0;
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        pid_t writer = 0;
-        if (!IsTemporaryName(entry->d_name, writer) || !ProcessGone(writer)) continue;
+        std::int64_t writer = 0;
+        if (!IsTemporaryName(entry->d_name, writer) || !ProcessGone(static_cast<pid_t>(writer)))
+            continue;
         removed += RemoveIfAbandoned(folder + entry->d_name);
     }
     ::closedir(dir);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 namespace parvex {
 
@@ -12,7 +12,7 @@ namespace parvex {
 // A fresh temporary name in folder (which ends in '/').
 std::string TemporaryName(const std::string& folder);
 // Whether name (without folder) is one of those, and the writer's process id.
-bool IsTemporaryName(const std::string& name, pid_t& writer);
+bool IsTemporaryName(const std::string& name, std::int64_t& writer);
 // Removes the temporaries in folder whose writer has gone: its process no longer exists
 // and nothing holds its lock. Anything else, and any failure, leaves the folder as it is.
 int ClearAbandonedTemporaries(const std::string& folder);

@@ -13,8 +13,8 @@ int RealOpen(const char* path, int flags, mode_t mode) {
 }
 
 SysCalls RealCalls() {
-    return SysCalls{&::read,  &::write,     &::close,  &::copy_file_range, &RealOpen,
-                    &::fsync, &::renameat2, &::linkat, &::unlink};
+    return SysCalls{&::read,      &::write,  &::close,  &::copy_file_range, &RealOpen, &::fsync,
+                    &::renameat2, &::linkat, &::unlink, &::pread,           &::pwrite};
 }
 
 } // namespace

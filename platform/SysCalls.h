@@ -22,6 +22,9 @@ struct SysCalls {
     int (*linkat)(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
                   int flags);
     int (*unlink)(const char* path);
+    // The positional transfers of FileStream::ReadAt and WriteAt.
+    ssize_t (*pread)(int fd, void* buf, size_t count, off_t offset);
+    ssize_t (*pwrite)(int fd, const void* buf, size_t count, off_t offset);
 };
 
 SysCalls& Calls();

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wctype.h>
 
 namespace parvex {
 
@@ -42,6 +44,11 @@ std::string ExtractFilePath(const std::string& path) {
 std::string ExtractFileName(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
 }
 
 std::size_t ExtensionStart(const std::string& path) {
@@ -85,6 +92,37 @@ std::string SysErrorMessage(int code) {
     // The GNU variant may return a static text instead of filling the buffer.
     const char* text = ::strerror_r(code, buffer, sizeof buffer);
     return text ? std::string(text) : std::string{};
+}
+
+std::string KnownSysErrorMessage(int code) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    // strerror_r invents "Unknown error N" for a code the system has no text for.
+    if (!::strerrorname_np(code)) return {};
+#endif
+    return SysErrorMessage(code);
+}
+
+namespace {
+
+// The program's own locale stays "C"; the case tables come from a locale of their own.
+locale_t Utf8Locale() {
+    static locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return locale;
+}
+
+} // namespace
+
+long LowerCaseCodePoint(long codePoint) {
+    if (!Utf8Locale()) return codePoint;
+    return static_cast<long>(::towlower_l(static_cast<wint_t>(codePoint), Utf8Locale()));
+}
+
+int LastSystemError() {
+    return errno;
+}
+
+void SetLastSystemError(int code) {
+    errno = code;
 }
 
 std::string HomeFolder() {

@@ -26,6 +26,8 @@ std::int64_t StrToInt64(const std::string& text);
 std::string ExtractFilePath(const std::string& path);
 // Everything after the last '/'.
 std::string ExtractFileName(const std::string& path);
+// name in folder, with a '/' between them unless folder is empty or ends in one.
+std::string InFolder(const std::string& folder, const std::string& name);
 // Where the extension of the last component begins (at its last dot), or npos when it has
 // none. A last component of "." or ".." names a folder and has no extension.
 std::size_t ExtensionStart(const std::string& path);
@@ -38,8 +40,14 @@ bool ForceDirectories(const std::string& path);
 // Removes one file (never a folder); false when it is not removed.
 bool DeleteFile(const std::string& path);
 
-// The system's text for an errno value.
+// The system's text for an error code.
 std::string SysErrorMessage(int code);
+// The same, or the empty text for a code the system has no text of its own for.
+std::string KnownSysErrorMessage(int code);
+// The error code the last failed system call of this thread left, as the functions here
+// that answer only true or false leave it; and setting it back.
+int LastSystemError();
+void SetLastSystemError(int code);
 
 // The user's home folder: $HOME when set and not empty, else the home of the user's
 // password entry, else the empty text. The settings and the documents folder both go by it.
@@ -52,6 +60,10 @@ std::string UserConfigFolder(const std::string& home);
 // Bytes of the well-formed UTF-8 sequence that starts at text[at] (no overlong form, no
 // UTF-16 surrogate, nothing beyond U+10FFFF), or 0 when none starts there.
 std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
+
+// The lower case of a Unicode code point by the system's tables, or the code point itself
+// where it has none (or the tables cannot be had).
+long LowerCaseCodePoint(long codePoint);
 
 // Cuts to at most maxBytes without splitting a UTF-8 sequence.
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);

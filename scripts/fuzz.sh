@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the PAR2 packet reader's fuzz target with clang's libFuzzer in its own small tree
 # and runs it for a bounded time. Usage: fuzz.sh [SECONDS] (30 by default). The seeds are
-# small recovery sets that par2 makes, so the fuzzer starts from valid packets.
+# small recovery sets that par2 makes, so the fuzzer starts from valid packets, and the
+# shapes of forged volumes (bench/par2_shapes.py) in front of one of them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-30}"
@@ -22,6 +23,10 @@ mkdir -p "$seeds" "$corpus"
   printf 'one' >one.001
   par2 create -q -q -s4 -c1 -n1 one.par2 one.001 >/dev/null
   rm -f part.001 part.002 one.001
+  # The shapes of forged volumes, small, each in front of a real set's packets.
+  for shape in sets junk chained copies files damaged; do
+    python3 "$root/bench/par2_shapes.py" "$shape" 2048 "forged-$shape.par2" part.par2
+  done
 )
 "$dir/tests/fuzz/par2_reader_fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 \
   -print_final_stats=1 "$corpus" "$seeds"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout of the C++ files, builds, and runs every test:
-# the full build with the windows (window tests on the offscreen platform, and the install
-# tree and Debian package checked by scripts/check-install.sh), then the engine, utility,
+# Installs what is missing, checks the layout of the C++ files and their includes against the
+# layers, builds, and runs every test: the full build with the windows (window tests on the
+# offscreen platform, and the install tree and Debian package checked by
+# scripts/check-install.sh), then the engine, utility,
 # platform, settings and tool tests again under the address and undefined-behaviour
 # sanitizers, the hashing and join tests under the thread sanitizer, and then the PAR2
 # packet reader under clang's libFuzzer for 30 seconds.
@@ -11,6 +12,7 @@ cd "$root"
 
 bash scripts/deps.sh
 bash scripts/check-format.sh
+bash scripts/check-layers.sh
 
 export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh build

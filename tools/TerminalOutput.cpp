@@ -1,10 +1,9 @@
 #include "TerminalOutput.h"
 
-#include "FileStream.h"
+#include "Console.h"
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace parvex::cli {
 
@@ -16,7 +15,7 @@ constexpr std::size_t kReportBlock = 64 * 1024;
 } // namespace
 
 int WriteAll(int fd, const std::string& text) {
-    return WriteFully(fd, text.data(), static_cast<std::int64_t>(text.size()));
+    return WriteToStream(fd, text.data(), static_cast<std::int64_t>(text.size()));
 }
 
 std::string TerminalLines(const std::string& text) {
@@ -131,7 +130,7 @@ std::string EscapeNotice(const std::string& text, const std::vector<std::string>
 
 TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport)
     : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), bufferReport_(bufferReport),
-      escapeOut_(::isatty(outFd) == 1), escapeErr_(::isatty(errFd) == 1) {}
+      escapeOut_(IsTerminal(outFd)), escapeErr_(IsTerminal(errFd)) {}
 
 void TerminalOutput::ReportLine(const std::string& line) {
     const std::string shown = escapeOut_ ? EscapeControls(line, false) : line;

@@ -31,7 +31,7 @@ class TerminalOutput {
     void FlushReport();
 
     bool ShowsProgress() const { return showProgress_; }
-    // errno of the first report write that failed, or 0.
+    // The system's error code of the first report write that failed, or 0.
     int ReportWriteError() const { return reportErrno_; }
 
   private:
@@ -49,8 +49,8 @@ class TerminalOutput {
     int reportErrno_ = 0;
 };
 
-// Writes all of text, going on after a signal interrupted the call; errno when it fails,
-// else 0.
+// Writes all of text, going on after a signal interrupted the call; the system's error code
+// when it fails, else 0.
 int WriteAll(int fd, const std::string& text);
 
 // Message box texts use CR LF; a terminal shows a lone CR as a jump back to column 0.

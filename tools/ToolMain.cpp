@@ -1,12 +1,12 @@
 #include "ToolMain.h"
 
 #include "CancelSignal.h"
+#include "Console.h"
+#include "Signals.h"
 #include "SliceRun.h"
 #include "StandardStreams.h"
 
-#include <csignal>
 #include <exception>
-#include <unistd.h>
 
 namespace parvex::cli {
 
@@ -14,7 +14,7 @@ namespace {
 
 int UsageFailure(const ToolInfo& tool, const std::string& reason) {
     const std::string name = tool.name;
-    WriteAll(STDERR_FILENO,
+    WriteAll(kStandardError,
              name + ": " + reason + "\nTry '" + name + " --help' for more information.\n");
     return kExitUsage;
 }
@@ -23,15 +23,15 @@ int Run(const ToolInfo& tool, const ParsedRun& parsed) {
     // A reader of the report that goes away must not kill a half-written job, and neither
     // must a file that reaches the file-size limit: the write fails with EFBIG and the job
     // ends with an error instead.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    IgnoreBrokenPipe();
+    IgnoreFileSizeLimit();
     if (parsed.options.help) return PrintInfo(tool.usage);
     if (parsed.options.version)
         return PrintInfo(std::string(tool.name) + " (Parvex) " PARVEX_VERSION "\n");
     InstallCancelHandlers();
-    TerminalOutput terminal(STDOUT_FILENO, STDERR_FILENO,
-                            !parsed.options.quiet && ::isatty(STDERR_FILENO) == 1,
-                            tool.holdReportOffTerminal && ::isatty(STDOUT_FILENO) != 1);
+    TerminalOutput terminal(kStandardOutput, kStandardError,
+                            !parsed.options.quiet && IsTerminal(kStandardError),
+                            tool.holdReportOffTerminal && !IsTerminal(kStandardOutput));
     return parsed.run(terminal);
 }
 
@@ -44,10 +44,10 @@ int ToolMain(const ToolInfo& tool, int argc, char** argv, const RunParser& parse
     } catch (const UsageError& e) {
         return UsageFailure(tool, e.what());
     } catch (const std::exception& e) {
-        WriteAll(STDERR_FILENO, std::string("Error: ") + e.what() + "\n");
+        WriteAll(kStandardError, std::string("Error: ") + e.what() + "\n");
         return kExitFailed;
     } catch (...) {
-        WriteAll(STDERR_FILENO, "Error: An unexpected failure ended the program.\n");
+        WriteAll(kStandardError, "Error: An unexpected failure ended the program.\n");
         return kExitFailed;
     }
 }

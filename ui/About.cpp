@@ -1,8 +1,8 @@
 #include "About.h"
 
-#include "Getsysmsg.h"
 #include "Host.h"
 #include "ProgramIcon.h"
+#include "ShellOpen.h"
 
 #include <QApplication>
 #include <QFontDatabase>

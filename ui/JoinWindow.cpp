@@ -2,6 +2,7 @@
 // controls, the look-up of the set chosen, drops and keys; the run is in JoinWindowRun.cpp.
 #include "JoinWindow.h"
 
+#include "FileInfo.h"
 #include "GroupDigits.h"
 #include "JoinWriter.h"
 #include "ProgramIcon.h"
@@ -36,7 +37,6 @@
 
 #include <cmath>
 #include <exception>
-#include <sys/stat.h>
 
 namespace parvex {
 
@@ -57,9 +57,9 @@ class QuietHost : public Host {
 };
 
 bool IsRegularFile(const QString& path) {
-    struct stat st {};
-    return !path.isEmpty() && ::stat(path.toLocal8Bit().constData(), &st) == 0 &&
-           S_ISREG(st.st_mode);
+    FileInfo info;
+    return !path.isEmpty() && TargetInfo(path.toLocal8Bit().constData(), info) == 0 &&
+           info.IsRegular();
 }
 
 QString SetSummary(const SliceSet& set) {

@@ -4,7 +4,7 @@
 #include "frmParvex.h"
 
 #include "JoinWindow.h"
-#include "Planning.h"
+#include "SliceName.h"
 
 #include <QAction>
 #include <QFileInfo>

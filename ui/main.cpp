@@ -1,11 +1,11 @@
 #include "Application.h"
 #include "CommandLine.h"
+#include "Signals.h"
 #include "frmParvex.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,7 +16,7 @@
 int main(int argc, char* argv[]) {
     // Past the file-size limit the kernel would kill the program with a job half written;
     // ignored, the write fails with EFBIG and the job ends with an error box instead.
-    std::signal(SIGXFSZ, SIG_IGN);
+    parvex::IgnoreFileSizeLimit();
     // --help, --version and wrong usage answer before Qt looks for a display, so they work on
     // any terminal, over ssh included.
     parvex::WindowArgs args =

@@ -1,21 +1,10 @@
 #include "Getsysmsg.h"
 
-#include "Host.h"
 #include "SysUtils.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <spawn.h>
 #include <string_view>
-#include <sys/wait.h>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace parvex {
 
@@ -89,55 +78,6 @@ std::string ReadUserDir(std::string_view key) {
     return result.size() > kMaxFolder ? std::string{} : result;
 }
 
-std::string ErrorText(int code) {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
-    // strerror_r invents "Unknown error N" for a code the system has no text for.
-    if (!::strerrorname_np(code)) return {};
-#endif
-    return SysErrorMessage(code);
-}
-
-// Reaps the started program whenever it ends, so that it never lingers as a zombie and the
-// caller never waits for it. Signal dispositions stay untouched: the window's own child
-// processes keep working.
-void ReapInBackground(pid_t pid) {
-    try {
-        std::thread([pid] {
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // Without a thread the child stays a zombie until we exit; making the window wait
-        // for the user's program would be worse.
-    }
-}
-
-// Starts program with one argument, never through a shell; the error number of a failed
-// start, or 0.
-int StartDetached(const char* program, const char* argument) {
-    std::string arg0 = program, arg1 = argument;
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    posix_spawnattr_t attr;
-    if (int rc = ::posix_spawnattr_init(&attr)) return rc;
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#ifdef POSIX_SPAWN_SETSID
-    // Its own session: a Ctrl+C in our terminal must not close the user's program.
-    flags |= POSIX_SPAWN_SETSID;
-#endif
-    ::posix_spawnattr_setflags(&attr, flags);
-    ::posix_spawnattr_setsigmask(&attr, &none);
-    ::posix_spawnattr_setsigdefault(&attr, &defaults);
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
-    ::posix_spawnattr_destroy(&attr);
-    if (rc == 0) ReapInBackground(pid);
-    return rc;
-}
-
 } // namespace
 
 std::string GetShellFolder(const char* name) {
@@ -155,29 +95,18 @@ std::string GetPersonalFolder() {
 }
 
 char* GetSystemMessage(int code, char* buffer, std::size_t size) {
-    int lastError = errno;
+    int lastError = LastSystemError();
     if (!buffer || size == 0) return buffer;
     if (code == 0) code = lastError;
     buffer[0] = '\0';
     try {
-        std::string text = CutUtf8(ErrorText(code), size - 1);
+        std::string text = CutUtf8(KnownSysErrorMessage(code), size - 1);
         std::memcpy(buffer, text.data(), text.size());
         buffer[text.size()] = '\0';
     } catch (...) {
     }
-    errno = lastError;
+    SetLastSystemError(lastError);
     return buffer;
-}
-
-void ShellOpen(const char* target, Host& host) {
-    try {
-        int error = StartDetached("xdg-open", target ? target : "");
-        if (error == 0) return;
-        char text[512];
-        GetSystemMessage(error, text, sizeof text);
-        host.MessageBox(text, "System Error", MsgButtons::Ok, MsgIcon::Error);
-    } catch (...) {
-    }
 }
 
 } // namespace parvex

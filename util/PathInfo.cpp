@@ -1,20 +1,20 @@
 #include "PathInfo.h"
 
+#include "FileInfo.h"
 #include "SysUtils.h"
 
 #include <string_view>
-#include <sys/stat.h>
 
 namespace parvex {
 
 namespace {
 
-PathInfo::FindData DescribeEntry(const std::string& path, const struct stat& st) {
+PathInfo::FindData DescribeEntry(const std::string& path, const FileInfo& st) {
     PathInfo::FindData data;
-    bool folder = S_ISDIR(st.st_mode);
+    bool folder = st.IsFolder();
     data.fileAttributes = folder ? PathInfo::kAttrDirectory : PathInfo::kAttrNormal;
     // A folder's own size means nothing to the user; the find record reports none.
-    auto size = static_cast<std::uint64_t>(folder || st.st_size < 0 ? 0 : st.st_size);
+    auto size = static_cast<std::uint64_t>(folder || st.size < 0 ? 0 : st.size);
     data.fileSizeHigh = static_cast<std::uint32_t>(size >> 32);
     data.fileSizeLow = static_cast<std::uint32_t>(size & 0xFFFFFFFFu);
     std::string own = path == "/" ? path : ExtractFileName(path);
@@ -64,8 +64,8 @@ void PathInfo::TestExistence() {
     if (fullPath.size() > 1 && fullPath.back() == '/') fullPath.pop_back();
     // stat follows symbolic links, so a link to a folder is a folder; wildcard characters
     // are plain characters of a name.
-    struct stat st {};
-    if (::stat(fullPath.c_str(), &st) != 0) return;
+    FileInfo st;
+    if (TargetInfo(fullPath, st) != 0) return;
     findData = DescribeEntry(fullPath, st);
     exists = true;
     isFolder = (findData.fileAttributes & kAttrDirectory) != 0;

@@ -58,10 +58,23 @@ void StreamHasher::Start(bool wholeDigest) {
     std::string reason;
     try {
         workers_.reserve(consumed_.size());
-        if (perSlice_) workers_.emplace_back(&StreamHasher::Run, this, kSliceWorker);
-        if (wholeDigest) workers_.emplace_back(&StreamHasher::Run, this, kWholeWorker);
+        const auto start = [&](std::size_t worker) {
+            {
+                std::lock_guard lock(mutex_);
+                ++running_;
+            }
+            try {
+                workers_.emplace_back(&StreamHasher::Run, this, worker);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                --running_;
+                throw;
+            }
+        };
+        if (perSlice_) start(kSliceWorker);
+        if (wholeDigest) start(kWholeWorker);
         for (std::size_t i = 0; i < consumers_.size(); ++i)
-            workers_.emplace_back(&StreamHasher::Run, this, kFirstConsumer + i);
+            start(kFirstConsumer + i);
         return;
     } catch (const std::exception& e) {
         reason = e.what();
@@ -90,7 +103,9 @@ std::uint64_t StreamHasher::SlowestConsumer() const {
 
 char* StreamHasher::NextBuffer() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopping_ || submitted_ - SlowestConsumer() < kBuffers; });
+    changed_.wait(lock, [&] {
+        return stopping_ ? running_ == 0 : submitted_ - SlowestConsumer() < kBuffers;
+    });
     // Once the workers are gone no buffer is released any more, so the first one serves alone.
     if (stopping_) return memory_.get();
     return memory_.get() + (submitted_ % kBuffers) * kChunkSize;
@@ -111,7 +126,7 @@ void StreamHasher::Submit(std::size_t bytes, bool endsSlice) {
 
 std::vector<Sha256::Digest> StreamHasher::TakeSliceDigests() {
     std::lock_guard lock(mutex_);
-    if (failed_) RaiseDigestFailure();
+    if (failed_) RaiseDigestFailure(DigestAlgorithm::Sha256);
     std::vector<Sha256::Digest> out(sliceDigests_.begin() + static_cast<std::ptrdiff_t>(taken_),
                                     sliceDigests_.end());
     taken_ = sliceDigests_.size();
@@ -122,9 +137,11 @@ Sha256::Digest StreamHasher::Finish() {
     std::unique_lock lock(mutex_);
     closing_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return stopping_ || SlowestConsumer() >= submitted_; });
+    // After a failure the whole stream's hasher may still be at its chunk.
+    changed_.wait(lock,
+                  [&] { return stopping_ ? running_ == 0 : SlowestConsumer() >= submitted_; });
     Sha256::Digest digest = wholeHash_.Finish();
-    if (failed_ || wholeHash_.Failed()) RaiseDigestFailure();
+    if (failed_ || wholeHash_.Failed()) RaiseDigestFailure(DigestAlgorithm::Sha256);
     return digest;
 }
 
@@ -145,6 +162,11 @@ void StreamHasher::Run(std::size_t worker) noexcept {
     } catch (...) {
         Fail();
     }
+    {
+        std::lock_guard lock(mutex_);
+        --running_;
+    }
+    changed_.notify_all();
 }
 
 void StreamHasher::HashChunks(std::size_t worker) {

@@ -73,6 +73,9 @@ class StreamHasher {
     bool closing_ = false;                // no more chunks: workers end once they have hashed all
     bool stopping_ = false;               // the job ends early: workers end at once
     bool failed_ = false;                 // a hash failed: workers end, and the job with an error
+    // Workers not yet ended: after a failure a worker may still read its buffer, so no
+    // buffer is handed out again before they all are.
+    std::size_t running_ = 0;
     std::vector<Sha256::Digest> sliceDigests_;
     std::size_t taken_ = 0; // slice digests handed out so far
     std::vector<std::thread> workers_;

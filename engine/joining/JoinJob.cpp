@@ -1,22 +1,16 @@
 #include "JoinJob.h"
 
 #include "Host.h"
-#include "JoinErrors.h"
+#include "JobErrors.h"
 #include "JoinRepair.h"
 #include "SliceJob.h"
 #include "SysUtils.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace parvex {
 
 namespace {
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
 
 std::string AskOutputName(Host& host) {
     std::string answer;
@@ -52,36 +46,37 @@ void CheckFreeName(const std::string& path) {
 
 // Links included: the name itself and what it leads to must both lie outside the set, so
 // that neither the rename nor anything read through a link can touch a slice.
-void CheckExistingOutput(JoinJob& job, const struct stat& link, Host& host) {
+void CheckExistingOutput(JoinJob& job, const FileInfo& link, Host& host) {
     const std::string& path = job.outputPath;
-    struct stat target {};
-    bool leads = ::stat(path.c_str(), &target) == 0;
-    if (job.set.files.count(FileIdOf(link)) || (leads && job.set.files.count(FileIdOf(target))))
+    FileInfo target;
+    bool leads = TargetInfo(path, target) == 0;
+    if (job.set.files.count(link.id) || (leads && job.set.files.count(target.id)))
         RaiseComposed("The joined file \"" + path + "\" is one of the files of the slice set.");
-    if ((leads && !S_ISREG(target.st_mode)) || (!leads && !S_ISLNK(link.st_mode)))
+    if ((leads && !target.IsRegular()) || (!leads && !link.IsLink()))
         RaiseComposed("The file \"" + path + "\" is not a regular file.");
     int answer = host.MessageBox("The file \"" + path + "\" already exists. Overwrite?", "Warning",
                                  MsgButtons::YesNo, MsgIcon::Warning);
     if (answer != mrYes) RaiseComposed("Joining canceled by user.");
-    job.replacing = FileIdOf(link);
+    job.replacing = link.id;
 }
 
 void CheckOutput(JoinJob& job, Host& host) {
-    struct stat link {};
-    if (::lstat(job.outputPath.c_str(), &link) == 0) return CheckExistingOutput(job, link, host);
-    if (errno != ENOENT) RaiseSystemError("Unable to open", job.outputPath, errno);
+    FileInfo link;
+    int code = EntryInfo(job.outputPath, link);
+    if (code == 0) return CheckExistingOutput(job, link, host);
+    if (code != ENOENT) RaiseSystemError("Unable to open", job.outputPath, code);
     CheckFreeName(job.outputPath);
 }
 
 // A verify run checks the joined file as well when it is there and its digest is known.
 void PrepareJoinedCheck(JoinJob& job) {
     job.joined = JoinSlice{};
-    struct stat st {};
+    FileInfo info;
     if (!job.set.hasWholeDigest || job.outputPath.empty() ||
-        ::stat(job.outputPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        TargetInfo(job.outputPath, info) != 0 || !info.IsRegular())
         return;
     job.joined.fileName = job.outputPath;
-    job.joined.size = st.st_size;
+    job.joined.size = info.size;
     job.joined.hasDigest = true;
     job.joined.expected = job.set.wholeDigest;
 }

@@ -1,7 +1,6 @@
 #include "JoinReport.h"
 
 #include "GroupDigits.h"
-#include "Report.h"
 #include "SysUtils.h"
 
 namespace parvex {

@@ -4,7 +4,7 @@
 #include "CopyPace.h"
 #include "FileStream.h"
 #include "Host.h"
-#include "JoinErrors.h"
+#include "JobErrors.h"
 #include "JoinRepair.h"
 #include "PublishFile.h"
 #include "SliceJob.h"
@@ -17,8 +17,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -66,11 +64,7 @@ void JoinRun::Notify(JoinSlice& slice, JoinProgressKind kind) {
 // A slice rebuilt but not written back is read from its rebuilt copy.
 FileStream OpenSlice(const JoinSlice& slice) {
     if (!slice.rebuiltData) return FileStream::OpenRead(slice.fileName);
-    FileStream& copy = slice.rebuiltData->Stream();
-    int fd = ::dup(copy.Handle());
-    if (fd < 0)
-        throw FileError(FileError::Op::Open, FileError::Reason::System, errno, slice.fileName);
-    FileStream stream = FileStream::Adopt(fd, slice.fileName);
+    FileStream stream = slice.rebuiltData->Stream().Duplicate(slice.fileName);
     stream.Seek(0);
     return stream;
 }
@@ -79,7 +73,7 @@ FileStream JoinRun::Open(JoinSlice& slice) {
     FileStream stream = OpenSlice(slice);
     // The size now, not when the set was found: a slice that changed in between is read as
     // it is, and its digest tells.
-    slice.size = stream.Stat().st_size;
+    slice.size = stream.Info().size;
     slice.lastChunk = 0;
     Notify(slice, jpSliceBegins);
     return stream;
@@ -103,16 +97,8 @@ ChunkCopier& JoinRun::Copier() {
 std::int64_t JoinRun::CopyAndReadBack(FileStream& in, FileStream& out, char* buffer,
                                       std::int64_t chunk) {
     std::int64_t n = Copier().Copy(in, out, chunk);
-    std::int64_t at = out.Position() - n;
-    for (std::int64_t done = 0; done < n;) {
-        ssize_t got = ::pread(out.Handle(), buffer + done, static_cast<std::size_t>(n - done),
-                              static_cast<off_t>(at + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0)
-            throw FileError(FileError::Op::Read, FileError::Reason::System, got < 0 ? errno : EIO,
-                            out.Path());
-        done += got;
-    }
+    if (out.ReadAt(out.Position() - n, buffer, n) < n)
+        throw FileError(FileError::Op::Read, FileError::Reason::System, EIO, out.Path());
     return n;
 }
 
@@ -198,11 +184,11 @@ void JoinRun::CopyChecked(FileStream* out) {
 }
 
 // No more open than the most private slice: what was private in the set stays so once joined.
-mode_t JoinedFileMode(const SliceSet& set) {
-    mode_t mode = 0666;
-    struct stat st {};
+FileMode JoinedFileMode(const SliceSet& set) {
+    FileMode mode = 0666;
+    FileInfo info;
     for (const JoinSlice& slice : set.slices)
-        if (::stat(slice.fileName.c_str(), &st) == 0) mode &= st.st_mode;
+        if (TargetInfo(slice.fileName, info) == 0) mode &= info.mode;
     return mode;
 }
 

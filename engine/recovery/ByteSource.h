@@ -1,6 +1,9 @@
 #pragma once
 
+#include "FileStream.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace parvex {
@@ -44,7 +47,7 @@ class FileSource : public ByteSource {
 
   private:
     std::string path_;
-    int fd_ = -1;
+    std::optional<FileStream> file_;
     std::int64_t size_ = 0;
 };
 

@@ -3,20 +3,16 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "Md5.h"
+#include "SysUtils.h"
+#include "ZeroPadding.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace parvex {
 
 namespace {
 
 constexpr std::int64_t kReadChunk = 1048576;
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
 
 // The MD5 of count bytes at offset, zero bytes standing in for what the file lacks up to
 // padTo, as the set hashes a short last block.
@@ -33,13 +29,8 @@ Md5::Digest HashRange(const ByteSource& source, std::int64_t offset, std::int64_
         done += n;
         stopped = !progress(n);
     }
-    std::fill(buffer.begin(), buffer.end(), 0);
-    for (std::int64_t pad = padTo - done; pad > 0;) {
-        std::int64_t n = std::min<std::int64_t>(pad, kReadChunk);
-        md5.Update(buffer.data(), static_cast<std::size_t>(n));
-        pad -= n;
-    }
-    return md5.Finish();
+    if (padTo > done) FeedZeros(md5, static_cast<std::uint64_t>(padTo - done));
+    return md5.FinishOrRaise();
 }
 
 void CheckBlocks(const Par2ReadSet& set, const Par2FileEntry& entry, const ByteSource& source,
@@ -80,9 +71,9 @@ bool IsPar2PlainName(const std::string& name) {
 std::int64_t Par2CheckBytes(const Par2ReadSet& set, const std::string& folder) {
     std::int64_t total = 0;
     for (const Par2FileEntry& entry : set.files) {
-        struct stat st {};
-        if (IsPar2PlainName(entry.name) && ::stat(InFolder(folder, entry.name).c_str(), &st) == 0)
-            total += std::min<std::int64_t>(st.st_size, static_cast<std::int64_t>(entry.length));
+        FileInfo info;
+        if (IsPar2PlainName(entry.name) && TargetInfo(InFolder(folder, entry.name), info) == 0)
+            total += std::min<std::int64_t>(info.size, static_cast<std::int64_t>(entry.length));
     }
     return total;
 }
@@ -101,8 +92,8 @@ CheckPar2Files(const Par2ReadSet& set, const std::string& folder, const Par2Prog
             FileSource source(check.path);
             check.present = true;
             check.size = source.Size();
-            struct stat st {};
-            if (::stat(check.path.c_str(), &st) == 0) check.existing = FileIdOf(st);
+            FileInfo info;
+            if (TargetInfo(check.path, info) == 0) check.existing = info.id;
             CheckBlocks(set, entry, source, check, progress, stopped);
         } catch (const FileError&) {
             // Unreadable counts as missing: the blocks are lost either way.

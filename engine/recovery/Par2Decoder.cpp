@@ -9,12 +9,10 @@
 #include "Par2Solve.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -57,7 +55,7 @@ bool Intact(const Par2RecoveryBlock& block, const ByteSource& source, Par2Pump& 
         left -= n;
         if (!pump.Moved(n)) return false;
     }
-    return md5.Finish() == expected;
+    return md5.FinishOrRaise() == expected;
 }
 
 class StripeDecoder {
@@ -137,16 +135,8 @@ void StripeDecoder::WriteOut(std::int64_t at, std::int64_t len) {
     for (std::size_t j = 0; j < rows_.size(); ++j) {
         const Par2Output& out = job_.lost[j];
         std::int64_t count = std::min(len, out.length - at);
-        if (count <= 0 || out.fd < 0) continue;
-        for (std::int64_t done = 0; done < count;) {
-            ssize_t put = ::pwrite(out.fd, rows_[j] + done, static_cast<std::size_t>(count - done),
-                                   static_cast<off_t>(out.offset + at + done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0)
-                throw FileError(FileError::Op::Write, FileError::Reason::System,
-                                put < 0 ? errno : EIO, out.path);
-            done += put;
-        }
+        if (count <= 0 || !out.file) continue;
+        out.file->WriteAt(out.offset + at, rows_[j], count);
     }
 }
 

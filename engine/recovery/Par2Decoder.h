@@ -17,10 +17,12 @@ struct Par2Span {
     std::int64_t length = 0;
 };
 
+class FileStream;
+
 // Where a rebuilt block goes: its first length bytes at offset in an open file; nowhere for
-// fd -1 (a block the equations need but nobody wants).
+// no file (a block the equations need but nobody wants).
 struct Par2Output {
-    int fd = -1;
+    FileStream* file = nullptr;
     std::string path; // for messages
     std::int64_t offset = 0;
     std::int64_t length = 0;

@@ -3,12 +3,12 @@
 #include "FileStream.h"
 #include "Gf16.h"
 #include "StreamHasher.h"
+#include "ZeroPadding.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -72,24 +72,19 @@ class Par2Encoder::HashPart : public ChunkConsumer {
         if (index >= set_.Files()) RaiseMismatch();
         const Par2Input& input = set_.Input(index);
         // The set's file IDs were made from what the source held before the copy.
-        if (offset_ != input.length || first16k_.Finish() != input.md5First16k) RaiseMismatch();
+        if (offset_ != input.length || first16k_.FinishOrRaise() != input.md5First16k)
+            RaiseMismatch();
         Par2FileHashes h;
         if (offset_ == set_.BlockSize()) {
-            h.md5 = h.blockMd5 = file_.Finish();
+            h.md5 = h.blockMd5 = file_.FinishOrRaise();
         } else {
             Md5 block = file_.Clone();
-            h.md5 = file_.Finish();
+            h.md5 = file_.FinishOrRaise();
             FeedZeros(block, set_.BlockSize() - offset_);
-            h.blockMd5 = block.Finish();
+            h.blockMd5 = block.FinishOrRaise();
         }
         hashes_.push_back(h);
         offset_ = 0;
-    }
-
-    static void FeedZeros(Md5& hash, std::uint64_t count) {
-        static const char kZeros[65536] = {};
-        for (; count > 0; count -= std::min<std::uint64_t>(count, sizeof kZeros))
-            hash.Update(kZeros, std::min<std::uint64_t>(count, sizeof kZeros));
     }
 
     const Par2Set& set_;
@@ -166,7 +161,7 @@ class Par2Encoder::SumPart : public ChunkConsumer {
         }
         // The padding of an odd file's last word is already in offset_: the CRC counts from
         // the file's own length.
-        crc_.UpdateZeros(set_.BlockSize() - std::min(set_.BlockSize(), fileBytes_));
+        FeedZeros(crc_, set_.BlockSize() - std::min(set_.BlockSize(), fileBytes_));
         crcs_.push_back(crc_.Value());
         crc_.Reset();
         offset_ = 0;
@@ -200,28 +195,16 @@ class Par2Encoder::SumPart : public ChunkConsumer {
 
     static void ReadAt(const Par2Region& region, char* buffer, std::uint64_t count,
                        std::uint64_t at) {
-        for (std::uint64_t done = 0; done < count;) {
-            ssize_t n = ::pread(region.fd, buffer + done, count - done,
-                                static_cast<off_t>(region.offset + at + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                throw FileError(FileError::Op::Read, FileError::Reason::System, n < 0 ? errno : EIO,
-                                region.path);
-            done += static_cast<std::uint64_t>(n);
-        }
+        const auto wanted = static_cast<std::int64_t>(count);
+        if (region.file->ReadAt(static_cast<std::int64_t>(region.offset + at), buffer, wanted) <
+            wanted)
+            throw FileError(FileError::Op::Read, FileError::Reason::System, EIO, region.path);
     }
 
     static void WriteAt(const Par2Region& region, const char* buffer, std::uint64_t count,
                         std::uint64_t at) {
-        for (std::uint64_t done = 0; done < count;) {
-            ssize_t n = ::pwrite(region.fd, buffer + done, count - done,
-                                 static_cast<off_t>(region.offset + at + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                throw FileError(FileError::Op::Write, FileError::Reason::System,
-                                n < 0 ? errno : EIO, region.path);
-            done += static_cast<std::uint64_t>(n);
-        }
+        region.file->WriteAt(static_cast<std::int64_t>(region.offset + at), buffer,
+                             static_cast<std::int64_t>(count));
     }
 
     const Par2Set& set_;

@@ -13,10 +13,12 @@
 
 namespace parvex {
 
+class FileStream;
+
 // Where the running sum of one recovery block lives: a file open for reading and writing,
 // the block's offset in it and its exponent. path names the file in messages.
 struct Par2Region {
-    int fd = -1;
+    FileStream* file = nullptr;
     std::uint64_t offset = 0;
     std::uint32_t exponent = 0;
     std::string path;

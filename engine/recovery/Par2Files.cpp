@@ -4,9 +4,7 @@
 #include "PublishFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -15,19 +13,10 @@ namespace {
 constexpr std::size_t kReadBack = 1048576;
 
 void ReadAt(const Par2TempFile& file, char* buffer, std::size_t count, std::uint64_t at) {
-    for (std::size_t done = 0; done < count;) {
-        ssize_t n =
-            ::pread(file.Handle(), buffer + done, count - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR) continue;
-        // A sum no file reached is a hole: it reads as the zeros it stands for.
-        if (n == 0) {
-            std::fill(buffer + done, buffer + count, 0);
-            return;
-        }
-        if (n < 0)
-            throw FileError(FileError::Op::Read, FileError::Reason::System, errno, file.Path());
-        done += static_cast<std::size_t>(n);
-    }
+    auto done = static_cast<std::size_t>(file.Stream().ReadAt(static_cast<std::int64_t>(at), buffer,
+                                                              static_cast<std::int64_t>(count)));
+    // A sum no file reached is a hole: it reads as the zeros it stands for.
+    std::fill(buffer + done, buffer + count, 0);
 }
 
 } // namespace
@@ -56,7 +45,7 @@ std::vector<Par2Region> Par2Files::Regions() const {
     std::vector<Par2Region> regions;
     for (std::size_t v = 0; v < volumes_.size(); ++v)
         for (std::uint32_t k = 0; k < volumes_[v].count; ++k)
-            regions.push_back({files_[v]->Handle(), k * PacketStride() + kPar2HeaderSize + 4,
+            regions.push_back({&files_[v]->Stream(), k * PacketStride() + kPar2HeaderSize + 4,
                                volumes_[v].firstExponent + k, volumes_[v].path});
     return regions;
 }
@@ -76,7 +65,7 @@ void Par2Files::WriteRecoveryHeader(Par2TempFile& file, std::uint64_t at, std::u
         done += piece;
     }
     const auto header =
-        Par2Header(set_.SetId(), kPar2RecoveryType, 4 + set_.BlockSize(), hash.Finish());
+        Par2Header(set_.SetId(), kPar2RecoveryType, 4 + set_.BlockSize(), hash.FinishOrRaise());
     file.WriteAt(header.data(), header.size(), at);
     file.WriteAt(exponentBytes.data(), exponentBytes.size(), at + kPar2HeaderSize);
 }

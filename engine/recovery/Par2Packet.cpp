@@ -79,7 +79,7 @@ std::vector<std::uint8_t> Par2Packet(const Par2Id& setId, const Par2Id& type,
     body.resize(Par2Padded(body.size()), 0);
     Md5 hash = Par2PacketHashStart(setId, type);
     hash.Update(body.data(), body.size());
-    auto header = Par2Header(setId, type, body.size(), hash.Finish());
+    auto header = Par2Header(setId, type, body.size(), hash.FinishOrRaise());
     body.insert(body.begin(), header.begin(), header.end());
     return body;
 }

@@ -22,8 +22,8 @@ struct Par2FileEntry {
     std::vector<std::uint32_t> blockCrc;
 };
 
-// Where a recovery block's data lies; its packet's MD5 is checked only when it is used, so
-// that a set's volumes are never read whole just to be listed.
+// Where a recovery block's data lies. Its packet's MD5 checked when the set was read (a
+// length is trusted only then); the data is read again where it is used.
 struct Par2RecoveryBlock {
     std::uint32_t exponent = 0;
     std::string path;

@@ -2,6 +2,7 @@
 
 #include "ByteSource.h"
 #include "FileStream.h"
+#include "GroupDigits.h"
 #include "Par2Constants.h"
 #include "Par2Scan.h"
 #include "SysUtils.h"
@@ -13,9 +14,17 @@ namespace parvex {
 
 namespace {
 
-constexpr std::size_t kMainFixed = 12;     // block size u64, file count u32
-constexpr std::size_t kDescFixed = 56;     // file ID, MD5, MD5 of 16 KiB, length
-constexpr std::size_t kChecksumEntry = 20; // MD5 and CRC32 of a block
+constexpr std::size_t kMainFixed = 12;          // block size u64, file count u32
+constexpr std::size_t kDescFixed = 56;          // file ID, MD5, MD5 of 16 KiB, length
+constexpr std::size_t kChecksumEntry = 20;      // MD5 and CRC32 of a block
+constexpr std::uint64_t kRecoveryOverhead = 68; // header and exponent
+// A forged file can hold any number of valid packets: of random sets, of files no main
+// packet lists, copies of one recovery block. What is kept of them is bounded, so that it
+// costs little beyond the set's own tables.
+constexpr std::size_t kMaxSets = 4;
+constexpr std::size_t kMaxCopies = 2;                  // recovery blocks of one exponent
+constexpr std::size_t kMaxPendingBytes = 16 * 1048576; // file packets before their main packet
+constexpr std::size_t kEntryRoom = 128;                // a map entry's own room, about
 
 Par2Id IdAt(const std::vector<std::uint8_t>& body, std::size_t at) {
     Par2Id id{};
@@ -66,7 +75,7 @@ void ParseChecksums(const std::vector<std::uint8_t>& body, std::uint64_t blocks,
 }
 
 std::string Plural(std::size_t n, const std::string& word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+    return GroupedNumber(static_cast<std::int64_t>(n)) + " " + word + (n == 1 ? "" : "s");
 }
 
 } // namespace
@@ -81,42 +90,116 @@ void Par2Reader::AddFile(const std::string& path) {
 }
 
 void Par2Reader::AddSource(const ByteSource& source) {
+    const auto index = static_cast<std::uint32_t>(sources_.size());
+    sources_.push_back(source.Name());
     std::size_t setAside =
-        ScanPar2Packets(source, [&](Par2ScannedPacket& packet) { Take(packet, source.Name()); });
+        ScanPar2Packets(source, [&](Par2ScannedPacket& packet) { Take(packet, index); });
     if (setAside > 0)
         warnings_.push_back("The recovery file \"" + source.Name() + "\" holds " +
                             Plural(setAside, "damaged packet") + "; set aside.");
 }
 
-void Par2Reader::Take(Par2ScannedPacket& packet, const std::string& source) {
-    Bucket& bucket = buckets_[packet.setId];
-    bucket.sources.insert(source);
-    const Par2Id& type = packet.type;
-    if (packet.IsRecovery()) {
-        bucket.recovery.push_back({packet.exponent, source, packet.offset, packet.length});
-    } else if (type == kPar2MainType) {
-        if (!bucket.main) mainOrder_.push_back(packet.setId);
-        if (!bucket.main) bucket.main = std::move(packet.body);
-    } else if ((type == kPar2FileDescType || type == kPar2IfscType) && packet.body.size() >= 16) {
-        auto& packets = type == kPar2FileDescType ? bucket.descriptions : bucket.checksums;
-        packets.emplace(IdAt(packet.body, 0), std::move(packet.body));
-    }
-}
-
-void Par2Reader::WarnOtherSets(const Par2Id& chosen) {
-    const std::set<std::string>& ours = buckets_[chosen].sources;
-    std::set<std::string> warned;
-    for (const auto& [id, bucket] : buckets_) {
-        if (id == chosen) continue;
-        for (const std::string& source : bucket.sources) {
-            if (!warned.insert(source).second) continue;
-            warnings_.push_back(ours.count(source)
-                                    ? "The recovery file \"" + source +
-                                          "\" holds packets of another recovery set; set aside."
-                                    : "The recovery file \"" + source +
-                                          "\" belongs to another recovery set; set aside.");
+// A set that has shown a main packet is kept before one that has not: a main packet may
+// take the place of such a set once the room for sets is full.
+Par2Reader::Bucket* Par2Reader::BucketFor(const Par2ScannedPacket& packet, std::uint32_t source) {
+    for (Bucket& bucket : buckets_)
+        if (bucket.setId == packet.setId) return &bucket;
+    Bucket* room = nullptr;
+    if (buckets_.size() < kMaxSets) {
+        room = &buckets_.emplace_back();
+    } else if (packet.type == kPar2MainType) {
+        for (auto it = buckets_.rbegin(); it != buckets_.rend() && !room; ++it) {
+            if (it->main) continue;
+            strangers_.insert(it->sources.begin(), it->sources.end());
+            pending_ -= it->pending;
+            *it = Bucket{};
+            room = &*it;
         }
     }
+    if (!room) {
+        strangers_.insert(source);
+        return nullptr;
+    }
+    room->setId = packet.setId;
+    return room;
+}
+
+void Par2Reader::Take(Par2ScannedPacket& packet, std::uint32_t source) {
+    Bucket* bucket = BucketFor(packet, source);
+    if (!bucket) return;
+    bucket->sources.insert(source);
+    const Par2Id& type = packet.type;
+    if (packet.IsRecovery())
+        TakeRecovery(*bucket, packet, source);
+    else if (type == kPar2MainType)
+        TakeMain(*bucket, packet.body);
+    else if ((type == kPar2FileDescType || type == kPar2IfscType) && packet.body.size() >= 16)
+        TakeFilePacket(*bucket, type, packet.body);
+}
+
+// The first main packet of a set is its main packet; what came before it of files it does
+// not list, and recovery blocks of another size, are let go.
+void Par2Reader::TakeMain(Bucket& bucket, std::vector<std::uint8_t>& body) {
+    if (bucket.main) return;
+    mainOrder_.push_back(bucket.setId);
+    bucket.main = std::move(body);
+    pending_ -= bucket.pending;
+    bucket.pending = 0;
+    std::optional<MainPacket> main = ParseMain(*bucket.main);
+    if (main) {
+        bucket.listed.insert(main->ids.begin(), main->ids.end());
+        bucket.blockSize = main->blockSize;
+    }
+    for (auto* packets : {&bucket.descriptions, &bucket.checksums})
+        std::erase_if(*packets,
+                      [&](const auto& entry) { return !bucket.listed.count(entry.first); });
+    std::size_t before = bucket.recovery.size();
+    std::erase_if(bucket.recovery, [&](const FoundBlock& block) {
+        return main && block.length - kRecoveryOverhead != bucket.blockSize;
+    });
+    bucket.unfit += before - bucket.recovery.size();
+}
+
+void Par2Reader::TakeFilePacket(Bucket& bucket, const Par2Id& type,
+                                std::vector<std::uint8_t>& body) {
+    auto& packets = type == kPar2FileDescType ? bucket.descriptions : bucket.checksums;
+    const Par2Id id = IdAt(body, 0);
+    if (packets.count(id)) return;
+    if (bucket.main) {
+        if (bucket.listed.count(id)) packets.emplace(id, std::move(body));
+        return;
+    }
+    const std::size_t room = body.size() + kEntryRoom;
+    if (pending_ + room > kMaxPendingBytes) return;
+    pending_ += room;
+    bucket.pending += room;
+    packets.emplace(id, std::move(body));
+}
+
+// Recovery data must be one block long, with an exponent the format allows.
+void Par2Reader::TakeRecovery(Bucket& bucket, const Par2ScannedPacket& packet,
+                              std::uint32_t source) {
+    if (packet.exponent > kPar2MaxExponent ||
+        (bucket.blockSize && packet.length - kRecoveryOverhead != bucket.blockSize)) {
+        ++bucket.unfit;
+        return;
+    }
+    if (bucket.copies.empty()) bucket.copies.assign(kPar2MaxExponent + 1, 0);
+    if (bucket.copies[packet.exponent] >= kMaxCopies) return;
+    ++bucket.copies[packet.exponent];
+    bucket.recovery.push_back({packet.exponent, source, packet.offset, packet.length});
+}
+
+void Par2Reader::WarnOtherSets(const Bucket& chosen) {
+    std::set<std::uint32_t> others = strangers_;
+    for (const Bucket& bucket : buckets_)
+        if (&bucket != &chosen) others.insert(bucket.sources.begin(), bucket.sources.end());
+    for (std::uint32_t source : others)
+        warnings_.push_back(chosen.sources.count(source)
+                                ? "The recovery file \"" + sources_[source] +
+                                      "\" holds packets of another recovery set; set aside."
+                                : "The recovery file \"" + sources_[source] +
+                                      "\" belongs to another recovery set; set aside.");
 }
 
 bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids) {
@@ -142,12 +225,12 @@ bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::ve
     return true;
 }
 
-// Recovery data must be one block long, with an exponent the format allows.
 void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket) {
-    std::size_t wrong = 0;
-    for (const Par2RecoveryBlock& block : bucket.recovery) {
-        if (block.packetLength - 68 == set.blockSize && block.exponent <= kPar2MaxExponent)
-            set.recovery.push_back(block);
+    std::size_t wrong = bucket.unfit;
+    for (const FoundBlock& block : bucket.recovery) {
+        if (block.length - kRecoveryOverhead == set.blockSize)
+            set.recovery.push_back(
+                {block.exponent, sources_[block.source], block.offset, block.length});
         else
             ++wrong;
     }
@@ -158,15 +241,17 @@ void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket) {
 
 std::optional<Par2ReadSet> Par2Reader::Finish() {
     for (const Par2Id& id : mainOrder_) {
-        const Bucket& bucket = buckets_[id];
-        std::optional<MainPacket> main = ParseMain(*bucket.main);
+        auto bucket = std::find_if(buckets_.begin(), buckets_.end(),
+                                   [&](const Bucket& b) { return b.setId == id; });
+        if (bucket == buckets_.end()) continue;
+        std::optional<MainPacket> main = ParseMain(*bucket->main);
         if (!main) continue;
-        WarnOtherSets(id);
+        WarnOtherSets(*bucket);
         Par2ReadSet set;
         set.setId = id;
         set.blockSize = main->blockSize;
-        if (!FillFiles(set, bucket, main->ids)) return std::nullopt;
-        FillRecovery(set, bucket);
+        if (!FillFiles(set, *bucket, main->ids)) return std::nullopt;
+        FillRecovery(set, *bucket);
         return set;
     }
     warnings_.push_back("The recovery files hold no usable main packet.");

@@ -3,7 +3,6 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "JobErrors.h"
-#include "JoinErrors.h"
 #include "Md5.h"
 #include "Par2Constants.h"
 #include "Par2Decoder.h"
@@ -12,10 +11,8 @@
 #include "PublishFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <set>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -23,28 +20,15 @@ namespace {
 
 constexpr std::int64_t kCopyChunk = 1048576;
 
-void WriteAt(int fd, const char* data, std::int64_t count, std::int64_t at,
-             const std::string& path) {
-    for (std::int64_t done = 0; done < count;) {
-        ssize_t put = ::pwrite(fd, data + done, static_cast<std::size_t>(count - done),
-                               static_cast<off_t>(at + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0)
-            throw FileError(FileError::Op::Write, FileError::Reason::System, put < 0 ? errno : EIO,
-                            path);
-        done += put;
-    }
-}
-
-bool CopyRange(const ByteSource& from, int fd, std::int64_t at, std::int64_t count,
-               const std::string& path, Par2Pump& pump) {
+bool CopyRange(const ByteSource& from, FileStream& to, std::int64_t at, std::int64_t count,
+               Par2Pump& pump) {
     std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kCopyChunk)));
     for (std::int64_t done = 0; done < count;) {
         std::int64_t n =
             from.ReadAt(at + done, buffer.data(), std::min<std::int64_t>(kCopyChunk, count - done));
         if (n <= 0)
             throw FileError(FileError::Op::Read, FileError::Reason::Changed, 0, from.Name());
-        WriteAt(fd, buffer.data(), n, at + done, path);
+        to.WriteAt(at + done, buffer.data(), n);
         done += n;
         if (!pump.Moved(2 * n)) return false;
     }
@@ -106,17 +90,16 @@ bool Rebuild::StartFile(std::size_t f, Par2Pump& pump) {
     Par2RebuiltFile& rebuilt = rebuilt_.emplace_back();
     rebuilt.fileIndex = f;
     rebuilt.temp = std::make_shared<PublishFile>(check.path, 0666);
-    int fd = rebuilt.temp->Stream().Handle();
+    FileStream& stream = rebuilt.temp->Stream();
     if (check.present && check.LostBlocks() < check.blockOk.size()) {
         FileSource original(check.path);
         for (std::uint64_t b = 0; b < check.blockOk.size(); ++b)
             if (check.blockOk[b] &&
-                !CopyRange(original, fd, static_cast<std::int64_t>(b * set_.blockSize),
-                           BlockBytes(f, b), check.path, pump))
+                !CopyRange(original, stream, static_cast<std::int64_t>(b * set_.blockSize),
+                           BlockBytes(f, b), pump))
                 return false;
     }
-    if (::ftruncate(fd, static_cast<off_t>(set_.files[f].length)) != 0)
-        throw FileError(FileError::Op::Write, FileError::Reason::System, errno, check.path);
+    stream.Truncate(static_cast<std::int64_t>(set_.files[f].length));
     return true;
 }
 
@@ -129,8 +112,8 @@ void Rebuild::AddBlocks(std::size_t f, std::uint64_t first) {
             job_.known.push_back({check.path, at, BlockBytes(f, b)});
             job_.knownConstants.push_back(constant);
         } else {
-            int fd = wanted_[f] ? rebuilt_.back().temp->Stream().Handle() : -1;
-            job_.lost.push_back({fd, check.path, at, BlockBytes(f, b)});
+            FileStream* file = wanted_[f] ? &rebuilt_.back().temp->Stream() : nullptr;
+            job_.lost.push_back({file, check.path, at, BlockBytes(f, b)});
             job_.lostConstants.push_back(constant);
         }
     }
@@ -169,7 +152,7 @@ bool Rebuild::CheckRebuilt(const Par2RebuiltFile& rebuilt, Par2Pump& pump) {
         if (!pump.Moved(n)) return false;
     }
     stream.Seek(0);
-    if (md5.Finish() != entry.md5)
+    if (md5.FinishOrRaise() != entry.md5)
         RaiseComposed("The rebuilt file \"" + checks_[rebuilt.fileIndex].path +
                       "\" does not match its checksum in the recovery files.");
     return true;

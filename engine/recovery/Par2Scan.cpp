@@ -14,44 +14,71 @@ namespace {
 constexpr std::int64_t kWindow = 1048576;
 constexpr std::int64_t kMagicSize = static_cast<std::int64_t>(kPar2Magic.size());
 constexpr std::int64_t kHeaderSize = static_cast<std::int64_t>(kPar2HeaderSize);
+constexpr std::int64_t kHashed = static_cast<std::int64_t>(Par2HeaderOffset::kSetId);
 // The exponent that opens a recovery slice packet's body.
 constexpr std::int64_t kRecoveryPrefix = 4;
 constexpr std::int64_t kSpareReads = 64 * 1048576;
+// What looking for a packet start past a packet's end costs, in bytes hashed: a read.
+constexpr std::int64_t kEndCheck = 128;
+constexpr std::uint64_t kShortLast = 65536;
 
 class PacketScanner {
   public:
     PacketScanner(const ByteSource& source)
-        : source_(source), size_(source.Size()), readBudget_(4 * size_ + kSpareReads) {}
+        : source_(source), size_(source.Size()), budget_(4 * size_ + kSpareReads),
+          chainedBudget_(2 * size_ + kSpareReads) {}
     std::size_t Run(const std::function<void(Par2ScannedPacket&)>& found);
 
   private:
     std::int64_t FindMagic(std::int64_t from);
-    // The position to search on from: past the packet, or just past a packet set aside.
+    // count bytes at the position from the window, read there when it does not hold them;
+    // none when the source ends first.
+    const std::uint8_t* Peek(std::int64_t at, std::int64_t count);
+    bool StartsPacket(std::int64_t at);
+    bool Affordable(std::int64_t at, std::uint64_t length);
+    // Feeds the bytes from..to to the hash (and to body, if given) from the window where it
+    // holds them, so that a run of small packets costs no read of its own.
+    bool Hash(Md5& hash, std::int64_t from, std::int64_t to, std::vector<std::uint8_t>* body);
+    // The position to search on from: past a packet that checks, or just past its start.
     std::int64_t Take(std::int64_t at, const std::function<void(Par2ScannedPacket&)>& found);
-    bool ReadBody(Par2ScannedPacket& packet, const std::uint8_t* header);
 
     const ByteSource& source_;
     std::int64_t size_;
     std::vector<std::uint8_t> window_;
+    std::vector<std::uint8_t> scratch_;
     std::int64_t windowStart_ = 0;
     std::int64_t windowLength_ = 0;
-    // Bodies are read before their MD5 can be checked; a file full of packet starts with
-    // plausible lengths would have them read over and over. Past this many bytes the rest
-    // of the file is set aside, so the work stays in proportion to the file.
-    std::int64_t readBudget_;
+    Md5 hash_;
+    // A packet's length is outside its MD5, so every packet start must be hashed as far as it
+    // claims before its length is trusted; a file full of packet starts with plausible
+    // lengths would have the same bytes hashed over and over. The work stays in proportion
+    // to the file: first come, first checked, up to budget_; past it only a packet whose end
+    // is another packet's start (or a short one that ends the file), as real packets follow
+    // one another, up to chainedBudget_.
+    // Whatever cannot be checked is set aside and the search goes on just past it, so that
+    // the real packets behind junk are still found.
+    std::int64_t budget_;
+    std::int64_t chainedBudget_;
     std::size_t setAside_ = 0;
 };
+
+const std::uint8_t* PacketScanner::Peek(std::int64_t at, std::int64_t count) {
+    if (window_.empty()) window_.resize(static_cast<std::size_t>(std::min(kWindow, size_)));
+    if (count > static_cast<std::int64_t>(window_.size()) || at < 0 || count > size_ - at)
+        return nullptr;
+    if (at < windowStart_ || at + count > windowStart_ + windowLength_) {
+        windowStart_ = at;
+        windowLength_ = source_.ReadAt(at, window_.data(), std::min(kWindow, size_ - at));
+        if (windowLength_ < count) return nullptr;
+    }
+    return window_.data() + (at - windowStart_);
+}
 
 // Searches the window already read where it can: packet starts set aside one after another
 // must not each cost a read of a whole window.
 std::int64_t PacketScanner::FindMagic(std::int64_t from) {
-    window_.resize(static_cast<std::size_t>(std::min(kWindow, size_)));
     while (from + kMagicSize <= size_) {
-        if (from < windowStart_ || from + kMagicSize > windowStart_ + windowLength_) {
-            windowStart_ = from;
-            windowLength_ = source_.ReadAt(from, window_.data(), std::min(kWindow, size_ - from));
-            if (windowLength_ < kMagicSize) return -1;
-        }
+        if (!Peek(from, kMagicSize)) return -1;
         const std::uint8_t* begin = window_.data() + (from - windowStart_);
         const std::uint8_t* end = window_.data() + windowLength_;
         const std::uint8_t* hit = std::search(begin, end, kPar2Magic.begin(), kPar2Magic.end());
@@ -62,63 +89,119 @@ std::int64_t PacketScanner::FindMagic(std::int64_t from) {
     return -1;
 }
 
-bool PacketScanner::ReadBody(Par2ScannedPacket& packet, const std::uint8_t* header) {
-    std::uint64_t hashed = packet.length - Par2HeaderOffset::kSetId;
-    readBudget_ -= static_cast<std::int64_t>(hashed);
-    if (readBudget_ < 0) return false;
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(hashed));
-    } catch (const std::bad_alloc&) {
+bool PacketScanner::StartsPacket(std::int64_t at) {
+    std::uint8_t magic[kMagicSize];
+    if (at + kMagicSize > size_) return false;
+    if (at >= windowStart_ && at + kMagicSize <= windowStart_ + windowLength_)
+        std::memcpy(magic, window_.data() + (at - windowStart_), kMagicSize);
+    else if (source_.ReadAt(at, magic, kMagicSize) != kMagicSize)
         return false;
+    return std::equal(kPar2Magic.begin(), kPar2Magic.end(), magic);
+}
+
+bool PacketScanner::Affordable(std::int64_t at, std::uint64_t length) {
+    const std::int64_t cost = static_cast<std::int64_t>(length) - kHashed;
+    if (cost <= budget_) {
+        budget_ -= cost;
+        return true;
     }
-    std::int64_t at = packet.offset + static_cast<std::int64_t>(Par2HeaderOffset::kSetId);
-    if (source_.ReadAt(at, bytes.data(), static_cast<std::int64_t>(hashed)) !=
-        static_cast<std::int64_t>(hashed))
-        return false;
-    Md5::Digest digest = Md5::Of(bytes.data(), bytes.size());
-    if (std::memcmp(digest.data(), header + Par2HeaderOffset::kHash, digest.size()) != 0)
-        return false;
-    packet.body.assign(bytes.begin() + (kHeaderSize - Par2HeaderOffset::kSetId), bytes.end());
+    if (cost + kEndCheck > chainedBudget_) return false;
+    chainedBudget_ -= kEndCheck;
+    const std::int64_t end = at + static_cast<std::int64_t>(length);
+    // The last packet has no packet behind it; it is small, unlike junk that claims the rest.
+    const bool last = end == size_ && length <= kShortLast;
+    if (!last && !StartsPacket(end)) return false;
+    chainedBudget_ -= cost;
+    return true;
+}
+
+bool PacketScanner::Hash(Md5& hash, std::int64_t from, std::int64_t to,
+                         std::vector<std::uint8_t>* body) {
+    while (from < to) {
+        const std::uint8_t* bytes = nullptr;
+        std::int64_t n = 0;
+        if (from >= windowStart_ && from < windowStart_ + windowLength_) {
+            bytes = window_.data() + (from - windowStart_);
+            n = std::min(to, windowStart_ + windowLength_) - from;
+        } else {
+            // Read beside the window, which the search goes on from if this packet fails.
+            if (scratch_.empty()) scratch_.resize(static_cast<std::size_t>(kWindow));
+            n = std::min(to - from, kWindow);
+            if (source_.ReadAt(from, scratch_.data(), n) != n) return false;
+            bytes = scratch_.data();
+        }
+        hash.Update(bytes, static_cast<std::size_t>(n));
+        if (body) body->insert(body->end(), bytes, bytes + n);
+        from += n;
+    }
     return true;
 }
 
 std::int64_t PacketScanner::Take(std::int64_t at,
                                  const std::function<void(Par2ScannedPacket&)>& found) {
-    std::uint8_t header[kPar2HeaderSize];
-    if (size_ - at < kHeaderSize || source_.ReadAt(at, header, kHeaderSize) != kHeaderSize) {
+    const std::uint8_t* start = Peek(at, kHeaderSize);
+    if (!start) {
         ++setAside_;
         return size_;
     }
+    std::uint8_t header[kPar2HeaderSize];
+    std::memcpy(header, start, sizeof header);
     Par2ScannedPacket packet;
     packet.offset = at;
     packet.length = ReadLe64(header + Par2HeaderOffset::kLength);
     std::memcpy(packet.setId.data(), header + Par2HeaderOffset::kSetId, packet.setId.size());
     std::memcpy(packet.type.data(), header + Par2HeaderOffset::kType, packet.type.size());
-    bool fits = packet.length >= kPar2HeaderSize && packet.length % 4 == 0 &&
-                packet.length <= static_cast<std::uint64_t>(size_ - at);
-    if (fits && packet.IsRecovery()) {
-        std::uint8_t exponent[kRecoveryPrefix];
-        if (packet.length >= kPar2HeaderSize + kRecoveryPrefix &&
-            source_.ReadAt(at + kHeaderSize, exponent, kRecoveryPrefix) == kRecoveryPrefix) {
-            packet.exponent = ReadLe32(exponent);
-            found(packet);
-            return at + static_cast<std::int64_t>(packet.length);
-        }
-    } else if (fits && packet.length - kPar2HeaderSize <= kPar2MaxBodyInMemory &&
-               ReadBody(packet, header)) {
-        found(packet);
-        return at + static_cast<std::int64_t>(packet.length);
+    const std::uint64_t minimum = kPar2HeaderSize + (packet.IsRecovery() ? kRecoveryPrefix : 0);
+    if (packet.length < minimum || packet.length % 4 != 0 ||
+        packet.length > static_cast<std::uint64_t>(size_ - at) || !Affordable(at, packet.length)) {
+        ++setAside_;
+        return at + 1;
     }
-    ++setAside_;
-    return at + 1;
+    const std::int64_t end = at + static_cast<std::int64_t>(packet.length);
+    // Only the bodies the reader parses are kept, and those only up to a size no real one
+    // nears; a recovery packet's data stays where it lies.
+    const bool keep =
+        !packet.IsRecovery() && packet.length - kPar2HeaderSize <= kPar2MaxBodyInMemory;
+    std::vector<std::uint8_t> body;
+    Md5& hash = hash_;
+    try {
+        if (keep) body.reserve(static_cast<std::size_t>(packet.length - kPar2HeaderSize));
+        hash.Update(header + kHashed, static_cast<std::size_t>(kHeaderSize - kHashed));
+        if (!Hash(hash, at + kHeaderSize, end, keep ? &body : nullptr)) {
+            hash.Finish(); // starts afresh for the next packet
+            ++setAside_;
+            return at + 1;
+        }
+    } catch (const std::bad_alloc&) {
+        ++setAside_;
+        return at + 1;
+    }
+    const Md5::Digest digest = hash.FinishOrRaise();
+    if (std::memcmp(digest.data(), header + Par2HeaderOffset::kHash, digest.size()) != 0) {
+        ++setAside_;
+        return at + 1;
+    }
+    // From here on the length is the packet's own.
+    if (packet.IsRecovery()) {
+        const std::uint8_t* exponent = Peek(at + kHeaderSize, kRecoveryPrefix);
+        if (!exponent) {
+            ++setAside_;
+            return end;
+        }
+        packet.exponent = ReadLe32(exponent);
+    } else if (!keep) {
+        ++setAside_;
+        return end;
+    }
+    packet.body = std::move(body);
+    found(packet);
+    return end;
 }
 
 std::size_t PacketScanner::Run(const std::function<void(Par2ScannedPacket&)>& found) {
     std::int64_t at = 0;
-    while (readBudget_ >= 0 && (at = FindMagic(at)) >= 0)
+    while ((at = FindMagic(at)) >= 0)
         at = Take(at, found);
-    if (readBudget_ < 0) ++setAside_;
     return setAside_;
 }
 

@@ -10,9 +10,8 @@ namespace parvex {
 
 class ByteSource;
 
-// A packet found in a PAR2 file. A recovery slice packet brings only its exponent, its data
-// is left where it lies; any other packet brings its body, already checked against the
-// packet's MD5.
+// A packet found in a PAR2 file, already checked against its MD5. A recovery slice packet
+// brings only its exponent, its data is left where it lies; any other packet brings its body.
 struct Par2ScannedPacket {
     Par2Id setId{};
     Par2Id type{};
@@ -28,9 +27,10 @@ struct Par2ScannedPacket {
 inline constexpr std::uint64_t kPar2MaxBodyInMemory = 16 * 1048576;
 
 // Looks for packets anywhere in the source, so that damage before a packet does not hide
-// it. A length is trusted only as far as the source holds bytes; a packet that does not fit,
-// whose MD5 is wrong or whose body is too large is counted and set aside, and the search
-// goes on just past its start. Every step moves forward, so any input ends.
+// it. A length is outside the MD5, so it is trusted only once the packet checks: a packet
+// that does not fit, whose MD5 is wrong or whose body is too large is counted and set
+// aside, and the search goes on just past its start, inside it. Every step moves forward
+// and the hashing stays in proportion to the source, so any input ends soon.
 // Returns how many packets were set aside.
 std::size_t ScanPar2Packets(const ByteSource& source,
                             const std::function<void(Par2ScannedPacket&)>& found);

@@ -17,7 +17,7 @@ class Par2TempFile {
   public:
     explicit Par2TempFile(std::string path);
 
-    int Handle() const { return file_.Stream().Handle(); }
+    FileStream& Stream() const { return file_.Stream(); }
     const std::string& Path() const { return path_; }
     void WriteAt(const void* data, std::size_t size, std::uint64_t at);
     void Commit();

@@ -20,7 +20,7 @@ class RecoveryWriter {
   public:
     // The slices' first 16 KiB are read from the source now: every file ID, so every
     // block's constant, must be known before the first byte is added to the sums.
-    RecoveryWriter(const SliceJob& job, std::uint32_t blocks, int sourceFd);
+    RecoveryWriter(const SliceJob& job, std::uint32_t blocks, const FileStream* source);
 
     // What a job would write, for the checks and the report: no source is read.
     static std::vector<Par2PlannedFile> Plan(const SliceJob& job, std::uint32_t blocks);

@@ -3,7 +3,7 @@
 #include "BatchFile.h"
 #include "FolderCase.h"
 #include "PathInfo.h"
-#include "Planning.h"
+#include "SliceName.h"
 #include "SysUtils.h"
 
 #include <algorithm>

@@ -2,10 +2,9 @@
 
 #include "FileLookup.h"
 
+#include "SysUtils.h"
+
 #include <algorithm>
-#include <locale.h>
-#include <sys/stat.h>
-#include <wctype.h>
 
 namespace parvex {
 
@@ -93,16 +92,10 @@ void EncodeUtf8(long cp, std::string& out) {
     }
 }
 
-// The program's own locale stays "C"; the case tables come from a locale of their own.
-locale_t Utf8Locale() {
-    static locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return locale;
-}
-
 long FoldCodePoint(long cp) {
     if (cp >= 'A' && cp <= 'Z') return cp - 'A' + 'a';
-    if (cp < 0x80 || !Utf8Locale()) return cp;
-    return static_cast<long>(::towlower_l(static_cast<wint_t>(cp), Utf8Locale()));
+    if (cp < 0x80) return cp;
+    return LowerCaseCodePoint(cp);
 }
 
 } // namespace
@@ -122,10 +115,10 @@ bool FolderCase::IgnoresCase(const std::string& folder, const std::string& exist
     if (match != NameMatch::Unknown) return match == NameMatch::IgnoresCase;
     std::string other = SwapAsciiCase(existingName);
     if (other == existingName) return false;
-    struct stat st {};
+    FileInfo info;
     // The other spelling leads somewhere, and not to an entry of its own: the folder took
     // it for existingName.
-    bool ignores = Lookup().Lstat(folder + "/" + other, st) == 0 && !Listed(folder, other);
+    bool ignores = Lookup().Lstat(folder + "/" + other, info) == 0 && !Listed(folder, other);
     if (ignores) known_[folder] = NameMatch::IgnoresCase;
     return ignores;
 }

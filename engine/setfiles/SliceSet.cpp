@@ -3,12 +3,13 @@
 #include "ChecksumList.h"
 #include "FileLookup.h"
 #include "FolderCase.h"
+#include "FolderList.h"
 #include "Host.h"
-#include "JoinErrors.h"
+#include "JobErrors.h"
 #include "Par2ReadSet.h"
-#include "Planning.h"
 #include "SetScripts.h"
 #include "SliceJob.h"
+#include "SliceName.h"
 #include "SliceRecovery.h"
 #include "SysUtils.h"
 
@@ -16,10 +17,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <dirent.h>
 #include <map>
 #include <optional>
-#include <sys/stat.h>
 
 namespace parvex {
 
@@ -85,25 +84,21 @@ FolderListing ListSetFolder(const std::string& base, const std::string& anyFile)
     std::string shown = folder.empty() ? "." : folder;
     NameMatcher matcher{ExtractFileName(base) + ".",
                         FolderCase().IgnoresCase(LookupFolder(anyFile), ExtractFileName(anyFile))};
-    DIR* dir = ::opendir(shown.c_str());
-    if (!dir) RaiseSystemError("Unable to read the folder", shown, errno);
+    std::vector<std::string> names;
+    if (int code = ListFolder(shown, names))
+        RaiseSystemError("Unable to read the folder", shown, code);
     FolderListing listing;
-    // readdir tells its end and its failure apart only by errno.
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::optional<std::string> extension = matcher.Rest(entry->d_name);
-        errno = 0;
+    for (const std::string& name : names) {
+        const char* entryName = name.c_str();
+        std::optional<std::string> extension = matcher.Rest(entryName);
         if (!extension) continue;
         listing.batch |= extension == "bat";
         listing.shell |= extension == "sh";
         listing.checksums |= extension == "sha256";
-        if (std::int64_t n = SliceNumber(*extension)) listing.numbered[n] = folder + entry->d_name;
-        if (matcher.Rest(Par2SetName(entry->d_name) + ".") == "")
-            listing.recovery.push_back(folder + entry->d_name);
+        if (std::int64_t n = SliceNumber(*extension)) listing.numbered[n] = folder + entryName;
+        if (matcher.Rest(Par2SetName(entryName) + ".") == "")
+            listing.recovery.push_back(folder + entryName);
     }
-    int code = errno;
-    ::closedir(dir);
-    if (code != 0) RaiseSystemError("Unable to read the folder", shown, code);
     // The index first: it holds no recovery data and is the smallest to read.
     auto isIndex = [](const std::string& path) {
         std::string name = ExtractFileName(path);
@@ -117,10 +112,10 @@ FolderListing ListSetFolder(const std::string& base, const std::string& anyFile)
 std::string ReadSetFile(const std::string& path) {
     try {
         FileStream stream = FileStream::OpenRead(path);
-        if (stream.Stat().st_size > kMaxSetFileSize)
+        if (stream.Info().size > kMaxSetFileSize)
             RaiseComposed("The file \"" + path + "\" is too large to be part of a slice set.");
-        std::string text(static_cast<std::size_t>(stream.Stat().st_size), '\0');
-        text.resize(static_cast<std::size_t>(stream.Read(text.data(), stream.Stat().st_size)));
+        std::string text(static_cast<std::size_t>(stream.Info().size), '\0');
+        text.resize(static_cast<std::size_t>(stream.Read(text.data(), stream.Info().size)));
         return text;
     } catch (const FileError& e) {
         RaiseJoinFileError(e);
@@ -195,8 +190,8 @@ void OfferOutputName(SliceSet& set, const std::optional<std::string>& name, cons
 }
 
 void AddFileId(SliceSet& set, const std::string& path) {
-    struct stat st {};
-    if (!path.empty() && ::stat(path.c_str(), &st) == 0) set.files.insert(FileIdOf(st));
+    FileInfo info;
+    if (!path.empty() && TargetInfo(path, info) == 0) set.files.insert(info.id);
 }
 
 [[noreturn]] void RaiseMissing(const std::string& path) {
@@ -223,19 +218,11 @@ std::int64_t SliceCount(const SliceSet& set, const FolderListing& listing, std::
     return count;
 }
 
-std::string RealPath(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return {};
-    std::string out = real;
-    std::free(real);
-    return out;
-}
-
 // A set that came from elsewhere never holds a link leading out of its folder; following
 // one could copy a private file of this machine into the joined file.
 void CheckLinkStaysInFolder(const SliceSet& set, const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    FileInfo info;
+    if (EntryInfo(path, info) != 0 || !info.IsLink()) return;
     std::string folder = ExtractFilePath(set.base);
     std::string setFolder = RealPath(folder.empty() ? "." : folder);
     std::string target = RealPath(path);
@@ -251,18 +238,18 @@ void AddSlices(SliceSet& set, std::int64_t count) {
         JoinSlice& slice = set.slices[static_cast<std::size_t>(n - 1)];
         slice.fileName = NumberedSliceName(set.base, n);
         CheckLinkStaysInFolder(set, slice.fileName);
-        struct stat st {};
-        if (::stat(slice.fileName.c_str(), &st) != 0) {
-            if (errno != ENOENT || !set.recovery)
-                RaiseSystemError("Unable to open", slice.fileName, errno);
+        FileInfo st;
+        if (int code = TargetInfo(slice.fileName, st)) {
+            if (code != ENOENT || !set.recovery)
+                RaiseSystemError("Unable to open", slice.fileName, code);
             slice.missing = true;
             slice.size = RecoveredSliceSize(*set.recovery, ExtractFileName(slice.fileName));
             continue;
         }
-        if (!S_ISREG(st.st_mode))
+        if (!st.IsRegular())
             RaiseComposed("The slice \"" + slice.fileName + "\" is not a regular file.");
-        slice.size = st.st_size;
-        set.files.insert(FileIdOf(st));
+        slice.size = st.size;
+        set.files.insert(st.id);
     }
 }
 
@@ -303,8 +290,8 @@ bool IsPlainFileName(const std::string& name) {
 }
 
 void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
-    struct stat st {};
-    if (::stat(anyFile.c_str(), &st) != 0) RaiseSystemError("Unable to find", anyFile, errno);
+    FileInfo info;
+    if (int code = TargetInfo(anyFile, info)) RaiseSystemError("Unable to find", anyFile, code);
     set = SliceSet{};
     set.base = SetBase(anyFile);
     FolderListing listing = ListSetFolder(set.base, anyFile);

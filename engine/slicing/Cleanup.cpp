@@ -3,15 +3,15 @@
 #include "GroupDigits.h"
 #include "SysUtils.h"
 
-#include <sys/stat.h>
+#include "FileInfo.h"
 
 namespace parvex {
 
 namespace {
 
-bool SameFile(const std::string& a, const struct stat& b) {
-    struct stat st {};
-    return ::stat(a.c_str(), &st) == 0 && FileIdOf(st) == FileIdOf(b);
+bool SameFile(const std::string& a, const FileInfo& b) {
+    FileInfo info;
+    return TargetInfo(a, info) == 0 && info.id == b.id;
 }
 
 const SliceTarget* FirstIncompleteSlice(const SliceJob& job, const CopiedBytes& copied) {
@@ -23,8 +23,8 @@ const SliceTarget* FirstIncompleteSlice(const SliceJob& job, const CopiedBytes& 
 // What the file holds on disk: after a failed write it may hold more than the chunks the
 // progress counted.
 std::int64_t HeldBytes(const SliceTarget& slice, const CopiedBytes& copied) {
-    struct stat st {};
-    if (::stat(slice.fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
+    FileInfo info;
+    if (TargetInfo(slice.fileName, info) == 0 && info.IsRegular()) return info.size;
     return copied(slice);
 }
 
@@ -38,8 +38,8 @@ std::vector<std::string> FilesOfThisRun(const SliceJob& job) {
         if (t->created) files.push_back(t->fileName);
     // The checks before writing refuse every name that leads to the source; this guards
     // the one file that must survive anything.
-    struct stat source {};
-    if (::stat(job.sourcePath.c_str(), &source) == 0)
+    FileInfo source;
+    if (TargetInfo(job.sourcePath, source) == 0)
         std::erase_if(files, [&](const std::string& f) {
             return f == job.sourcePath || SameFile(f, source);
         });

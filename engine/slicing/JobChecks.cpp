@@ -4,7 +4,7 @@
 #include "SliceExtras.h"
 #include "TargetChecks.h"
 
-#include <sys/stat.h>
+#include "FileInfo.h"
 
 namespace parvex {
 
@@ -37,8 +37,8 @@ void CheckSingle(SliceJob& job, Host& host) {
 // Any directory entry counts, a dangling link included. A look-up of the name itself finds
 // the file under any case on a folder that ignores case.
 bool EntryExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    FileInfo info;
+    return EntryInfo(path, info) == 0;
 }
 
 } // namespace

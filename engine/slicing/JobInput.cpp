@@ -70,7 +70,7 @@ void EnsureTargetFolder(const std::string& sliceName, Host& host) {
     int code = 0;
     try {
         created = ForceDirectories(folder);
-        code = created ? 0 : errno;
+        code = created ? 0 : LastSystemError();
         // mkdir's EEXIST here means a file stands where a folder belongs.
         if (code == EEXIST) code = ENOTDIR;
     } catch (const EInOutError&) {

@@ -9,12 +9,6 @@
 
 namespace parvex {
 
-// Built by hand: snprintf fails for texts beyond INT_MAX bytes, and its result would then size
-// the line.
-std::string RightAligned(const std::string& text, std::size_t width) {
-    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
 namespace {
 
 void AddMultiSliceHeader(const SliceJob& job, const WriteOptions& options,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GroupDigits.h"
 #include "SliceJob.h"
 #include "SliceWriter.h"
 
@@ -15,9 +16,6 @@ namespace parvex {
 std::vector<std::string> ReportHeaderLines(const SliceJob& job, const WriteOptions& options = {});
 // "%16s%14s": the slice's file name (no folder) and its grouped size.
 std::string SliceReportLine(const SliceTarget& target);
-
-// "%*s": text right-aligned in width characters, never cut; the report lines' columns.
-std::string RightAligned(const std::string& text, std::size_t width);
 
 // Seconds as mm:ss, or hh:mm:ss from one hour on; every field at least two digits.
 std::string FormatElapsed(std::uint32_t seconds);

@@ -53,7 +53,7 @@ void SliceExtras::CheckRecovery(const SliceJob& job, const WriteOptions& options
                       " were asked for.");
 }
 
-SliceExtras::SliceExtras(const SliceJob& job, const WriteOptions& options, int sourceFd)
+SliceExtras::SliceExtras(const SliceJob& job, const WriteOptions& options, const FileStream* source)
     : planned_(Planned(job, options)) {
     auto has = [&](ExtraFile::Kind kind) {
         return std::any_of(planned_.begin(), planned_.end(),
@@ -63,7 +63,7 @@ SliceExtras::SliceExtras(const SliceJob& job, const WriteOptions& options, int s
     std::vector<ChunkConsumer*> consumers;
     if (has(ExtraFile::Kind::Recovery)) {
         try {
-            recovery_.emplace(job, options.recoveryBlocks, sourceFd);
+            recovery_.emplace(job, options.recoveryBlocks, source);
         } catch (const std::bad_alloc&) {
             RaiseOutOfMemory(__FILE__, __LINE__);
         }
@@ -100,7 +100,7 @@ void SliceExtras::Write(SliceJob& job) {
     if (recovery_) WriteRecovery(job);
     for (const ExtraFile& file : planned_) {
         std::string text;
-        mode_t mode = 0666;
+        FileMode mode = 0666;
         if (file.kind == ExtraFile::Kind::Recovery) continue;
         if (file.kind == ExtraFile::Kind::Checksums) {
             const std::vector<Sha256::Digest> digests = hasher_->TakeSliceDigests();

@@ -25,8 +25,9 @@ struct ExtraFile {
 // and encoding for the first and the last, and writing them once every slice is whole.
 class SliceExtras {
   public:
-    // sourceFd: the source the slices are copied from, where recovery files are wanted.
-    SliceExtras(const SliceJob& job, const WriteOptions& options, int sourceFd = -1);
+    // source: the source the slices are copied from, where recovery files are wanted.
+    SliceExtras(const SliceJob& job, const WriteOptions& options,
+                const FileStream* source = nullptr);
 
     // The files the options ask for; none for a job of one slice.
     static std::vector<ExtraFile> Planned(const SliceJob& job, const WriteOptions& options);

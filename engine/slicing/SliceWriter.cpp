@@ -15,8 +15,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace parvex {
@@ -39,7 +37,7 @@ FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& f
         FileStream stream = FileStream::Create(path, found ? *found : ExpectedAt(path), &files);
         found.reset();
         // A file just created is no other file of the job; only one opened is recorded.
-        if (stream.Stat().st_ino != 0) files.insert(FileIdOf(stream.Stat()));
+        if (stream.Info().id.node != 0) files.insert(stream.Info().id);
         return stream;
     } catch (const FileError& e) {
         RaiseFileFailure(id, e);
@@ -49,15 +47,15 @@ FileStream CreateOrRaise(const std::string& path, std::optional<ExpectedFile>& f
 // The checksum file, the join script and the recovery files are put in place by a rename, which
 // never writes through what stands at the name; still, a link, a folder or the source itself there
 // is refused before the first slice, like any other target.
-void CheckExtrasBeforeWriting(const SliceJob& job, const struct stat& source,
+void CheckExtrasBeforeWriting(const SliceJob& job, const FileInfo& source,
                               const WriteOptions& options) {
     const std::vector<ExtraFile> planned = SliceExtras::Planned(job, options);
     if (planned.empty()) return;
     // As for the slices, names that lead to the source or to one another are refused.
-    FileIdSet seen{FileIdOf(source)};
+    FileIdSet seen{source.id};
     auto add = [&](const std::string& path) {
-        struct stat st {};
-        return ::lstat(path.c_str(), &st) != 0 || seen.insert(FileIdOf(st)).second;
+        FileInfo info;
+        return EntryInfo(path, info) != 0 || seen.insert(info.id).second;
     };
     for (const SliceTarget* t = job.targets; t; t = t->next)
         add(t->fileName);
@@ -68,9 +66,9 @@ void CheckExtrasBeforeWriting(const SliceJob& job, const struct stat& source,
         if (nameMax > 0 && ExtractFileName(extra.path).size() > static_cast<std::size_t>(nameMax))
             RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
                           "\":\n" + SysErrorMessage(ENAMETOOLONG));
-        struct stat st {};
-        if (::lstat(extra.path.c_str(), &st) != 0) continue;
-        if (!S_ISREG(st.st_mode) || !seen.insert(FileIdOf(st)).second)
+        FileInfo info;
+        if (EntryInfo(extra.path, info) != 0) continue;
+        if (!info.IsRegular() || !seen.insert(info.id).second)
             RaiseComposed("Unable to create " + std::string(extra.what) + " \"" + extra.path +
                           "\".");
     }
@@ -106,7 +104,7 @@ void WriteAll(SliceJob& job, FileStream& source, const volatile bool* cancelFlag
               ChunkCopier& copier, SliceExtras& extras) {
     std::optional<FileStream> batchStream;
     std::optional<BatchFile> batch;
-    WrittenFiles files{FileIdOf(source.Stat())};
+    WrittenFiles files{source.Info().id};
     if (job.targets->next) {
         batchStream.emplace(
             CreateOrRaise(job.batchPath, job.batchFound, files, idCreateBatchFailed));
@@ -140,12 +138,12 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
     } catch (const FileError& e) {
         RaiseFileFailure(idOpenSourceFailed, e);
     }
-    CheckTargetsBeforeWriting(job, source->Stat());
-    CheckExtrasBeforeWriting(job, source->Stat(), options);
+    CheckTargetsBeforeWriting(job, source->Info());
+    CheckExtrasBeforeWriting(job, source->Info(), options);
     ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
     std::optional<SliceExtras> extras;
     try {
-        extras.emplace(job, options, source->Handle());
+        extras.emplace(job, options, &*source);
     } catch (const FileError& e) {
         RaiseFileError(e);
     }

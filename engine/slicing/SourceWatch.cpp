@@ -3,33 +3,27 @@
 #include "FileStream.h"
 #include "Host.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace parvex {
 
 namespace {
 
-bool BytesFollow(int fd, std::int64_t size) {
+bool BytesFollow(const FileStream& source, std::int64_t size) {
     char byte = 0;
-    ssize_t n = 0;
-    do
-        n = ::pread(fd, &byte, 1, static_cast<off_t>(size));
-    while (n < 0 && errno == EINTR);
-    return n > 0;
+    try {
+        return source.ReadAt(size, &byte, 1) > 0;
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 } // namespace
 
 bool SourceChanged(const FileStream& source, std::int64_t plannedSize) {
-    const struct stat& opened = source.Stat();
-    struct stat now {};
-    if (::fstat(source.Handle(), &now) != 0) return false;
-    return opened.st_size != plannedSize || now.st_size != opened.st_size ||
-           now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
-           now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec ||
-           BytesFollow(source.Handle(), plannedSize);
+    const FileInfo& opened = source.Info();
+    std::optional<FileInfo> now = source.CurrentInfo();
+    if (!now) return false;
+    return opened.size != plannedSize || now->size != opened.size ||
+           now->modified != opened.modified || BytesFollow(source, plannedSize);
 }
 
 void WarnIfSourceChanged(const SliceJob& job, Host& host) {

@@ -6,12 +6,9 @@
 #include "Host.h"
 #include "SliceExtras.h"
 #include "SysUtils.h"
+#include "VolumeInfo.h"
 
 #include <map>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -52,10 +49,9 @@ std::uint64_t BatchFileBytes(const SliceJob& job) {
 // A replaced file gives its blocks back when it is truncated. Only plain files count: a
 // link may lead onto another file system.
 std::uint64_t ReplacedBytes(const std::string& path, FolderEntries& entries) {
-    struct stat st {};
-    if (!entries.MayExist(path) || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-    return static_cast<std::uint64_t>(st.st_size);
+    FileInfo info;
+    if (!entries.MayExist(path) || EntryInfo(path, info) != 0 || !info.IsRegular()) return 0;
+    return static_cast<std::uint64_t>(info.size);
 }
 
 class NeedsByFileSystem {
@@ -129,19 +125,13 @@ void AskWhenShort(const FileSystemNeed& need, Host& host) {
 
 FileSystemInfo ProbeFileSystem(const std::string& folder) {
     FileSystemInfo info;
-    struct statvfs space {};
-    struct statfs kind {};
-    struct stat st {};
-    if (::statvfs(folder.c_str(), &space) != 0 || ::statfs(folder.c_str(), &kind) != 0 ||
-        ::stat(folder.c_str(), &st) != 0)
-        return info;
+    std::optional<VolumeInfo> volume = ProbeVolume(folder);
+    if (!volume) return info;
     info.known = true;
-    info.device = st.st_dev;
-    info.blockSize = space.f_frsize ? space.f_frsize : space.f_bsize;
-    // The blocks a file system keeps back for root are there for root's own writes.
-    std::uint64_t blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
-    info.freeBytes = blocks * info.blockSize;
-    info.type = static_cast<std::int64_t>(kind.f_type);
+    info.device = volume->device;
+    info.blockSize = volume->blockSize;
+    info.freeBytes = volume->freeBytes;
+    info.type = volume->type;
     return info;
 }
 

@@ -8,11 +8,7 @@
 #include "SysUtils.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <map>
-#include <memory>
-#include <unistd.h>
 
 namespace parvex {
 
@@ -34,8 +30,8 @@ std::string SystemDetail(const std::string& path, int code) {
     RaiseJobError(id, Quoted(path) + " changed after it was checked.");
 }
 
-ExpectedFile ExpectedOf(const std::optional<struct stat>& st) {
-    return st ? ExpectedFile::Existing(FileIdOf(*st)) : ExpectedFile::Absent();
+ExpectedFile ExpectedOf(const std::optional<FileInfo>& info) {
+    return info ? ExpectedFile::Existing(info->id) : ExpectedFile::Absent();
 }
 
 // What stands at a name now: asked of the file system, or answered from one listing of the
@@ -44,12 +40,12 @@ class NameFinder {
   public:
     explicit NameFinder(FolderCase& cases) : cases_(cases) {}
 
-    std::optional<struct stat> Find(const std::string& path) {
+    std::optional<FileInfo> Find(const std::string& path) {
         if (cases_.Match(LookupFolder(path)) == NameMatch::Exact && !entries_.MayExist(path))
             return std::nullopt;
-        struct stat st {};
-        if (Lookup().Lstat(path, st) != 0) return std::nullopt;
-        return st;
+        FileInfo info;
+        if (Lookup().Lstat(path, info) != 0) return std::nullopt;
+        return info;
     }
 
   private:
@@ -57,17 +53,16 @@ class NameFinder {
     FolderEntries entries_;
 };
 
-std::string RealPath(const std::string& folder) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
-                                                     &std::free);
-    return real ? std::string(real.get()) : folder;
+std::string RealPathOr(const std::string& folder) {
+    std::string real = RealPath(folder);
+    return real.empty() ? folder : real;
 }
 
 // The rules every planned name must pass before the first file is written.
 class TargetGuard {
   public:
-    TargetGuard(const SliceJob& job, const struct stat& source)
-        : finder_(cases_), seen_{FileIdOf(source)}, sourceFolder_(LookupFolder(job.sourcePath)),
+    TargetGuard(const SliceJob& job, const FileInfo& source)
+        : finder_(cases_), seen_{source.id}, sourceFolder_(LookupFolder(job.sourcePath)),
           sourceName_(ExtractFileName(job.sourcePath)), foldedSource_(FoldCase(sourceName_)) {}
 
     ExpectedFile Check(const std::string& path, const std::optional<ExpectedFile>& recorded,
@@ -76,7 +71,7 @@ class TargetGuard {
         CheckNotSourceByName(path, id);
         // Absent at the check: the exclusive create refuses anything that came since.
         if (recorded && !recorded->exists) return *recorded;
-        std::optional<struct stat> st = finder_.Find(path);
+        std::optional<FileInfo> st = finder_.Find(path);
         // Gone since the check: the name is created anew, which harms nothing.
         if (!st) return ExpectedFile::Absent();
         return CheckExisting(path, *st, recorded, id);
@@ -104,20 +99,18 @@ class TargetGuard {
 
     bool SameFolder(const std::string& folder) {
         if (folder == sourceFolder_) return true;
-        struct stat a {
-        }, b{};
-        if (::stat(folder.c_str(), &a) == 0 && ::stat(sourceFolder_.c_str(), &b) == 0 &&
-            FileIdOf(a) == FileIdOf(b))
+        FileInfo a, b;
+        if (TargetInfo(folder, a) == 0 && TargetInfo(sourceFolder_, b) == 0 && a.id == b.id)
             return true;
         return cases_.Match(folder) != NameMatch::Exact &&
-               FoldCase(RealPath(folder)) == FoldCase(RealPath(sourceFolder_));
+               FoldCase(RealPathOr(folder)) == FoldCase(RealPathOr(sourceFolder_));
     }
 
-    ExpectedFile CheckExisting(const std::string& path, const struct stat& st,
+    ExpectedFile CheckExisting(const std::string& path, const FileInfo& st,
                                const std::optional<ExpectedFile>& recorded, std::int32_t id) {
-        if (S_ISLNK(st.st_mode)) RaiseLink(id, path);
-        if (!S_ISREG(st.st_mode)) RaiseJobError(id);
-        FileId found = FileIdOf(st);
+        if (st.IsLink()) RaiseLink(id, path);
+        if (!st.IsRegular()) RaiseJobError(id);
+        FileId found = st.id;
         if (recorded && recorded->exists && recorded->id != found) RaiseChanged(id, path);
         // A name that leads to the source or to another target would make one file's data
         // overwrite another's.
@@ -142,20 +135,20 @@ bool RecordTargets(SliceJob& job) {
     NameFinder finder(cases);
     bool anyExists = false;
     for (SliceTarget* t = job.targets; t; t = t->next) {
-        std::optional<struct stat> st = finder.Find(t->fileName);
+        std::optional<FileInfo> st = finder.Find(t->fileName);
         t->found = ExpectedOf(st);
         anyExists = anyExists || st;
     }
     // The batch file is replaced too when the job writes one, so it is asked about as well.
     if (job.targets && job.targets->next) {
-        std::optional<struct stat> st = finder.Find(job.batchPath);
+        std::optional<FileInfo> st = finder.Find(job.batchPath);
         job.batchFound = ExpectedOf(st);
         anyExists = anyExists || st;
     }
     return anyExists;
 }
 
-void CheckTargetsBeforeWriting(SliceJob& job, const struct stat& source) {
+void CheckTargetsBeforeWriting(SliceJob& job, const FileInfo& source) {
     const bool hasBatch = job.targets->next != nullptr;
     if (hasBatch) CheckBatchPathWhole(job);
     TargetGuard guard(job, source);
@@ -170,9 +163,9 @@ void CheckTargetFolderWritable(const SliceJob& job) {
     if (folder.empty()) return;
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     // A folder that is missing or no folder is the later checks' to name.
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EROFS || errno == EPERM))
-        RaiseJobError(idCreateSliceFailed, SystemDetail(folder, errno));
+    int code = FolderWriteAccess(folder);
+    if (code == EACCES || code == EROFS || code == EPERM)
+        RaiseJobError(idCreateSliceFailed, SystemDetail(folder, code));
 }
 
 void RaiseFileFailure(std::int32_t id, const FileError& error) {

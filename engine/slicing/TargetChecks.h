@@ -2,8 +2,9 @@
 
 #include "SliceJob.h"
 
+#include "FileInfo.h"
+
 #include <cstdint>
-#include <sys/stat.h>
 
 namespace parvex {
 
@@ -20,7 +21,7 @@ bool RecordTargets(SliceJob& job);
 // to the source or to another target (names compared without regard to case where the folder
 // ignores it), existing files writable, and each name still holding what the overwrite check
 // recorded. Records what was not recorded yet. Raises the job error.
-void CheckTargetsBeforeWriting(SliceJob& job, const struct stat& source);
+void CheckTargetsBeforeWriting(SliceJob& job, const FileInfo& source);
 
 // A target folder in which no file can be created (no write permission, a read-only file
 // system) is refused before any question is asked: a question answered first would be

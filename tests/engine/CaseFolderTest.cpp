@@ -1,10 +1,10 @@
-#include "CaseFoldMount.h"
 #include "EngineTestUtil.h"
 #include "FakeCaseFolder.h"
 #include "JobChecks.h"
 #include "Planning.h"
 #include "SliceWriter.h"
 #include "SysUtils.h"
+#include "TestMount.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ class CaseFolder : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         if (GetParam() == Backend::Fuse) {
-            mount_ = std::make_unique<test::CaseFoldMount>();
+            mount_ = std::make_unique<test::TestMount>(test::TestMount::Kind::CaseFold);
             if (!mount_->Mounted()) GTEST_SKIP() << mount_->WhyNot();
             folder_ = mount_->path();
         } else {
@@ -60,7 +60,7 @@ class CaseFolder : public ::testing::TestWithParam<Backend> {
 
     test::TempDir plain_;
     test::TempDir outside;
-    std::unique_ptr<test::CaseFoldMount> mount_;
+    std::unique_ptr<test::TestMount> mount_;
     std::unique_ptr<test::FakeCaseFolder> fake_;
     std::string folder_;
     SliceJob job;

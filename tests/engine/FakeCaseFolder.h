@@ -23,10 +23,10 @@ class FakeCaseFolder : public FileLookup {
     FakeCaseFolder(const FakeCaseFolder&) = delete;
     FakeCaseFolder& operator=(const FakeCaseFolder&) = delete;
 
-    int Lstat(const std::string& path, struct stat& st) const override {
+    int Lstat(const std::string& path, FileInfo& info) const override {
         std::string onDisk = OnDisk(path);
-        if (int code = FileLookup::Lstat(onDisk, st)) return code;
-        if (onDisk != path) st.st_ino ^= std::hash<std::string>{}(path) | 1;
+        if (int code = FileLookup::Lstat(onDisk, info)) return code;
+        if (onDisk != path) info.id.node ^= std::hash<std::string>{}(path) | 1;
         return 0;
     }
     long FileSystemType(const std::string&) const override { return type_; }

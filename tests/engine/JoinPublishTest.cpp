@@ -1,6 +1,6 @@
 #include "JoinSetFixture.h"
 
-#include "ImageMount.h"
+#include "TestMount.h"
 
 #include <csignal>
 #include <filesystem>
@@ -11,8 +11,8 @@
 namespace parvex {
 namespace {
 
-using test::ImageMount;
 using test::ReadFile;
+using test::TestMount;
 using test::WriteFile;
 
 mode_t ModeOf(const std::string& path) {
@@ -86,7 +86,7 @@ TEST_P(JoinPublish, LeavesTheFileSizeSignalAlone) {
 // A USB stick or SD card has neither RENAME_NOREPLACE nor hard links: the join still
 // completes there, and still never replaces a file unasked.
 TEST_P(JoinPublish, JoinsOntoExFat) {
-    ImageMount stick(ImageMount::Kind::ExFat);
+    TestMount stick(TestMount::Kind::ExFat);
     if (!stick.Mounted()) GTEST_SKIP() << stick.WhyNot();
     MakeSet(10000, "3000", std::get<0>(GetParam()));
     job.outputPath = stick / "joined.bin";

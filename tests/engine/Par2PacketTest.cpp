@@ -1,6 +1,7 @@
 #include "Par2Packet.h"
 #include "Crc32.h"
 #include "Md5.h"
+#include "ZeroPadding.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(Par2Hashes, KnownValues) {
     EXPECT_EQ(Crc32::Of("123456789", 9), 0xCBF43926u);
     Crc32 padded;
     padded.Update("ab", 2);
-    padded.UpdateZeros(5000);
+    FeedZeros(padded, 5000);
     std::vector<char> whole(5002, 0);
     whole[0] = 'a';
     whole[1] = 'b';

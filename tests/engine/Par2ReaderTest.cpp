@@ -2,6 +2,7 @@
 #include "ByteSource.h"
 #include "Par2Packet.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -69,6 +70,33 @@ struct Packets {
 void SetLength(Bytes& packet, std::uint64_t length) {
     for (int i = 0; i < 8; ++i)
         packet[8 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+}
+
+Par2Id NumberedId(std::uint32_t n) {
+    Par2Id id{};
+    for (std::size_t i = 0; i < id.size(); ++i)
+        id[i] = static_cast<std::uint8_t>((n >> (8 * (i % 4))) + 31 * i);
+    return id;
+}
+
+// Packet starts that claim the rest of the file, more than the scan hashes in full.
+Bytes JunkToTheEnd(std::size_t headers, std::size_t after) {
+    Bytes junk;
+    const std::uint64_t size = 64 * headers + after;
+    for (std::size_t i = 0; i < headers; ++i) {
+        Bytes header = Par2Packet(kSet, kPar2MainType, MainBody());
+        header.resize(64);
+        SetLength(header, size - junk.size());
+        junk.insert(junk.end(), header.begin(), header.end());
+    }
+    return junk;
+}
+
+std::size_t SizeOf(const std::vector<Bytes>& packets) {
+    std::size_t size = 0;
+    for (const Bytes& packet : packets)
+        size += packet.size();
+    return size;
 }
 
 struct MalformedCase {
@@ -158,6 +186,55 @@ std::vector<MalformedCase> MalformedCases() {
          },
          true, 1, true,
          "The recovery files hold 1 recovery block that do not fit the set; set aside."},
+        {"DamagedRecoveryLength",
+         [](Packets& p) {
+             Bytes first = p.list[Packets::Recovery];
+             SetLength(first, first.size() ^ 256); // one bit: the length spans the next packets
+             p.list.insert(p.list.begin(), first);
+             return p.Joined();
+         },
+         true, 1, true, damaged1},
+        {"JunkBeforeThePackets",
+         [](Packets& p) {
+             Bytes all = JunkToTheEnd(2048, SizeOf(p.list));
+             Bytes rest = p.Joined();
+             all.insert(all.end(), rest.begin(), rest.end());
+             return all;
+         },
+         true, 1, true, "The recovery file \"test.par2\" holds 2,048 damaged packets; set aside."},
+        {"JunkAmongThePackets",
+         [](Packets& p) {
+             std::size_t after = SizeOf(p.list) - p.list[Packets::Main].size();
+             p.list.insert(p.list.begin() + 1, JunkToTheEnd(2048, after));
+             return p.Joined();
+         },
+         true, 1, true, "The recovery file \"test.par2\" holds 2,048 damaged packets; set aside."},
+        {"PacketsOfManySets",
+         [](Packets& p) {
+             for (std::uint32_t i = 0; i < 1000; ++i)
+                 p.list.insert(p.list.begin(),
+                               Par2Packet(NumberedId(i), kPar2RecoveryType, RecoveryBody(0, 0)));
+             return p.Joined();
+         },
+         true, 1, true,
+         "The recovery file \"test.par2\" holds packets of another recovery set; set aside."},
+        {"DescriptionsOfFilesNotListed",
+         [](Packets& p) {
+             for (std::uint32_t i = 0; i < 1000; ++i) {
+                 Bytes body = DescBody();
+                 std::copy_n(NumberedId(i).begin(), 16, body.begin());
+                 p.list.push_back(Par2Packet(kSet, kPar2FileDescType, body));
+             }
+             return p.Joined();
+         },
+         true, 1, true, ""},
+        {"CopiesOfARecoveryBlock",
+         [](Packets& p) {
+             for (int i = 0; i < 1000; ++i)
+                 p.list.push_back(p.list[Packets::Recovery]);
+             return p.Joined();
+         },
+         true, 2, true, ""},
         {"NoMainPacket",
          [](Packets& p) {
              p.list.erase(p.list.begin());
@@ -227,6 +304,25 @@ TEST(Par2ReaderFiles, AVolumeOfAnotherSetIsSetAside) {
     ASSERT_EQ(reader.Warnings().size(), 1u);
     EXPECT_EQ(reader.Warnings()[0],
               "The recovery file \"b.vol0+1.par2\" belongs to another recovery set; set aside.");
+}
+
+// However many recovery packets of a file are damaged, one line says so.
+TEST(Par2ReaderFiles, DamagedPacketsAreCountedInOneLine) {
+    Packets packets;
+    for (int i = 0; i < 3000; ++i) {
+        Bytes damaged = Par2Packet(kSet, kPar2RecoveryType, RecoveryBody(1 + i % 3));
+        damaged.back() ^= 1;
+        packets.list.push_back(damaged);
+    }
+    Bytes bytes = packets.Joined();
+    Par2Reader reader;
+    reader.AddSource(MemorySource(bytes.data(), static_cast<std::int64_t>(bytes.size()), "v.par2"));
+    std::optional<Par2ReadSet> set = reader.Finish();
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->recovery.size(), 1u);
+    EXPECT_EQ(reader.Warnings(),
+              std::vector<std::string>{"The recovery file \"v.par2\" holds 3,000 damaged packets; "
+                                       "set aside."});
 }
 
 TEST(Par2ReaderFiles, AFileThatCannotBeReadIsSetAside) {

@@ -1,6 +1,7 @@
 #include "Gf16.h"
 #include "JoinReport.h"
 #include "JoinTestUtil.h"
+#include "Md5Fault.h"
 #include "Par2Check.h"
 #include "Par2Constants.h"
 #include "Par2Packet.h"
@@ -140,6 +141,29 @@ TEST_P(Par2Repair, VerifyNamesTheLossesAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Sets, Par2Repair, ::testing::ValuesIn(RepairCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class Par2RepairDigestFault : public Par2Repair {};
+
+// Every MD5 of the check and the rebuild is checked: whichever of them fails, the join ends
+// with the digest's error and the set is left as it was.
+TEST_F(Par2RepairDigestFault, WhicheverDigestFailsTheJoinEndsWithItsError) {
+    RepairCase c{"OneLost", {kBig, kBig, kBig, 7000}, 0, 1, {2}, {}, false};
+    MakeBroken(c);
+    auto before = Snapshot(dir.path());
+    Md5Fault fault;
+    fault.Arm(-1);
+    ASSERT_EQ(Join("part.par2", false), "");
+    std::remove((dir / "out.bin").c_str());
+    const int finished = fault.Finished();
+    ASSERT_GT(finished, 0);
+    for (int n = 0; n < finished; ++n) {
+        fault.Arm(n);
+        job = JoinJob{};
+        EXPECT_EQ(Join("part.par2", false), "The MD5 digest could not be computed.")
+            << "digest " << n;
+        EXPECT_EQ(Snapshot(dir.path()), before) << "digest " << n;
+    }
+}
+
 class Par2RepairLimits : public Par2Repair {};
 
 // The recovery packets of a file, in the file's order: their offsets.
@@ -261,7 +285,7 @@ TEST_F(Par2RepairLimits, DamagedRecoveryBlocksInFrontOfAGoodOneAreOneWarning) {
     EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text,
-              "99 recovery blocks in \"" + volume + "\" are damaged; set aside.");
+              "The recovery file \"" + volume + "\" holds 99 damaged packets; set aside.");
 }
 
 struct PromiseCase {
@@ -317,7 +341,7 @@ TEST_P(Par2VerifyPromise, NoPromiseTheRecoveryBlocksCannotKeep) {
     } else {
         ASSERT_EQ(host.boxes.size(), 1u);
         EXPECT_EQ(host.boxes[0].text,
-                  "2 recovery blocks in \"" + volume + "\" are damaged; set aside.");
+                  "The recovery file \"" + volume + "\" holds 2 damaged packets; set aside.");
         EXPECT_EQ(verdict, "The recovery files cannot rebuild what is lost: 1 blocks are lost, 0 "
                            "recovery blocks are there.");
     }

@@ -1,4 +1,5 @@
 #include "EngineTestUtil.h"
+#include "Md5Fault.h"
 #include "Par2Naming.h"
 #include "Planning.h"
 #include "SliceExtras.h"
@@ -204,6 +205,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   "are (3); 4 were asked for."},
                       RefusedCase{"AsManyAsSlices", 3, 3, ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A job of three slices with two recovery blocks, in a folder of its own: the text of its
+// error, "" when it had none.
+std::string RecoveryJobText() {
+    TempDir dir;
+    SliceJob job;
+    test::RecordingTarget receiver;
+    test::FakeHost host;
+    bool cancel = false;
+    const std::string data = test::PatternBytes(3 * 4096 + 5, 7);
+    WriteFile(dir / "src.bin", data);
+    test::FillJob(job, dir / "src.bin", static_cast<std::int64_t>(data.size()), dir / "p",
+                  dir / "p.bat", &receiver);
+    job.mode = jmCount;
+    job.sliceCount = 3;
+    PlanTargets(job);
+    WriteOptions options;
+    options.recoveryBlocks = 2;
+    return CaughtText([&] { WriteSlices(job, &cancel, host, options); });
+}
+
+// Every MD5 the recovery files are made of is checked: whichever of them fails, the job ends
+// with the digest's error rather than with files that name the slices wrongly.
+TEST(RecoveryDigestFault, WhicheverDigestFailsTheJobEndsWithItsError) {
+    test::Md5Fault fault;
+    fault.Arm(-1);
+    ASSERT_EQ(RecoveryJobText(), "");
+    const int finished = fault.Finished();
+    ASSERT_GT(finished, 0);
+    for (int n = 0; n < finished; ++n) {
+        fault.Arm(n);
+        EXPECT_EQ(RecoveryJobText(), "The MD5 digest could not be computed.") << "digest " << n;
+    }
+}
 
 // Named as par2 create names them for the same number of blocks.
 TEST(Par2Naming, VolumesAsPar2NamesThem) {

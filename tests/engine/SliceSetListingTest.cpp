@@ -2,8 +2,8 @@
 // folder cannot be listed.
 #include "SliceSet.h"
 
-#include "CaseFoldMount.h"
 #include "JoinTestUtil.h"
+#include "TestMount.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ class SliceSetOnCaseFold : public SliceSetListing {
     void SetUp() override {
         if (!mount.Mounted()) GTEST_SKIP() << mount.WhyNot();
     }
-    test::CaseFoldMount mount;
+    test::TestMount mount{test::TestMount::Kind::CaseFold};
 };
 
 // As a FAT stick takes them: f.001, F.002 and f.003 are one set.

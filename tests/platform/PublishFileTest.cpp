@@ -2,6 +2,7 @@
 
 #include "SysCalls.h"
 #include "TempDir.h"
+#include "posix/StatInfo.h"
 
 #include <gtest/gtest.h>
 

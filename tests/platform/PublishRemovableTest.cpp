@@ -1,7 +1,7 @@
 #include "PublishFile.h"
 
-#include "ImageMount.h"
 #include "TempDir.h"
+#include "TestMount.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 namespace parvex {
 namespace {
 
-using test::ImageMount;
 using test::ReadFile;
+using test::TestMount;
 using test::WriteFile;
 
 std::vector<std::string> Names(const std::string& folder) {
@@ -26,12 +26,12 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-class PublishRemovable : public ::testing::TestWithParam<ImageMount::Kind> {};
+class PublishRemovable : public ::testing::TestWithParam<TestMount::Kind> {};
 
 // Neither RENAME_NOREPLACE nor hard links on these: the file is still published, and a taken
 // name is still never replaced unasked.
 TEST_P(PublishRemovable, PublishesWithoutReplacingATakenName) {
-    ImageMount medium(GetParam());
+    TestMount medium(GetParam());
     if (!medium.Mounted()) GTEST_SKIP() << medium.WhyNot();
     PublishText(medium / "joined", "ours", 0666, PublishFile::Replace::Never);
     EXPECT_EQ(ReadFile(medium / "joined"), "ours");
@@ -51,9 +51,9 @@ TEST_P(PublishRemovable, PublishesWithoutReplacingATakenName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, PublishRemovable,
-                         ::testing::Values(ImageMount::Kind::ExFat, ImageMount::Kind::Vfat),
+                         ::testing::Values(TestMount::Kind::ExFat, TestMount::Kind::Vfat),
                          [](const auto& info) {
-                             return info.param == ImageMount::Kind::ExFat ? "ExFat" : "Vfat";
+                             return info.param == TestMount::Kind::ExFat ? "ExFat" : "Vfat";
                          });
 
 } // namespace

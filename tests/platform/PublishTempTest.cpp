@@ -44,7 +44,7 @@ std::vector<std::string> Names(const std::string& folder) {
 
 TEST(PublishTemp, NamesCarryTheWriter) {
     std::string name = TemporaryName("");
-    pid_t writer = 0;
+    std::int64_t writer = 0;
     ASSERT_TRUE(IsTemporaryName(name, writer)) << name;
     EXPECT_EQ(writer, ::getpid());
     for (const char* other :

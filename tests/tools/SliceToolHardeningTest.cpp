@@ -1,5 +1,5 @@
-#include "CaseFoldMount.h"
 #include "TempDir.h"
+#include "TestMount.h"
 #include "ToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +208,7 @@ TEST(SliceToolOutputTest, ReportToAFullDiskIsExitOneWithWholeSlices) {
 
 // The tool in a folder that ignores case: NOTES.002 is slice notes.002, and is asked about.
 TEST(SliceToolCaseFolderTest, ANameInAnotherCaseIsAskedAbout) {
-    CaseFoldMount mount;
+    TestMount mount(TestMount::Kind::CaseFold);
     if (!mount.Mounted()) GTEST_SKIP() << mount.WhyNot();
     TempDir dir;
     WriteFile(dir / "src.bin", PatternBytes(3000));

@@ -3,6 +3,7 @@
 #include "DialogFolder.h"
 #include "FakeHost.h"
 #include "SettingsStore.h"
+#include "ShellOpen.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 

@@ -22,15 +22,6 @@ void Crc32::Update(const void* data, std::size_t size) {
     }
 }
 
-void Crc32::UpdateZeros(std::size_t size) {
-    static const Bytef kZeros[4096] = {};
-    while (size > 0) {
-        std::size_t piece = std::min(size, sizeof kZeros);
-        value_ = static_cast<std::uint32_t>(crc32(value_, kZeros, static_cast<uInt>(piece)));
-        size -= piece;
-    }
-}
-
 std::uint32_t Crc32::Of(const void* data, std::size_t size) {
     Crc32 crc;
     crc.Update(data, size);

@@ -2,18 +2,11 @@
 
 #include "FileStream.h"
 #include "PublishFile.h"
-#include "SysCalls.h"
+#include "SmallFile.h"
 #include "SysUtils.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace parvex {
 
@@ -41,17 +34,6 @@ ESettingsError GetDataFailed(const std::string& name, int code) {
 ESettingsError SetDataFailed(const std::string& name, int code) {
     return ESettingsError("Failed to set data for '" + name + "'", code);
 }
-
-class FdGuard {
-  public:
-    explicit FdGuard(int fd) : fd_(fd) {}
-    ~FdGuard() { sys::Calls().close(fd_); }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-
-  private:
-    int fd_;
-};
 
 } // namespace
 
@@ -90,32 +72,25 @@ std::string SettingsStore::ValuePath(const std::string& name) const {
 }
 
 bool SettingsStore::ValueExists(const std::string& name) const {
-    const std::string path = ValuePath(name);
-    struct stat st {};
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+    return EntryExists(ValuePath(name));
 }
 
 std::size_t SettingsStore::ReadBinaryData(const std::string& name, void* buffer, std::size_t size) {
     std::string path = ValuePath(name);
     if (path.empty()) return 0;
-    // Non-blocking, so that a FIFO in the value's place is refused instead of waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return 0;
-        throw GetDataFailed(name, errno);
-    }
-    FdGuard guard(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw GetDataFailed(name, errno);
-    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > size)
+    SmallFileResult read = ReadSmallFile(path, buffer, size);
+    switch (read.status) {
+    case SmallFileRead::Done:
+        break;
+    case SmallFileRead::Missing:
+        return 0;
+    case SmallFileRead::NotRegular:
+    case SmallFileRead::TooLarge:
         throw InvalidDataType(name);
-    // One byte more than fits tells a value that grew since the size check.
-    std::vector<char> bytes(size + 1);
-    std::int64_t got = ReadFully(fd, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    if (got < 0) throw GetDataFailed(name, errno);
-    if (static_cast<std::size_t>(got) > size) throw InvalidDataType(name);
-    if (got > 0) std::memcpy(buffer, bytes.data(), static_cast<std::size_t>(got));
-    return static_cast<std::size_t>(got);
+    case SmallFileRead::Failed:
+        throw GetDataFailed(name, read.code);
+    }
+    return read.size;
 }
 
 void SettingsStore::WriteBinaryData(const std::string& name, const void* buffer, std::size_t size) {

@@ -33,7 +33,7 @@ enum class MsgIcon { None, Information, Warning, Error, Question };
 // Results carry the native button numbers; a box closed without a button gives mrNone.
 enum MsgResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
-// Everything the engine and the utility library need from the user interface.
+// Everything the engine needs from the user interface.
 // The window implements it with real dialogs, the headless tool with the terminal,
 // tests with a scripted fake.
 class Host {

@@ -9,8 +9,6 @@ namespace parvex {
 class Crc32 {
   public:
     void Update(const void* data, std::size_t size);
-    // Counts size zero bytes, as the padding of a short last block.
-    void UpdateZeros(std::size_t size);
     std::uint32_t Value() const { return value_; }
     void Reset() { value_ = 0; }
 

@@ -2,7 +2,7 @@
 
 #include "Host.h"
 #include "Par2Reader.h"
-#include "Planning.h"
+#include "SliceName.h"
 #include "SliceSet.h"
 #include "SysUtils.h"
 
