@@ -42,6 +42,8 @@ struct JoinJob {
     bool checkWhileCopying = false;
     std::size_t lostBlocks = 0;
     std::size_t recoveryBlocks = 0;
+    // A verify run: the recovery blocks check and determine every lost block.
+    bool rebuildable = false;
     std::vector<std::string> rebuiltFiles; // names without a folder
     bool writtenBack = false;
 };

@@ -38,6 +38,8 @@ class Repair {
     void ReportLosses();
     [[noreturn]] void RaiseTooMuchLost();
     bool Rebuild();
+    // A verify run promises a rebuild only when the recovery blocks check and solve.
+    bool JudgeRebuild();
 
     JoinJob& job_;
     const Par2ReadSet& set_;
@@ -184,6 +186,17 @@ bool Repair::Rebuild() {
     return true;
 }
 
+bool Repair::JudgeRebuild() {
+    std::vector<std::string> warnings;
+    Par2Outlook outlook = JudgePar2Rebuild(
+        set_, checks_, [&](std::int64_t) { return Progress(0); }, warnings);
+    for (const std::string& warning : warnings)
+        host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
+    job_.recoveryBlocks = outlook.usableBlocks;
+    job_.rebuildable = outlook.rebuildable;
+    return !outlook.stopped;
+}
+
 RepairStep Repair::Run() {
     std::string folder = ExtractFilePath(job_.set.base);
     auto checks = CheckPar2Files(set_, folder, [&](std::int64_t n) { return Progress(n); });
@@ -198,6 +211,7 @@ RepairStep Repair::Run() {
     bool lost = SliceLost();
     if (job_.verifyOnly) {
         if (!lost) return RepairStep::Continue;
+        if (!JudgeRebuild()) return RepairStep::Canceled;
         ReportLosses();
         return *cancel_ ? RepairStep::Canceled : RepairStep::Done;
     }

@@ -48,8 +48,12 @@ std::vector<std::string> RecoveryLines(const JoinJob& job) {
                                    "files: ") +
                 NameList(job.rebuiltFiles) + "."};
     if (!job.verifyOnly || job.lostBlocks == 0) return {};
-    if (job.lostBlocks <= job.recoveryBlocks)
+    if (job.lostBlocks <= job.recoveryBlocks && job.rebuildable)
         return {"The recovery files can rebuild what is lost (a join rebuilds it)."};
+    if (job.lostBlocks <= job.recoveryBlocks)
+        return {"The recovery files cannot rebuild what is lost: their " +
+                Plural(job.recoveryBlocks, "recovery block") + " do not determine the " +
+                Plural(job.lostBlocks, "lost block") + "."};
     return {"The recovery files cannot rebuild what is lost: " + Plural(job.lostBlocks, "block") +
             (job.lostBlocks == 1 ? " is" : " are") + " lost, " +
             Plural(job.recoveryBlocks, "recovery block") +

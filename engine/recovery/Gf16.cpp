@@ -8,6 +8,7 @@ extern "C" {
 }
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace parvex {
 
@@ -42,6 +43,37 @@ gf_t* TheField() {
     // Built once; the tables are read-only afterwards, so threads share it.
     static Field field;
     return field.Get();
+}
+
+// Powers by logarithms: the solver raises every block's constant to every exponent it uses,
+// millions of powers for a large set, where multiplying square by square through the library's
+// function pointer took longer than the region arithmetic itself.
+class Logarithms {
+  public:
+    static constexpr std::uint32_t kOrder = 65535; // 2 generates the multiplicative group
+    Logarithms() : log_(65536), exp_(kOrder) {
+        gf_t* gf = TheField();
+        std::uint32_t x = 1;
+        for (std::uint32_t n = 0; n < kOrder; ++n) {
+            exp_[n] = static_cast<std::uint16_t>(x);
+            log_[x] = static_cast<std::uint16_t>(n);
+            x = gf->multiply.w32(gf, x, 2);
+        }
+    }
+    std::uint16_t Power(std::uint16_t base, std::uint32_t exponent) const {
+        if (base == 0) return exponent == 0 ? 1 : 0;
+        std::uint64_t n = std::uint64_t{log_[base]} * (exponent % kOrder);
+        return exp_[static_cast<std::size_t>(n % kOrder)];
+    }
+
+  private:
+    std::vector<std::uint16_t> log_;
+    std::vector<std::uint16_t> exp_;
+};
+
+const Logarithms& TheLogarithms() {
+    static const Logarithms logs;
+    return logs;
 }
 
 void RegionByWords(void* dst, const void* src, std::size_t bytes, std::uint16_t factor) {
@@ -103,13 +135,7 @@ std::uint16_t Gf16::Divide(std::uint16_t a, std::uint16_t b) {
 }
 
 std::uint16_t Gf16::Power(std::uint16_t base, std::uint32_t exponent) {
-    std::uint16_t result = 1;
-    std::uint16_t square = base;
-    for (; exponent != 0; exponent >>= 1) {
-        if (exponent & 1) result = Multiply(result, square);
-        square = Multiply(square, square);
-    }
-    return result;
+    return TheLogarithms().Power(base, exponent);
 }
 
 void Gf16::MultiplyAdd(void* dst, const void* src, std::size_t bytes, std::uint16_t factor) {

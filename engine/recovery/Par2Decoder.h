@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Par2Check.h"
 #include "Par2ReadSet.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace parvex {
+
+class Par2Pump;
 
 // A block's bytes in a file: length bytes at offset, zeros after them up to the block size.
 struct Par2Span {
@@ -34,14 +34,14 @@ struct Par2DecodeJob {
     std::vector<std::uint16_t> knownConstants;
     std::vector<Par2Output> lost;
     std::vector<std::uint16_t> lostConstants;
-    // Recovery blocks with distinct exponents, in the order they should be tried.
+    // Recovery blocks in the order they should be tried; of those with the same exponent
+    // only the first intact one is used.
     std::vector<Par2RecoveryBlock> candidates;
 };
 
 struct Par2DecodeResult {
-    enum class Outcome { Done, Stopped, Unsolvable, BadRecovery } outcome = Outcome::Done;
-    // With BadRecovery: the candidates whose packet MD5 failed; the caller drops them and
-    // tries again.
+    enum class Outcome { Done, Stopped, Unsolvable } outcome = Outcome::Done;
+    // The candidates found damaged (their packet's MD5 failed) and passed over.
     std::vector<std::size_t> damaged;
 };
 
@@ -49,9 +49,14 @@ struct Par2DecodeResult {
 // lost, so that memory stays bounded whatever the block size.
 inline constexpr std::int64_t kPar2StripeBudget = 128 * 1048576;
 
-// Solves for the lost blocks and writes them, one stripe of every block at a time: each
-// block still there and each recovery block used is read once, the recovery packets' MD5
-// taken on the way.
-Par2DecodeResult DecodePar2(const Par2DecodeJob& job, const Par2Progress& progress);
+// Whether a recovery block's packet matches its MD5, read whole; one that cannot be read counts
+// as damaged.
+bool Par2RecoveryIntact(const Par2RecoveryBlock& block, Par2Pump& pump);
+
+// Picks the recovery blocks and reduces their equations (each block's MD5 is checked before
+// it is taken), then solves for the lost blocks and writes them, one stripe of every block at
+// a time: each block still there and each recovery block used is read once, the share of the
+// blocks still there taken out of the recovery data as they stream past.
+Par2DecodeResult DecodePar2(const Par2DecodeJob& job, Par2Pump& pump);
 
 } // namespace parvex

@@ -6,11 +6,13 @@
 #include "Md5.h"
 #include "Par2Constants.h"
 #include "Par2Decoder.h"
+#include "Par2Pump.h"
 #include "Par2Solve.h"
 #include "PublishFile.h"
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
 
 namespace parvex {
@@ -18,10 +20,9 @@ namespace parvex {
 namespace {
 
 constexpr std::int64_t kCopyChunk = 1048576;
-// The solver's tables stay well inside the heap the decoder may use.
-constexpr std::uint64_t kMaxSolveBytes = 64 * 1048576;
 
-void CopyRange(const ByteSource& from, FileStream& to, std::int64_t at, std::int64_t count) {
+bool CopyRange(const ByteSource& from, FileStream& to, std::int64_t at, std::int64_t count,
+               Par2Pump& pump) {
     std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kCopyChunk)));
     for (std::int64_t done = 0; done < count;) {
         std::int64_t n =
@@ -30,7 +31,29 @@ void CopyRange(const ByteSource& from, FileStream& to, std::int64_t at, std::int
             throw FileError(FileError::Op::Read, FileError::Reason::Changed, 0, from.Name());
         to.WriteAt(at + done, buffer.data(), n);
         done += n;
+        if (!pump.Moved(2 * n)) return false;
     }
+    return true;
+}
+
+// One line for each volume, however many of its blocks are damaged.
+void WarnDamaged(const std::vector<Par2RecoveryBlock>& candidates,
+                 const std::vector<std::size_t>& damaged, std::vector<std::string>& warnings) {
+    std::vector<std::pair<std::string, std::size_t>> perFile;
+    for (std::size_t c : damaged) {
+        const std::string& path = candidates[c].path;
+        auto it = std::find_if(perFile.begin(), perFile.end(),
+                               [&](const auto& file) { return file.first == path; });
+        if (it == perFile.end())
+            perFile.emplace_back(path, 1);
+        else
+            ++it->second;
+    }
+    for (const auto& [path, count] : perFile)
+        warnings.push_back(count == 1
+                               ? "A recovery block in \"" + path + "\" is damaged; set aside."
+                               : std::to_string(count) + " recovery blocks in \"" + path +
+                                     "\" are damaged; set aside.");
 }
 
 // "1 block is", "2 blocks are".
@@ -46,7 +69,7 @@ class Rebuild {
         : set_(set), checks_(checks), wanted_(wanted), place_(place), warnings_(warnings),
           constants_(Par2InputConstants(static_cast<std::size_t>(set.TotalBlocks()))) {}
 
-    std::vector<Par2RebuiltFile> Run(const Par2Progress& progress);
+    std::vector<Par2RebuiltFile> Run(Par2Pump& pump);
 
   private:
     std::int64_t BlockBytes(std::size_t file, std::uint64_t block) const {
@@ -54,11 +77,10 @@ class Rebuild {
         return std::min(static_cast<std::int64_t>(set_.blockSize),
                         static_cast<std::int64_t>(set_.files[file].length) - at);
     }
-    void StartFile(std::size_t f);
+    bool StartFile(std::size_t f, Par2Pump& pump);
     void AddBlocks(std::size_t f, std::uint64_t first);
-    void PickCandidates();
-    bool Decode(const Par2Progress& progress);
-    void CheckRebuilt(const Par2RebuiltFile& rebuilt);
+    bool Decode(Par2Pump& pump);
+    bool CheckRebuilt(const Par2RebuiltFile& rebuilt, Par2Pump& pump);
 
     const Par2ReadSet& set_;
     const std::vector<Par2FileCheck>& checks_;
@@ -71,7 +93,7 @@ class Rebuild {
 };
 
 // The blocks that are still good go across first; the decoder fills the gaps.
-void Rebuild::StartFile(std::size_t f) {
+bool Rebuild::StartFile(std::size_t f, Par2Pump& pump) {
     const Par2FileCheck& check = checks_[f];
     Par2RebuiltFile& rebuilt = rebuilt_.emplace_back();
     rebuilt.fileIndex = f;
@@ -81,11 +103,13 @@ void Rebuild::StartFile(std::size_t f) {
     if (check.present && check.LostBlocks() < check.blockOk.size()) {
         FileSource original(check.path);
         for (std::uint64_t b = 0; b < check.blockOk.size(); ++b)
-            if (check.blockOk[b])
-                CopyRange(original, stream, static_cast<std::int64_t>(b * set_.blockSize),
-                          BlockBytes(f, b));
+            if (check.blockOk[b] &&
+                !CopyRange(original, stream, static_cast<std::int64_t>(b * set_.blockSize),
+                           BlockBytes(f, b), pump))
+                return false;
     }
     stream.Truncate(static_cast<std::int64_t>(set_.files[f].length));
+    return true;
 }
 
 void Rebuild::AddBlocks(std::size_t f, std::uint64_t first) {
@@ -104,69 +128,57 @@ void Rebuild::AddBlocks(std::size_t f, std::uint64_t first) {
     }
 }
 
-void Rebuild::PickCandidates() {
-    std::set<std::uint32_t> seen;
-    for (const Par2RecoveryBlock& block : set_.recovery)
-        if (seen.insert(block.exponent).second) job_.candidates.push_back(block);
-}
-
-void SetAside(std::vector<Par2RecoveryBlock>& candidates, const std::vector<std::size_t>& damaged,
-              std::vector<std::string>& warnings) {
-    for (auto it = damaged.rbegin(); it != damaged.rend(); ++it) {
-        warnings.push_back("A recovery block in \"" + candidates[*it].path +
-                           "\" is damaged; set aside.");
-        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(*it));
+bool Rebuild::Decode(Par2Pump& pump) {
+    job_.candidates = set_.recovery;
+    Par2DecodeResult result = DecodePar2(job_, pump);
+    WarnDamaged(job_.candidates, result.damaged, warnings_);
+    switch (result.outcome) {
+    case Par2DecodeResult::Outcome::Done:
+        return true;
+    case Par2DecodeResult::Outcome::Stopped:
+        return false;
+    case Par2DecodeResult::Outcome::Unsolvable:
+        break;
     }
+    // Blocks not read are counted as usable: the solve needed no more of them.
+    std::set<std::size_t> damaged(result.damaged.begin(), result.damaged.end());
+    std::set<std::uint32_t> usable;
+    for (std::size_t c = 0; c < job_.candidates.size(); ++c)
+        if (damaged.count(c) == 0) usable.insert(job_.candidates[c].exponent);
+    RaiseComposed("The recovery files cannot rebuild the lost data: " +
+                  Counted(job_.lost.size(), "block", "is") + " lost, " +
+                  Counted(usable.size(), "recovery block", "is") + " usable.");
 }
 
-bool Rebuild::Decode(const Par2Progress& progress) {
-    if (Par2SolveBytes(job_.lost.size(), job_.known.size(), job_.candidates.size()) >
-        kMaxSolveBytes)
-        RaiseComposed("Too many blocks are lost to rebuild them at once (" +
-                      std::to_string(job_.lost.size()) + ").");
-    for (;;) {
-        Par2DecodeResult result = DecodePar2(job_, progress);
-        switch (result.outcome) {
-        case Par2DecodeResult::Outcome::Done:
-            return true;
-        case Par2DecodeResult::Outcome::Stopped:
-            return false;
-        case Par2DecodeResult::Outcome::Unsolvable:
-            RaiseComposed("The recovery files cannot rebuild the lost data: " +
-                          Counted(job_.lost.size(), "block", "is") + " lost, " +
-                          Counted(job_.candidates.size(), "recovery block", "is") + " usable.");
-        case Par2DecodeResult::Outcome::BadRecovery:
-            SetAside(job_.candidates, result.damaged, warnings_);
-        }
-    }
-}
-
-void Rebuild::CheckRebuilt(const Par2RebuiltFile& rebuilt) {
+bool Rebuild::CheckRebuilt(const Par2RebuiltFile& rebuilt, Par2Pump& pump) {
     const Par2FileEntry& entry = set_.files[rebuilt.fileIndex];
     FileStream& stream = rebuilt.temp->Stream();
     stream.Seek(0);
     std::vector<char> buffer(static_cast<std::size_t>(kCopyChunk));
     Md5 md5;
-    while (std::int64_t n = stream.Read(buffer.data(), kCopyChunk))
+    while (std::int64_t n = stream.Read(buffer.data(), kCopyChunk)) {
         md5.Update(buffer.data(), static_cast<std::size_t>(n));
+        if (!pump.Moved(n)) return false;
+    }
     stream.Seek(0);
     if (md5.FinishOrRaise() != entry.md5)
         RaiseComposed("The rebuilt file \"" + checks_[rebuilt.fileIndex].path +
                       "\" does not match its checksum in the recovery files.");
+    return true;
 }
 
-std::vector<Par2RebuiltFile> Rebuild::Run(const Par2Progress& progress) {
+// Stopped at any point, the rebuilt files are dropped unnamed: nothing half-written stays.
+std::vector<Par2RebuiltFile> Rebuild::Run(Par2Pump& pump) {
     job_.blockSize = set_.blockSize;
     std::uint64_t first = 0;
     for (std::size_t f = 0; f < set_.files.size(); ++f) {
-        if (wanted_[f] && !checks_[f].Whole()) StartFile(f);
+        if (wanted_[f] && !checks_[f].Whole() && !StartFile(f, pump)) return {};
         AddBlocks(f, first);
         first += checks_[f].blockOk.size();
     }
-    PickCandidates();
-    if (!job_.lost.empty() && !Decode(progress)) return {};
+    if (!job_.lost.empty() && !Decode(pump)) return {};
     for (const Par2RebuiltFile& rebuilt : rebuilt_)
-        CheckRebuilt(rebuilt);
+        if (!CheckRebuilt(rebuilt, pump)) return {};
     return std::move(rebuilt_);
 }
 
@@ -180,14 +192,62 @@ Par2Coverage CoverageOf(const Par2ReadSet& set, const std::vector<Par2FileCheck>
     return coverage;
 }
 
+Par2Outlook JudgePar2Rebuild(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
+                             const Par2Progress& progress, std::vector<std::string>& warnings) {
+    Par2Outlook outlook;
+    Par2Pump pump(progress);
+    std::vector<bool> intact;
+    std::vector<std::size_t> damaged;
+    std::set<std::uint32_t> exponents;
+    for (std::size_t c = 0; c < set.recovery.size(); ++c) {
+        intact.push_back(Par2RecoveryIntact(set.recovery[c], pump));
+        if (pump.Stopped()) return {true, false, 0};
+        if (intact.back())
+            exponents.insert(set.recovery[c].exponent);
+        else
+            damaged.push_back(c);
+    }
+    WarnDamaged(set.recovery, damaged, warnings);
+    outlook.usableBlocks = exponents.size();
+    std::vector<std::uint16_t> constants =
+        Par2InputConstants(static_cast<std::size_t>(set.TotalBlocks()));
+    std::vector<std::uint16_t> lost;
+    std::size_t block = 0;
+    for (const Par2FileCheck& check : checks)
+        for (bool ok : check.blockOk) {
+            if (!ok) lost.push_back(constants[block]);
+            ++block;
+        }
+    if (lost.empty() || lost.size() > outlook.usableBlocks) {
+        outlook.rebuildable = lost.empty();
+        return outlook;
+    }
+    std::vector<std::uint32_t> candidates;
+    for (const Par2RecoveryBlock& r : set.recovery)
+        candidates.push_back(r.exponent);
+    std::set<std::uint32_t> taken;
+    auto usable = [&](std::size_t c) { return intact[c] && taken.insert(candidates[c]).second; };
+    try {
+        Par2SolveResult solved = SolvePar2(lost, candidates, usable, pump);
+        outlook.stopped = solved.outcome == Par2SolveResult::Outcome::Stopped;
+        outlook.rebuildable = solved.outcome == Par2SolveResult::Outcome::Solved;
+    } catch (const std::bad_alloc&) {
+        RaiseOutOfMemory(__FILE__, __LINE__);
+    }
+    return outlook;
+}
+
 std::vector<Par2RebuiltFile>
 RebuildPar2Files(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
                  const std::vector<bool>& wanted, const Par2RebuildPlace& place,
                  const Par2Progress& progress, std::vector<std::string>& warnings) {
     try {
-        return Rebuild(set, checks, wanted, place, warnings).Run(progress);
+        Par2Pump pump(progress);
+        return Rebuild(set, checks, wanted, place, warnings).Run(pump);
     } catch (const FileError& e) {
         RaiseJoinFileError(e);
+    } catch (const std::bad_alloc&) {
+        RaiseOutOfMemory(__FILE__, __LINE__);
     }
 }
 

@@ -34,6 +34,18 @@ struct Par2RebuildPlace {
     FileMode mode = 0666;
 };
 
+// What a verify run may promise: whether a rebuild of what the check found lost would succeed.
+struct Par2Outlook {
+    bool stopped = false;
+    bool rebuildable = false;
+    std::size_t usableBlocks = 0; // intact, with distinct exponents
+};
+
+// Reads every recovery block for its MD5 (a warning names each volume with damaged blocks)
+// and reduces the lost blocks' equations as a rebuild would, without reading any slice.
+Par2Outlook JudgePar2Rebuild(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
+                             const Par2Progress& progress, std::vector<std::string>& warnings);
+
 // Rebuilds every wanted file the check did not find whole: the blocks that are still good
 // are copied, the lost ones solved for. The lost blocks of files not wanted are solved for as
 // well (the equations need them) but go nowhere. Each rebuilt file is read back and must

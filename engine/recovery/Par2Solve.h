@@ -2,36 +2,57 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace parvex {
 
-// How each lost block follows from the recovery blocks and the blocks still there:
-// lost[j] = sum over r of recovery[j][r] * R(used[r]) + sum over i of input[j][i] * D(i),
-// in GF(2^16), word by word.
-struct Par2Solution {
-    std::vector<std::size_t> used; // indices into the candidates' exponents
-    std::size_t lostCount = 0;
-    std::vector<std::uint16_t> recovery; // lostCount x used.size(), row by row
-    std::vector<std::uint16_t> input;    // lostCount x knownConstants.size(), row by row
+class Par2Pump;
 
-    std::uint16_t Recovery(std::size_t j, std::size_t r) const {
-        return recovery[j * used.size() + r];
-    }
-    std::uint16_t Input(std::size_t j, std::size_t i) const {
-        return input[j * (input.size() / lostCount) + i];
-    }
+// Recovery block r, of exponent e_r, holds the sum over every input block i of c_i^e_r * D_i
+// in GF(2^16), word by word. Once the share of the blocks still there is added back out of it
+// (in GF(2^16) adding and subtracting are the same), what is left, B_r, is the sum over the
+// lost blocks j of c_j^e_r * X_j: an m x m system for the m lost blocks.
+//
+// A solution holds that system for the recovery blocks chosen, reduced to a lower and a unit
+// upper triangle, so that the data is solved in place, stripe by stripe, with region
+// arithmetic only: row j of the data starts as Scale(j) * B of the recovery block Used()[j],
+// and Substitute turns it into lost block j.
+class Par2Solution {
+  public:
+    std::size_t LostCount() const { return pivotRows_.size(); }
+    // The candidate (index into the exponents solved with) behind each row.
+    const std::vector<std::size_t>& Used() const { return used_; }
+    std::uint16_t Scale(std::size_t j) const { return Row(j)[j]; }
+    // rows[j], accumulated as Scale says, become the lost blocks; each holds bytes (even).
+    // False when the pump says stop.
+    bool Substitute(const std::vector<char*>& rows, std::size_t bytes, Par2Pump& pump) const;
+
+  private:
+    friend class Par2Elimination;
+    // Row j of the reduced system: the lower triangle's factors left of j, the scale at j,
+    // the unit upper triangle right of it.
+    const std::uint16_t* Row(std::size_t j) const { return &cells_[pivotRows_[j] * stride_]; }
+
+    std::size_t stride_ = 0;
+    std::vector<std::uint16_t> cells_;
+    std::vector<std::size_t> pivotRows_;
+    std::vector<std::size_t> used_;
 };
 
-// Gaussian elimination over GF(2^16): picks, in order, candidates whose equations are
-// independent for the lost blocks' constants. None when the candidates cannot determine
-// every lost block.
-std::optional<Par2Solution> SolvePar2(const std::vector<std::uint16_t>& lostConstants,
-                                      const std::vector<std::uint16_t>& knownConstants,
-                                      const std::vector<std::uint32_t>& exponents);
+struct Par2SolveResult {
+    enum class Outcome { Solved, Unsolvable, Stopped } outcome = Outcome::Unsolvable;
+    std::optional<Par2Solution> solution;
+};
 
-// The heap SolvePar2 would take for these counts, so that callers can refuse first.
-std::uint64_t Par2SolveBytes(std::uint64_t lost, std::uint64_t known, std::uint64_t candidates);
+// Gaussian elimination over GF(2^16) by region operations on rows of 16-bit words. Candidates
+// are taken in order, each asked once of usable (which checks the recovery block before its
+// data is trusted) and refused ones passed over: as many as there are lost blocks, then one
+// more each time those taken so far cannot determine a lost block. Unsolvable when the
+// candidates run out first.
+Par2SolveResult SolvePar2(const std::vector<std::uint16_t>& lostConstants,
+                          const std::vector<std::uint32_t>& exponents,
+                          const std::function<bool(std::size_t)>& usable, Par2Pump& pump);
 
 } // namespace parvex

@@ -40,6 +40,21 @@ TEST(Gf16, MultiplyMatchesTheLongWay) {
     }
 }
 
+TEST(Gf16, PowerMatchesRepeatedMultiplying) {
+    for (std::uint16_t base : {0, 1, 2, 3, 0x100B, 0x8000, 0xFFFF}) {
+        std::uint16_t product = 1;
+        for (std::uint32_t e = 0; e < 300; ++e) {
+            ASSERT_EQ(Gf16::Power(base, e), product) << base << "^" << e;
+            product = Gf16::Multiply(product, base);
+        }
+        // Exponents past the group's order wrap around it.
+        if (base != 0) {
+            EXPECT_EQ(Gf16::Power(base, 65535 + 7), Gf16::Power(base, 7)) << base;
+        }
+    }
+    EXPECT_EQ(Gf16::Power(0, 0), 1);
+}
+
 TEST(Gf16, InverseAndDivide) {
     for (std::uint16_t a : {1, 2, 3, 0x100B, 0x8000, 0xFFFF}) {
         EXPECT_EQ(Gf16::Multiply(a, Gf16::Inverse(a)), 1) << a;

@@ -1,7 +1,12 @@
+#include "Gf16.h"
 #include "JoinReport.h"
 #include "JoinTestUtil.h"
 #include "Md5Fault.h"
 #include "Par2Check.h"
+#include "Par2Constants.h"
+#include "Par2Packet.h"
+#include "Par2Reader.h"
+#include "Par2Rebuild.h"
 #include "Par2TestSet.h"
 #include "PublishFile.h"
 #include "SysUtils.h"
@@ -9,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 namespace parvex::test {
 namespace {
@@ -164,6 +171,274 @@ TEST_F(Par2RepairDigestFault, WhicheverDigestFailsTheJoinEndsWithItsError) {
 }
 
 class Par2RepairLimits : public Par2Repair {};
+
+// The recovery packets of a file, in the file's order: their offsets.
+std::vector<std::size_t> RecoveryPackets(const std::string& bytes) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = 0; at + 64 <= bytes.size();) {
+        std::uint64_t length = ReadLe64(reinterpret_cast<const std::uint8_t*>(&bytes[at + 8]));
+        if (bytes.compare(at + 48, 16, std::string("PAR 2.0\0RecvSlic", 16)) == 0)
+            offsets.push_back(at);
+        at += length;
+    }
+    return offsets;
+}
+
+// Gives a recovery packet another exponent, its MD5 made to match: an equation that checks
+// but says what another one says already.
+void SetExponent(std::string& bytes, std::size_t at, std::uint32_t exponent) {
+    std::uint64_t length = ReadLe64(reinterpret_cast<const std::uint8_t*>(&bytes[at + 8]));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + 64 + i] = static_cast<char>(exponent >> (8 * i));
+    Md5 md5;
+    md5.Update(&bytes[at + 32], length - 32);
+    Md5::Digest digest = md5.Finish();
+    std::memcpy(&bytes[at + 16], digest.data(), 16);
+}
+
+// The one volume par2 made, whatever the digits of its name.
+std::string OnlyVolume(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("part.vol")) return entry.path().string();
+    return {};
+}
+
+Par2ReadSet ReadIndex(const std::string& folder) {
+    Par2Reader reader;
+    reader.AddFile(folder + "/part.par2");
+    std::optional<Par2ReadSet> read = reader.Finish();
+    if (!read) throw std::runtime_error("part.par2 does not read");
+    return *read;
+}
+
+// A volume of recovery blocks for exponents 0 to count - 1 over the files part.par2 lists
+// (in its order, which gives the constants), made here: par2 takes far longer to make as many
+// blocks for a set of thousands.
+void WriteVolume(const std::string& folder, std::uint32_t count, const std::string& path) {
+    Par2ReadSet index = ReadIndex(folder);
+    std::size_t blockSize = index.blockSize;
+    std::string data;
+    for (const Par2FileEntry& file : index.files) {
+        data += ReadFile(folder + "/" + file.name);
+        data.resize((data.size() + blockSize - 1) / blockSize * blockSize, '\0');
+    }
+    std::vector<std::uint16_t> constants = Par2InputConstants(data.size() / blockSize);
+    std::string volume;
+    std::vector<std::uint16_t> words(blockSize / 2);
+    for (std::uint32_t e = 0; e < count; ++e) {
+        std::fill(words.begin(), words.end(), 0);
+        for (std::size_t i = 0; i < constants.size(); ++i) {
+            std::uint16_t factor = Gf16::Power(constants[i], e);
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                std::size_t at = i * blockSize + 2 * w;
+                std::uint16_t word =
+                    static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
+                                               static_cast<unsigned char>(data[at + 1]) << 8);
+                words[w] ^= Gf16::Multiply(factor, word);
+            }
+        }
+        std::vector<std::uint8_t> body;
+        AppendLe32(body, e);
+        AppendBytes(body, words.data(), blockSize);
+        std::vector<std::uint8_t> packet = Par2Packet(index.setId, kPar2RecoveryType, body);
+        volume.append(packet.begin(), packet.end());
+    }
+    WriteFile(path, volume);
+}
+
+// The number of the slice that is the set's file at this place.
+int SliceAt(const std::string& folder, std::size_t file) {
+    std::string name = ReadIndex(folder).files.at(file).name;
+    return std::stoi(name.substr(name.size() - 3));
+}
+
+void CreateIndex(const std::string& folder, std::size_t blockSize) {
+    std::string command = "cd '" + folder + "' && par2 create -q -q -s" +
+                          std::to_string(blockSize) + " -c0 part.par2 part.0* >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// The largest set PAR2 allows, a thirtieth of it lost: the loss a coefficient table of every
+// lost block against every block still there did not fit in memory for.
+TEST_F(Par2RepairLimits, AThirtiethOfTheLargestSetIsRebuilt) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    Par2TestSet set(dir.path(), {32768, 32768, 32768, 32768});
+    CreateIndex(dir.path(), 4);
+    WriteVolume(dir.path(), 1100, dir / "part.vol0+1100.par2");
+    std::string bytes = ReadFile(set.Slice(2));
+    std::fill(bytes.begin() + 1000, bytes.begin() + 1000 + 4 * 1100, '\0');
+    WriteFile(set.Slice(2), bytes);
+    ASSERT_EQ(Join("part.par2", false), "");
+    EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
+    EXPECT_EQ(job.rebuiltFiles, std::vector<std::string>{"part.002"});
+}
+
+// Each damaged block is read once for its MD5 and passed over, never decoded with: one line
+// for the volume says how many there were.
+TEST_F(Par2RepairLimits, DamagedRecoveryBlocksInFrontOfAGoodOneAreOneWarning) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    Par2TestSet set(dir.path(), {kBig, kBig, kBig, 100});
+    set.CreatePar2(0, 100);
+    set.Lose(3);
+    std::string volume = OnlyVolume(dir.path());
+    std::string bytes = ReadFile(volume);
+    std::vector<std::size_t> packets = RecoveryPackets(bytes);
+    ASSERT_EQ(packets.size(), 100u);
+    for (std::size_t n = 0; n < 99; ++n)
+        bytes[packets[n] + 100] = static_cast<char>(bytes[packets[n] + 100] ^ 1);
+    WriteFile(volume, bytes);
+    ASSERT_EQ(Join("part.par2", false), "");
+    EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text,
+              "The recovery file \"" + volume + "\" holds 99 damaged packets; set aside.");
+}
+
+struct PromiseCase {
+    const char* name;
+    bool dependent; // else the only recovery block that would serve is damaged
+};
+
+class Par2VerifyPromise : public ::testing::TestWithParam<PromiseCase> {
+  protected:
+    void SetUp() override {
+        if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    }
+    std::string Join(bool repair) {
+        job.setFile = dir / "part.par2";
+        job.outputPath = dir / "out.bin";
+        job.repair = repair;
+        return RunJoinJob(job, host);
+    }
+    TempDir dir;
+    FakeHost host;
+    JoinJob job;
+};
+
+// Verify promises a rebuild only when one would succeed.
+TEST_P(Par2VerifyPromise, NoPromiseTheRecoveryBlocksCannotKeep) {
+    Par2TestSet set(dir.path(), {kBig, kBig, kBig, 100});
+    set.CreatePar2(0, 2);
+    std::string volume = OnlyVolume(dir.path());
+    std::string bytes = ReadFile(volume);
+    std::vector<std::size_t> packets = RecoveryPackets(bytes);
+    ASSERT_EQ(packets.size(), 2u);
+    if (GetParam().dependent) {
+        // The set's first and third blocks have the constants 2^1 and 2^4: to the exponent
+        // 65535 / 3 both give the same value, as both give 1 to the exponent 0.
+        set.Lose(SliceAt(dir.path(), 0));
+        set.Lose(SliceAt(dir.path(), 2));
+        SetExponent(bytes, packets[0], 0);
+        SetExponent(bytes, packets[1], 65535 / 3);
+    } else {
+        set.Lose(2);
+        bytes[packets[0] + 100] = static_cast<char>(bytes[packets[0] + 100] ^ 1);
+        bytes[packets[1] + 100] = static_cast<char>(bytes[packets[1] + 100] ^ 1);
+    }
+    WriteFile(volume, bytes);
+    job.verifyOnly = true;
+    ASSERT_EQ(Join(false), "");
+    EXPECT_FALSE(JoinSucceeded(job));
+    std::string verdict = JoinClosingLines(job).back();
+    if (GetParam().dependent) {
+        EXPECT_TRUE(host.boxes.empty());
+        EXPECT_EQ(verdict, "The recovery files cannot rebuild what is lost: their 2 recovery "
+                           "blocks do not determine the 2 lost blocks.");
+    } else {
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].text,
+                  "The recovery file \"" + volume + "\" holds 2 damaged packets; set aside.");
+        EXPECT_EQ(verdict, "The recovery files cannot rebuild what is lost: 1 block is lost, 0 "
+                           "recovery blocks are there.");
+    }
+    // A join says the same and writes nothing.
+    job = JoinJob();
+    auto before = Snapshot(dir.path());
+    EXPECT_NE(Join(true), "");
+    EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Par2VerifyPromise,
+                         ::testing::Values(PromiseCase{"DamagedRecovery", false},
+                                           PromiseCase{"DependentRecovery", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The solve and the rebuild, read and checked as a join would, with a pump of their own.
+class Par2RebuildPump : public Par2Repair {
+  protected:
+    void SetUp() override {
+        Par2Repair::SetUp();
+        if (IsSkipped()) return;
+        // 1,600 blocks of 100 bytes, 300 of them lost with a whole slice.
+        set.emplace(dir.path(), std::vector<std::size_t>{40000, 30000, 40000, 50000});
+        CreateIndex(dir.path(), 100);
+        WriteVolume(dir.path(), 320, dir / "part.vol0+320.par2");
+        set->Lose(2);
+        Par2Reader reader;
+        reader.AddFile(dir / "part.par2");
+        reader.AddFile(dir / "part.vol0+320.par2");
+        read = reader.Finish();
+        ASSERT_TRUE(read);
+        auto checked = CheckPar2Files(*read, dir.path(), [](std::int64_t) { return true; });
+        ASSERT_TRUE(checked);
+        checks = *checked;
+        ASSERT_EQ(CoverageOf(*read, checks).lostBlocks, 300u);
+        before = Snapshot(dir.path());
+    }
+    std::vector<Par2RebuiltFile> Rebuild() {
+        std::vector<bool> wanted(checks.size(), true);
+        return RebuildPar2Files(
+            *read, checks, wanted, Par2RebuildPlace{dir.path(), 0666},
+            [&](std::int64_t) {
+                host.ProcessMessages();
+                return !cancel;
+            },
+            warnings);
+    }
+    std::optional<Par2TestSet> set;
+    std::optional<Par2ReadSet> read;
+    std::vector<Par2FileCheck> checks;
+    std::map<std::string, std::string> before;
+    std::vector<std::string> warnings;
+    bool cancel = false;
+};
+
+// The slices still there are read only once the equations are solved: with one of them gone
+// by then, every pump before the read fails came during the solve.
+TEST_F(Par2RebuildPump, TheHostIsPumpedDuringTheSolve) {
+    std::remove(set->Slice(1).c_str());
+    std::string error = CaughtText([&] { Rebuild(); });
+    EXPECT_NE(error.find(set->Slice(1)), std::string::npos) << error;
+    EXPECT_GE(host.pumps, 3);
+}
+
+TEST_F(Par2RebuildPump, ACancelDuringTheSolveLeavesNothing) {
+    std::remove(set->Slice(1).c_str());
+    before = Snapshot(dir.path());
+    host.onPump = [&] { cancel = host.pumps == 2; };
+    std::vector<Par2RebuiltFile> rebuilt;
+    EXPECT_EQ(CaughtText([&] { rebuilt = Rebuild(); }), "");
+    EXPECT_TRUE(rebuilt.empty());
+    EXPECT_EQ(host.pumps, 2);
+    EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+TEST_F(Par2RebuildPump, TheRebuildAfterTheSolveIsWholeOrNothing) {
+    std::vector<Par2RebuiltFile> whole = Rebuild();
+    ASSERT_EQ(whole.size(), 1u);
+    int pumps = host.pumps;
+    whole.clear();
+    // A cancel at each turn in the second half of the run, most of which is the decode.
+    for (int at = pumps / 2; at <= pumps; at += std::max(1, pumps / 8)) {
+        host.pumps = 0;
+        host.onPump = [&] { cancel = host.pumps == at; };
+        cancel = false;
+        std::vector<Par2RebuiltFile> rebuilt;
+        EXPECT_EQ(CaughtText([&] { rebuilt = Rebuild(); }), "") << at;
+        EXPECT_TRUE(rebuilt.empty()) << at;
+        EXPECT_EQ(Snapshot(dir.path()), before) << at;
+    }
+}
 
 TEST_F(Par2RepairLimits, TooManyLossesNameThemAndWriteNothing) {
     if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
