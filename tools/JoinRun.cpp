@@ -2,6 +2,7 @@
 
 #include "CancelSignal.h"
 #include "CliHost.h"
+#include "JobErrors.h"
 #include "JoinJob.h"
 #include "JoinProgress.h"
 #include "JoinReport.h"
@@ -46,12 +47,22 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
     terminal.KnowNames({options.setFile, options.output});
     PrepareJoin(job, host);
     terminal.KnowNames({job.outputPath});
-    for (const std::string& line : JoinReportHeaderLines(job))
+    // What shows while the join goes calls nothing joined: the report cannot be taken back.
+    for (const std::string& line : JoinRunHeaderLines(job))
         terminal.ReportLine(line);
     // As in parvex-slice: a signal that came while the job was prepared is meant for it.
     cancelRequested = CancelSignalled();
     progress.Start(JoinTotalBytes(job));
-    if (!cancelRequested) RunJoin(job, &cancelRequested, host);
+    try {
+        if (!cancelRequested) RunJoin(job, &cancelRequested, host);
+    } catch (const t_Error& error) {
+        terminal.ClearProgress();
+        // The table goes on with the slices not reported yet, as the window's failed report
+        // shows them, and the error names what was lost.
+        if (!job.verifyOnly || job.repair)
+            Finish(terminal, JoinFailedEndLines(job, progress.FileLines()), kExitFailed);
+        RaiseComposed(JoinErrorText(job, JobErrorText(error)));
+    }
     terminal.ClearProgress();
     if (cancelRequested) return Finish(terminal, {"", kJoinCanceledLine}, kExitCanceled);
     return Finish(terminal, JoinClosingLines(job),

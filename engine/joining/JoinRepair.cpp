@@ -186,6 +186,9 @@ RepairStep Repair::Run() {
     bool lost = SliceLost();
     if (job_.verifyOnly) {
         if (!lost) return RepairStep::Continue;
+        // A repair without a join lists the slices as the rebuild left them.
+        if (job_.repair && !coverage.Enough()) RaiseTooMuchLost();
+        if (job_.repair && !Rebuild()) return RepairStep::Canceled;
         ReportLosses();
         return *cancel_ ? RepairStep::Canceled : RepairStep::Done;
     }
@@ -198,6 +201,9 @@ RepairStep Repair::Run() {
 } // namespace
 
 RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    if (!job.set.recovery && job.verifyOnly && job.repair)
+        RaiseComposed("The slice set has no recovery files (" + ExtractFileName(job.set.base) +
+                      ".par2) to rebuild slices from.");
     if (!job.set.recovery) return RepairStep::Continue;
     return Repair(job, cancelFlag, host).Run();
 }
