@@ -1,8 +1,6 @@
 #include "JoinRun.h"
 
-#include "CancelSignal.h"
 #include "CliHost.h"
-#include "JobErrors.h"
 #include "JoinJob.h"
 #include "JoinProgress.h"
 #include "JoinReport.h"
@@ -44,29 +42,31 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
     job.repair = options.repair;
     job.notifyWindow = &progress;
 
-    terminal.KnowNames({options.setFile, options.output});
-    PrepareJoin(job, host);
-    terminal.KnowNames({job.outputPath});
-    // What shows while the join goes calls nothing joined: the report cannot be taken back.
-    for (const std::string& line : JoinRunHeaderLines(job))
-        terminal.ReportLine(line);
-    // As in parvex-slice: a signal that came while the job was prepared is meant for it.
-    cancelRequested = CancelSignalled();
-    progress.Start(JoinTotalBytes(job));
-    try {
-        if (!cancelRequested) RunJoin(job, &cancelRequested, host);
-    } catch (const t_Error& error) {
+    JobSteps steps;
+    steps.prepare = [&] {
+        terminal.KnowNames({options.setFile, options.output});
+        PrepareJoin(job, host);
+        terminal.KnowNames({job.outputPath});
+        // What shows while the join goes calls nothing joined: the report cannot be taken
+        // back once the join fails.
+        return JoinRunHeaderLines(job);
+    };
+    steps.start = [&] { progress.Start(JoinTotalBytes(job)); };
+    steps.run = [&] { RunJoin(job, &cancelRequested, host); };
+    steps.completed = [&] {
+        return Finish(terminal, JoinClosingLines(job),
+                      JoinSucceeded(job) ? kExitCompleted : kExitFailed);
+    };
+    steps.canceled = [&] { return Finish(terminal, {"", kJoinCanceledLine}, kExitCanceled); };
+    // The table goes on with the slices not reported yet, as the window's failed report shows
+    // them, and the error names what was lost.
+    steps.failed = [&](const t_Error& error) {
         terminal.ClearProgress();
-        // The table goes on with the slices not reported yet, as the window's failed report
-        // shows them, and the error names what was lost.
         if (!job.verifyOnly || job.repair)
             Finish(terminal, JoinFailedEndLines(job, progress.FileLines()), kExitFailed);
-        RaiseComposed(JoinErrorText(job, JobErrorText(error)));
-    }
-    terminal.ClearProgress();
-    if (cancelRequested) return Finish(terminal, {"", kJoinCanceledLine}, kExitCanceled);
-    return Finish(terminal, JoinClosingLines(job),
-                  JoinSucceeded(job) ? kExitCompleted : kExitFailed);
+        return ReportFailure(terminal, JoinErrorText(job, JobErrorText(error)));
+    };
+    return RunJobSteps(terminal, cancelRequested, steps);
 }
 
 } // namespace

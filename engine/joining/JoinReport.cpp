@@ -13,12 +13,18 @@ namespace {
 std::string SlicesSize(const JoinJob& job) {
     std::int64_t total = 0;
     for (const JoinSlice& slice : job.set.slices)
-        total += slice.size;
+        if (__builtin_add_overflow(total, slice.size, &total)) return "too large";
     return GroupedNumber(total);
 }
 
+std::string Plural(std::size_t n, const std::string& word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
 std::string ChecksumFileText(const JoinJob& job) {
-    if (job.set.checksumPath.empty()) return "none, the content is not verified";
+    if (job.set.checksumPath.empty())
+        return job.set.recovery ? "none, the recovery files check the slices"
+                                : "none, the content is not verified";
     return ExtractFileName(job.set.checksumPath);
 }
 
@@ -47,9 +53,10 @@ std::vector<std::string> RecoveryLines(const JoinJob& job) {
     if (!job.verifyOnly || job.lostBlocks == 0) return {};
     if (job.lostBlocks <= job.recoveryBlocks)
         return {"The recovery files can rebuild what is lost (a join rebuilds it)."};
-    return {"The recovery files cannot rebuild what is lost: " + std::to_string(job.lostBlocks) +
-            " blocks are lost, " + std::to_string(job.recoveryBlocks) +
-            " recovery blocks are there."};
+    return {"The recovery files cannot rebuild what is lost: " + Plural(job.lostBlocks, "block") +
+            (job.lostBlocks == 1 ? " is" : " are") + " lost, " +
+            Plural(job.recoveryBlocks, "recovery block") +
+            (job.recoveryBlocks == 1 ? " is" : " are") + " there."};
 }
 
 // The heading, the facts of the set and the table's heading; a run header and a failed
@@ -139,7 +146,9 @@ std::string JoinErrorText(const JoinJob& job, const std::string& text) {
     for (const JoinSlice& slice : job.set.slices)
         if (Lost(slice))
             list += (list.empty() ? "" : ", ") + std::string("\"") + slice.fileName + "\"" +
-                    (slice.check == SliceCheck::Missing ? " (missing)" : " (damaged)");
+                    (slice.check == SliceCheck::Missing      ? " (missing)"
+                     : slice.check == SliceCheck::Unreadable ? " (unreadable)"
+                                                             : " (damaged)");
     return text + "\nLost slices: " + list + ".";
 }
 
@@ -151,6 +160,8 @@ std::string JoinSliceLine(const JoinSlice& slice) {
         return line + RightAligned(slice.rebuilt ? "rebuilt" : "OK", 9);
     case SliceCheck::Missing:
         return line + RightAligned("missing", 9);
+    case SliceCheck::Unreadable:
+        return line + " unreadable";
     case SliceCheck::Damaged:
         return line + RightAligned("damaged", 9);
     case SliceCheck::NotChecked:
@@ -209,10 +220,6 @@ const Par2FileEntry* Listed(const Par2ReadSet& recovery, const std::string& name
     return nullptr;
 }
 
-std::string Blocks(std::size_t n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? " is" : "s are");
-}
-
 } // namespace
 
 // Without reading a byte: a slice not there, or not of the length the recovery files give.
@@ -239,8 +246,9 @@ std::string SetLossesText(const SliceSet& set) {
     std::string reach = lostBlocks <= recoveryBlocks
                             ? std::string("The recovery files can rebuild ") + them + "."
                             : std::string("The recovery files cannot rebuild ") + them + ": " +
-                                  Blocks(lostBlocks, "block") + " lost, " +
-                                  Blocks(recoveryBlocks, "recovery block") + " there.";
+                                  Plural(lostBlocks, "block") + (lostBlocks == 1 ? " is" : " are") +
+                                  " lost, " + Plural(recoveryBlocks, "recovery block") +
+                                  (recoveryBlocks == 1 ? " is" : " are") + " there.";
     return "Lost: " + names + ". " + reach;
 }
 
