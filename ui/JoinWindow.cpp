@@ -129,8 +129,9 @@ void JoinWindow::BuildControls(double scale) {
     btnSetFile = browseButton(gbxSetFile, "btnSetFile", "Browse for a file of the slice set.");
     lblSetInfo = new QLabel(gbxSetFile);
     lblSetInfo->setObjectName("lblSetInfo");
-    // A long error or path must not widen the window.
+    // A long error or path must not widen the window; a long list of lost slices wraps.
     lblSetInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSetInfo->setWordWrap(true);
     auto* setGrid = new QGridLayout(gbxSetFile);
     setGrid->addWidget(txtSetFile, 0, 0);
     setGrid->addWidget(btnSetFile, 0, 1);

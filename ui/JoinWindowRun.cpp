@@ -51,6 +51,8 @@ void JoinWindow::StartRun(bool repairOnly) {
             FailJoin(*error);
     }
     if (busy_) SetRunning(false);
+    // Slices written back make what the set's line said of its losses stale.
+    if (job_.writtenBack) LookUpSet();
 }
 
 void JoinWindow::RunJoinJob(bool repairOnly) {

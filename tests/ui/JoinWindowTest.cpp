@@ -303,6 +303,7 @@ class JoinWindowTest : public QObject {
         const QStringList sliced = FilesIn(s.dir.path());
         std::filesystem::remove(s.dir / "part.003");
         s.Open(verify);
+        QVERIFY(s.J<QLabel>("lblSetInfo")->text().contains("Lost: part.003 (missing)"));
         QTest::mouseClick(s.J<QPushButton>("btnRepair"), Qt::LeftButton);
 
         QVERIFY(s.boxes.isEmpty());
@@ -313,6 +314,8 @@ class JoinWindowTest : public QObject {
         QVERIFY(report.contains(Pad(8) + "part.003" + Pad(5) + "1,572,864  rebuilt"));
         QCOMPARE(report.last(), QString("Rebuilt and written back: part.003."));
         QVERIFY(s.J<QLabel>("lblJoinPercent")->text().startsWith("100%"));
+        QCOMPARE(s.J<QLabel>("lblSetInfo")->text(),
+                 QString("5 slices, 7,864,320 bytes, checked with part.sha256"));
     }
 
     void repairWithoutRecoveryFilesIsRefused() {
