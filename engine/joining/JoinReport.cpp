@@ -208,10 +208,6 @@ std::vector<std::string> JoinClosingLines(const JoinJob& job) {
     return lines;
 }
 
-} // namespace parvex
-
-namespace parvex {
-
 namespace {
 
 const Par2FileEntry* Listed(const Par2ReadSet& recovery, const std::string& name) {
