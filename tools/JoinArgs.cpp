@@ -3,7 +3,7 @@
 namespace parvex::cli {
 
 const char* const kJoinUsage =
-    "usage: parvex-join [--yes] [--quiet] [--verify-only | --repair] [--output PATH] FILE\n"
+    "usage: parvex-join [--yes] [--quiet] [--verify-only] [--repair] [--output PATH] FILE\n"
     "\n"
     "  FILE           any file of a slice set: a slice (NAME.001, NAME.002, ...),\n"
     "                 NAME.bat, NAME.sh, NAME.sha256, NAME.par2 or NAME.volA+B.par2\n"
@@ -14,7 +14,8 @@ const char* const kJoinUsage =
     "                 (NAME.par2), name what is missing or damaged and whether they can\n"
     "                 rebuild it\n"
     "  --repair       also write the slices rebuilt from the recovery files back\n"
-    "                 beside the set\n"
+    "                 beside the set; with --verify-only, rebuild them and write them\n"
+    "                 back, and join nothing\n"
     "  --yes          answer Yes to the question to overwrite an existing joined file;\n"
     "                 without it the question is answered No\n"
     "  --quiet        nothing on standard output when the job succeeds (no report,\n"
@@ -23,7 +24,8 @@ const char* const kJoinUsage =
     "  --help         print this help and exit\n"
     "An option's value may also follow it after '=' (--output=PATH).\n"
     "\n"
-    "Exit status: 0 joined (verified where NAME.sha256 is there), or nothing damaged;\n"
+    "Exit status: 0 joined (verified where NAME.sha256 is there), or nothing damaged\n"
+    "(with --repair: nothing left damaged);\n"
     "1 error or damaged slice, 2 wrong usage, 130 interrupted.\n";
 
 JoinOptions ParseJoinArgs(const std::vector<std::string>& args) {
@@ -34,8 +36,6 @@ JoinOptions ParseJoinArgs(const std::vector<std::string>& args) {
                   TextOnce("--output", options.output)});
     std::vector<std::string> operands = ParseOptions(args, specs);
     if (options.help || options.version) return options;
-    if (options.repair && options.verifyOnly)
-        throw UsageError("--repair writes files, --verify-only writes none: give one of them");
     RequireOperands(operands, {"FILE"});
     options.setFile = operands[0];
     return options;

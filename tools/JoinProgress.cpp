@@ -10,7 +10,10 @@ std::intptr_t JoinProgress::HandleMessage(std::uint32_t msg, std::intptr_t wPara
                                           std::intptr_t lParam) {
     if (msg != WM_JOIN_PROGRESS || lParam == 0) return 0;
     const auto& slice = *reinterpret_cast<const JoinSlice*>(lParam);
-    if (wParam == jpSliceDone) terminal_.ReportLine(JoinSliceLine(slice));
+    if (wParam == jpSliceDone) {
+        terminal_.ReportLine(JoinSliceLine(slice));
+        ++fileLines_;
+    }
     if (wParam == jpChunkDone) line_.Add(slice.lastChunk);
     return 0;
 }

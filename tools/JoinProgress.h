@@ -19,10 +19,13 @@ class JoinProgress : public MessageTarget {
     std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
                                 std::intptr_t lParam) override;
     std::int64_t BytesDone() const { return line_.BytesDone(); }
+    // The report lines of files written so far.
+    std::size_t FileLines() const { return fileLines_; }
 
   private:
     TerminalOutput& terminal_;
     ProgressLine line_;
+    std::size_t fileLines_ = 0;
 };
 
 } // namespace parvex::cli

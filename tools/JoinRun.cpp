@@ -47,7 +47,9 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
         terminal.KnowNames({options.setFile, options.output});
         PrepareJoin(job, host);
         terminal.KnowNames({job.outputPath});
-        return JoinReportHeaderLines(job);
+        // What shows while the join goes calls nothing joined: the report cannot be taken
+        // back once the join fails.
+        return JoinRunHeaderLines(job);
     };
     steps.start = [&] { progress.Start(JoinTotalBytes(job)); };
     steps.run = [&] { RunJoin(job, &cancelRequested, host); };
@@ -56,6 +58,14 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
                       JoinSucceeded(job) ? kExitCompleted : kExitFailed);
     };
     steps.canceled = [&] { return Finish(terminal, {"", kJoinCanceledLine}, kExitCanceled); };
+    // The table goes on with the slices not reported yet, as the window's failed report shows
+    // them, and the error names what was lost.
+    steps.failed = [&](const t_Error& error) {
+        terminal.ClearProgress();
+        if (!job.verifyOnly || job.repair)
+            Finish(terminal, JoinFailedEndLines(job, progress.FileLines()), kExitFailed);
+        return ReportFailure(terminal, JoinErrorText(job, JobErrorText(error)));
+    };
     return RunJobSteps(terminal, cancelRequested, steps);
 }
 

@@ -4,6 +4,7 @@
 
 #include "FileInfo.h"
 #include "GroupDigits.h"
+#include "JoinReport.h"
 #include "JoinWriter.h"
 #include "ProgramIcon.h"
 #include "RunDisplay.h"
@@ -70,10 +71,13 @@ QString SetSummary(const SliceSet& set) {
                             ? QStringLiteral("no checksum file")
                             : QStringLiteral("checked with %1")
                                   .arg(QString::fromStdString(ExtractFileName(set.checksumPath)));
-    return QStringLiteral("%1 slice%2, %3 bytes, %4")
-        .arg(set.slices.size())
-        .arg(set.slices.size() == 1 ? "" : "s")
-        .arg(QString::fromStdString(GroupedNumber(total, 64)), checksums);
+    QString summary = QStringLiteral("%1 slice%2, %3 bytes, %4")
+                          .arg(set.slices.size())
+                          .arg(set.slices.size() == 1 ? "" : "s")
+                          .arg(QString::fromStdString(GroupedNumber(total, 64)), checksums);
+    const std::string losses = SetLossesText(set);
+    if (!losses.empty()) summary += "\n" + QString::fromStdString(losses);
+    return summary;
 }
 
 } // namespace
@@ -125,8 +129,9 @@ void JoinWindow::BuildControls(double scale) {
     btnSetFile = browseButton(gbxSetFile, "btnSetFile", "Browse for a file of the slice set.");
     lblSetInfo = new QLabel(gbxSetFile);
     lblSetInfo->setObjectName("lblSetInfo");
-    // A long error or path must not widen the window.
+    // A long error or path must not widen the window; a long list of lost slices wraps.
     lblSetInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSetInfo->setWordWrap(true);
     auto* setGrid = new QGridLayout(gbxSetFile);
     setGrid->addWidget(txtSetFile, 0, 0);
     setGrid->addWidget(btnSetFile, 0, 1);
@@ -154,6 +159,11 @@ void JoinWindow::BuildControls(double scale) {
     btnJoin = new QPushButton("GO", pnlJoinBtns);
     btnJoin->setObjectName("btnJoin");
     btnJoin->setFixedSize(S(75), S(25));
+    btnRepair = new QPushButton("Repair", pnlJoinBtns);
+    btnRepair->setObjectName("btnRepair");
+    btnRepair->setFixedSize(S(75), S(25));
+    btnRepair->setToolTip("Rebuild lost or damaged slices from the recovery files (NAME.par2) "
+                          "and write them back beside the set; no file is joined.");
     lblJoinPercent = new QLabel(pnlJoinBtns);
     lblJoinPercent->setObjectName("lblJoinPercent");
     lblJoinPercent->setAlignment(Qt::AlignCenter);
@@ -163,6 +173,7 @@ void JoinWindow::BuildControls(double scale) {
     auto* buttonRow = new QHBoxLayout(pnlJoinBtns);
     buttonRow->setContentsMargins(S(2), S(8), S(2), S(8));
     buttonRow->addWidget(btnJoin);
+    buttonRow->addWidget(btnRepair);
     buttonRow->addWidget(lblJoinPercent, 1);
     buttonRow->addWidget(btnJoinExit);
 
@@ -227,9 +238,11 @@ void JoinWindow::ConnectHandlers() {
     setTabOrder(btnSetFile, txtJoinedFile);
     setTabOrder(txtJoinedFile, btnJoinedFile);
     setTabOrder(btnJoinedFile, btnJoin);
-    setTabOrder(btnJoin, btnJoinExit);
+    setTabOrder(btnJoin, btnRepair);
+    setTabOrder(btnRepair, btnJoinExit);
 
     connect(btnJoin, &QPushButton::clicked, this, [this] { OnBtnJoinClick(); });
+    connect(btnRepair, &QPushButton::clicked, this, [this] { OnBtnRepairClick(); });
     connect(btnJoinExit, &QPushButton::clicked, this, [this] {
         if (busy_)
             cancelRequested_ = true;
@@ -294,9 +307,10 @@ void JoinWindow::AllowStart(bool allowed) {
 void JoinWindow::UpdateControls() {
     const bool idle = !busy_ && startAllowed_;
     for (QWidget* control :
-         {static_cast<QWidget*>(btnJoin), static_cast<QWidget*>(txtSetFile),
-          static_cast<QWidget*>(btnSetFile), static_cast<QWidget*>(txtJoinedFile),
-          static_cast<QWidget*>(btnJoinedFile), static_cast<QWidget*>(chkRepair)})
+         {static_cast<QWidget*>(btnJoin), static_cast<QWidget*>(btnRepair),
+          static_cast<QWidget*>(txtSetFile), static_cast<QWidget*>(btnSetFile),
+          static_cast<QWidget*>(txtJoinedFile), static_cast<QWidget*>(btnJoinedFile),
+          static_cast<QWidget*>(chkRepair)})
         control->setEnabled(idle);
 }
 

@@ -54,6 +54,9 @@ class JoinWindow : public QWidget, public MessageTarget {
     void AllowStart(bool allowed);
 
     void OnBtnJoinClick();
+    // Rebuilds the lost or damaged slices from the recovery files and writes them back
+    // beside the set; nothing is joined.
+    void OnBtnRepairClick();
     void OnBtnSetFileClick();
     void OnBtnJoinedFileClick();
     // Looks the set up now, instead of when typing in its field has settled.
@@ -75,9 +78,11 @@ class JoinWindow : public QWidget, public MessageTarget {
     void ApplyMode();
     bool FilterDrop(QObject* watched, QEvent* e);
     void TakeSetFile(const QString& path);
-    void RunJoinJob();
+    void StartRun(bool repairOnly);
+    void RunJoinJob(bool repairOnly);
     void EndReport(const QStringList& lines);
     void FailJoin(const QString& text);
+    void EndDeclined();
     void SetRunning(bool running);
     void UpdateControls();
     void DropSuggestion();
@@ -104,6 +109,8 @@ class JoinWindow : public QWidget, public MessageTarget {
     QString suggestedName_;
     std::unique_ptr<RunDisplay> display_;
     bool finished_ = false;
+    // The slice lines shown as the run went, for the report written at its end.
+    QStringList sliceLines_;
 
     QGroupBox* gbxSetFile = nullptr;
     QLineEdit* txtSetFile = nullptr;
@@ -114,6 +121,7 @@ class JoinWindow : public QWidget, public MessageTarget {
     QPushButton* btnJoinedFile = nullptr;
     QCheckBox* chkRepair = nullptr;
     QPushButton* btnJoin = nullptr;
+    QPushButton* btnRepair = nullptr;
     QLabel* lblJoinPercent = nullptr;
     QPushButton* btnJoinExit = nullptr;
     QProgressBar* JoinProgBar = nullptr;

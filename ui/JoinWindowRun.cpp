@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace parvex {
@@ -20,7 +21,6 @@ namespace parvex {
 namespace {
 
 constexpr int kBarSteps = 1000;
-constexpr const char* kJoinFailedLine = "*** File joining failed. ***";
 constexpr const char* kVerifyFailedLine = "*** Verifying the slices failed. ***";
 
 } // namespace
@@ -33,29 +33,45 @@ std::intptr_t JoinWindow::HandleMessage(std::uint32_t msg, std::intptr_t wParam,
 }
 
 void JoinWindow::OnBtnJoinClick() {
-    // The message pump runs inside a run; a second one would take the first one's job.
-    if (busy_ || !startAllowed_) return;
-    if (std::optional<QString> error = RunCatchingErrors([this] { RunJoinJob(); }))
-        FailJoin(*error);
-    if (busy_) SetRunning(false);
+    StartRun(false);
 }
 
-void JoinWindow::RunJoinJob() {
+void JoinWindow::OnBtnRepairClick() {
+    StartRun(true);
+}
+
+void JoinWindow::StartRun(bool repairOnly) {
+    // The message pump runs inside a run; a second one would take the first one's job.
+    if (busy_ || !startAllowed_) return;
+    if (std::optional<QString> error =
+            RunCatchingErrors([this, repairOnly] { RunJoinJob(repairOnly); })) {
+        if (job_.overwriteDeclined)
+            EndDeclined();
+        else
+            FailJoin(*error);
+    }
+    if (busy_) SetRunning(false);
+    // Slices written back make what the set's line said of its losses stale.
+    if (job_.writtenBack) LookUpSet();
+}
+
+void JoinWindow::RunJoinJob(bool repairOnly) {
     job_ = JoinJob{};
     job_.setFile = txtSetFile->text().toStdString();
     // A name filled in from the set is the set's to give: the run takes the one it gives now,
     // and shows it, not the one it gave when the field was filled.
     LookUpSet();
     job_.outputPath = OutputPathGiven();
-    job_.verifyOnly = mode_ == Mode::Verify;
-    job_.repair = !job_.verifyOnly && chkRepair->isChecked();
+    job_.verifyOnly = repairOnly || mode_ == Mode::Verify;
+    job_.repair = repairOnly || (!job_.verifyOnly && chkRepair->isChecked());
     job_.notifyWindow = this;
     if (job_.setFile.empty()) RaiseComposed("Choose a file of the slice set.");
     // What an earlier run reported no longer stands once this one is asked for.
     ResetProgress();
+    JoinStatusBar->clearMessage();
     PrepareJoin(job_, host_);
     SetRunning(true);
-    for (const std::string& line : JoinReportHeaderLines(job_))
+    for (const std::string& line : JoinRunHeaderLines(job_))
         txtJoinStats->AddLine(QString::fromStdString(line));
     // The user's answer to the question for a name is a name of their own.
     if (!job_.verifyOnly && txtJoinedFile->text().isEmpty())
@@ -74,6 +90,14 @@ void JoinWindow::RunJoinJob() {
         display_->SetBarPosition(kBarSteps);
         FlushDisplay();
         ShowPercent();
+        // The header shown while the join went called nothing joined (or repaired); now it is.
+        if (!job_.verifyOnly || job_.repair) {
+            display_->ClearReport();
+            QStringList report;
+            for (const std::string& line : JoinReportHeaderLines(job_))
+                report << QString::fromStdString(line);
+            txtJoinStats->AddLines(report << sliceLines_);
+        }
         QStringList closing;
         for (const std::string& line : JoinClosingLines(job_))
             closing << QString::fromStdString(line);
@@ -89,23 +113,44 @@ void JoinWindow::EndReport(const QStringList& lines) {
     txtJoinStats->ShowEnd();
 }
 
-// The lines reported so far stay: they show which slices were read, and checked, before the
-// error; the engine has already removed whatever the run began to write.
+// A join or a repair that failed reports as a check does: every slice with what was found of
+// it, then the verdict; the header it showed while it went would read as if the file had been
+// joined. A check keeps the lines reported so far: they show which slices were read, and
+// checked, before the error. The engine has already removed whatever the run began to write.
 // The run ends only after the box: File, Exit chosen during the run ends the program when the
 // run ends, and the user must have read why no file was made.
-// A report begun says at its end that the run failed: its header alone would read as if the
-// file had been joined.
 void JoinWindow::FailJoin(const QString& text) {
     joinTimer->stop();
     FlushDisplay();
     SetExitButtonRunning(false);
-    if (busy_) EndReport({"", mode_ == Mode::Verify ? kVerifyFailedLine : kJoinFailedLine});
+    if (busy_ && (!job_.verifyOnly || job_.repair)) {
+        display_->ClearReport();
+        QStringList report;
+        for (const std::string& line : JoinFailedReportLines(job_))
+            report << QString::fromStdString(line);
+        EndReport(report);
+    } else if (busy_) {
+        EndReport({"", kVerifyFailedLine});
+    }
+    if (busy_) {
+        // The bar must not stand where the run stopped, as if it still went.
+        display_->SetBarPosition(0);
+        FlushDisplay();
+        lblJoinPercent->setText(ProgressCaption(0, elapsedSeconds_));
+    }
     try {
-        host_.MessageBox(text.toStdString(), "Error", MsgButtons::Ok, MsgIcon::Error);
+        host_.MessageBox(JoinErrorText(job_, text.toStdString()), "Error", MsgButtons::Ok,
+                         MsgIcon::Error);
     } catch (...) {
         // Nothing is left to tell it to.
     }
     if (busy_) SetRunning(false);
+}
+
+// No to replacing the joined file is the user's own choice: nothing ran, so nothing is
+// reported and no error is shown.
+void JoinWindow::EndDeclined() {
+    JoinStatusBar->showMessage("Not joined: the existing file was kept.");
 }
 
 void JoinWindow::SetRunning(bool running) {
@@ -135,11 +180,15 @@ void JoinWindow::ResetProgress() {
     totalBytes_ = 0;
     elapsedSeconds_ = 0;
     finished_ = false;
+    sliceLines_.clear();
     lblJoinPercent->setText(ProgressCaption(0, 0));
 }
 
 void JoinWindow::OnJoinProgress(std::intptr_t wParam, const JoinSlice& file) {
-    if (wParam == jpSliceDone) display_->AddLine(QString::fromStdString(JoinSliceLine(file)));
+    if (wParam == jpSliceDone) {
+        sliceLines_ << QString::fromStdString(JoinSliceLine(file));
+        display_->AddLine(sliceLines_.last());
+    }
     if (wParam != jpChunkDone) return;
     bytesDone_ += file.lastChunk;
     if (totalBytes_ > 0)

@@ -56,7 +56,10 @@ void CheckExistingOutput(JoinJob& job, const FileInfo& link, Host& host) {
         RaiseComposed("The file \"" + path + "\" is not a regular file.");
     int answer = host.MessageBox("The file \"" + path + "\" already exists. Overwrite?", "Warning",
                                  MsgButtons::YesNo, MsgIcon::Warning);
-    if (answer != mrYes) RaiseComposed("Joining canceled by user.");
+    if (answer != mrYes) {
+        job.overwriteDeclined = true;
+        RaiseComposed("Joining canceled by user.");
+    }
     job.replacing = link.id;
 }
 
@@ -102,6 +105,7 @@ void PrepareJoin(JoinJob& job, Host& host) {
     FindSliceSet(job.setFile, job.set, host);
     job.outputPath = OutputPath(job, host);
     job.replacing.reset();
+    job.overwriteDeclined = false;
     if (job.verifyOnly)
         PrepareJoinedCheck(job);
     else

@@ -18,7 +18,8 @@ struct JoinJob {
     std::string setFile;    // any file of the set
     std::string outputPath; // as given, may be empty; after PrepareJoin the joined file's path
     bool verifyOnly = false;
-    // Rebuilt slices are also written back beside the set, so that it is whole again.
+    // Rebuilt slices are also written back beside the set, so that it is whole again; with
+    // verifyOnly they are rebuilt and written back, and nothing is joined.
     bool repair = false;
     MessageTarget* notifyWindow = nullptr;
 
@@ -26,6 +27,8 @@ struct JoinJob {
     SliceSet set;
     // The identity the output name had when the user agreed to replace it.
     std::optional<FileId> replacing;
+    // The user answered No to replacing it: the job error that follows is their choice.
+    bool overwriteDeclined = false;
 
     // Results of RunJoin.
     // The slices together against the checksum file's last line.

@@ -211,7 +211,10 @@ RepairStep Repair::Run() {
     bool lost = SliceLost();
     if (job_.verifyOnly) {
         if (!lost) return RepairStep::Continue;
-        if (!JudgeRebuild()) return RepairStep::Canceled;
+        // A repair without a join lists the slices as the rebuild left them.
+        if (job_.repair && !coverage.Enough()) RaiseTooMuchLost();
+        if (job_.repair && !Rebuild()) return RepairStep::Canceled;
+        if (!job_.repair && !JudgeRebuild()) return RepairStep::Canceled;
         ReportLosses();
         return *cancel_ ? RepairStep::Canceled : RepairStep::Done;
     }
@@ -290,6 +293,9 @@ RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Hos
 }
 
 RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    if (!job.set.recovery && job.verifyOnly && job.repair)
+        RaiseComposed("The slice set has no recovery files (" + ExtractFileName(job.set.base) +
+                      ".par2) to rebuild slices from.");
     if (!job.set.recovery) return RepairStep::Continue;
     job.checkWhileCopying = CheckWhileCopying(job);
     if (job.checkWhileCopying) {

@@ -1,7 +1,10 @@
 #include "JoinReport.h"
 
 #include "GroupDigits.h"
+#include "Par2ReadSet.h"
 #include "SysUtils.h"
+
+#include <algorithm>
 
 namespace parvex {
 
@@ -60,21 +63,97 @@ std::vector<std::string> RecoveryLines(const JoinJob& job) {
             (job.recoveryBlocks == 1 ? " is" : " are") + " there."};
 }
 
-} // namespace
-
-std::vector<std::string> JoinReportHeaderLines(const JoinJob& job) {
+// The heading, the facts of the set and the table's heading; a run header and a failed
+// join's report name the output without calling it joined.
+std::vector<std::string> HeaderLines(const JoinJob& job, const std::string& heading, bool joined) {
     std::vector<std::string> lines;
-    lines.push_back(job.verifyOnly ? "Slices verified:" : "File joined from slices:");
+    lines.push_back(heading);
     lines.push_back("");
     if (!job.verifyOnly || !job.joined.fileName.empty())
-        lines.push_back(" Joined file: " + job.outputPath);
-    lines.push_back(" Joined size:" + RightAligned(SlicesSize(job), 18));
+        lines.push_back((joined ? " Joined file: " : " Output file: ") + job.outputPath);
+    lines.push_back((joined ? " Joined size:" : " Total size: ") +
+                    RightAligned(SlicesSize(job), 18));
     lines.push_back(" Slice count:" + RightAligned(std::to_string(job.set.slices.size()), 18));
     lines.push_back(" Checksum file: " + ChecksumFileText(job));
     if (job.set.recovery) lines.push_back(" Recovery files: " + RecoveryFilesText(job));
+    std::string losses = SetLossesText(job.set);
+    if (!losses.empty()) lines.push_back(" " + losses);
     lines.push_back(job.set.slices.size() > 1 ? " Slice Files:" : " Slice File:");
     lines.push_back(RightAligned("Name", 16) + RightAligned("Size", 14) + RightAligned("Check", 9));
     return lines;
+}
+
+bool RepairOnly(const JoinJob& job) {
+    return job.verifyOnly && job.repair;
+}
+
+bool Lost(const JoinSlice& slice) {
+    return slice.check != SliceCheck::NotChecked && slice.check != SliceCheck::Ok;
+}
+
+} // namespace
+
+std::vector<std::string> JoinReportHeaderLines(const JoinJob& job) {
+    const char* heading = RepairOnly(job)  ? "Slices repaired:"
+                          : job.verifyOnly ? "Slices verified:"
+                                           : "File joined from slices:";
+    return HeaderLines(job, heading, true);
+}
+
+std::vector<std::string> JoinRunHeaderLines(const JoinJob& job) {
+    if (RepairOnly(job)) return HeaderLines(job, "Repairing slices:", true);
+    if (job.verifyOnly) return JoinReportHeaderLines(job);
+    return HeaderLines(job, "Joining slices:", false);
+}
+
+std::vector<std::string> JoinFailedEndLines(const JoinJob& job, std::size_t firstSlice) {
+    std::vector<std::string> lines;
+    for (std::size_t i = firstSlice; i < job.set.slices.size(); ++i)
+        lines.push_back(JoinSliceLine(job.set.slices[i]));
+    std::size_t lost =
+        static_cast<std::size_t>(std::count_if(job.set.slices.begin(), job.set.slices.end(), Lost));
+    const char* what = RepairOnly(job) ? "Not repaired: " : "Not joined: ";
+    lines.push_back("");
+    if (lost > 0)
+        lines.push_back(what + std::to_string(lost) +
+                        (job.recoveryChecked ? " missing or damaged slice" : " damaged slice") +
+                        (lost > 1 ? "s." : "."));
+    else if (job.wholeCheck == SliceCheck::Damaged)
+        lines.push_back(what + std::string("the slices together do not match the checksum file."));
+    if (job.recoveryChecked && job.lostBlocks > job.recoveryBlocks) {
+        // Worded as a check of the set words it.
+        JoinJob checked = job;
+        checked.verifyOnly = true;
+        checked.rebuiltFiles.clear();
+        for (std::string& line : RecoveryLines(checked))
+            lines.push_back(std::move(line));
+    }
+    if (lines.back() != "") lines.push_back("");
+    lines.push_back(RepairOnly(job) ? kRepairFailedLine : kJoinFailedLine);
+    return lines;
+}
+
+std::vector<std::string> JoinFailedReportLines(const JoinJob& job) {
+    std::vector<std::string> lines =
+        HeaderLines(job, RepairOnly(job) ? "Slices not repaired:" : "File not joined:", false);
+    for (std::string& line : JoinFailedEndLines(job, 0))
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+std::string JoinErrorText(const JoinJob& job, const std::string& text) {
+    bool named = std::all_of(job.set.slices.begin(), job.set.slices.end(), [&](const JoinSlice& s) {
+        return !Lost(s) || text.find("\"" + s.fileName + "\"") != std::string::npos;
+    });
+    if (named) return text;
+    std::string list;
+    for (const JoinSlice& slice : job.set.slices)
+        if (Lost(slice))
+            list += (list.empty() ? "" : ", ") + std::string("\"") + slice.fileName + "\"" +
+                    (slice.check == SliceCheck::Missing      ? " (missing)"
+                     : slice.check == SliceCheck::Unreadable ? " (unreadable)"
+                                                             : " (damaged)");
+    return text + "\nLost slices: " + list + ".";
 }
 
 std::string JoinSliceLine(const JoinSlice& slice) {
@@ -131,6 +210,46 @@ std::vector<std::string> JoinClosingLines(const JoinJob& job) {
     for (std::string& more : RecoveryLines(job))
         lines.push_back(std::move(more));
     return lines;
+}
+
+namespace {
+
+const Par2FileEntry* Listed(const Par2ReadSet& recovery, const std::string& name) {
+    for (const Par2FileEntry& file : recovery.files)
+        if (file.name == name) return &file;
+    return nullptr;
+}
+
+} // namespace
+
+// Without reading a byte: a slice not there, or not of the length the recovery files give.
+std::string SetLossesText(const SliceSet& set) {
+    if (!set.recovery) return {};
+    constexpr std::size_t kNamed = 5;
+    std::size_t lost = 0, lostBlocks = 0;
+    std::string names;
+    for (const JoinSlice& slice : set.slices) {
+        std::string name = ExtractFileName(slice.fileName);
+        const Par2FileEntry* entry = Listed(*set.recovery, name);
+        bool wrongSize =
+            !slice.missing && entry && static_cast<std::uint64_t>(slice.size) != entry->length;
+        if (!slice.missing && !wrongSize) continue;
+        if (entry) lostBlocks += set.recovery->BlockCount(*entry);
+        if (++lost <= kNamed)
+            names += (names.empty() ? "" : ", ") + name +
+                     (slice.missing ? " (missing)" : " (wrong size)");
+    }
+    if (lost == 0) return {};
+    if (lost > kNamed) names += " and " + std::to_string(lost - kNamed) + " more";
+    std::size_t recoveryBlocks = set.recovery->DistinctRecoveryBlocks();
+    const char* them = lost == 1 ? "it" : "them";
+    std::string reach = lostBlocks <= recoveryBlocks
+                            ? std::string("The recovery files can rebuild ") + them + "."
+                            : std::string("The recovery files cannot rebuild ") + them + ": " +
+                                  Plural(lostBlocks, "block") + (lostBlocks == 1 ? " is" : " are") +
+                                  " lost, " + Plural(recoveryBlocks, "recovery block") +
+                                  (recoveryBlocks == 1 ? " is" : " are") + " there.";
+    return "Lost: " + names + ". " + reach;
 }
 
 } // namespace parvex

@@ -2,9 +2,12 @@
 
 #include "EngineTestUtil.h"
 #include "JoinReport.h"
+#include "Par2ReadSet.h"
 #include "Planning.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 
 namespace parvex {
@@ -136,6 +139,239 @@ TEST(JoinReport, HeaderAndSliceLinesLineUpTheirColumns) {
             "            Name          Size    Check"};
     EXPECT_EQ(JoinReportHeaderLines(job), want);
     EXPECT_EQ(JoinSliceLine(job.set.slices[0]), "        part.001 1,000,000,000");
+}
+
+// Four slices of 1,000 bytes, the last of 500, in /set, with a checksum file; recovery files
+// of one block per slice and two recovery blocks when asked for.
+JoinJob FourSliceJob(bool recovery) {
+    JoinJob job;
+    job.outputPath = "/set/big.iso";
+    job.set.base = "/set/part";
+    job.set.checksumPath = "/set/part.sha256";
+    for (int n = 1; n <= 4; ++n) {
+        JoinSlice slice;
+        slice.fileName = "/set/part.00" + std::to_string(n);
+        slice.size = n == 4 ? 500 : 1000;
+        job.set.slices.push_back(slice);
+    }
+    if (!recovery) return job;
+    auto set = std::make_shared<Par2ReadSet>();
+    set->blockSize = 1000;
+    for (const JoinSlice& slice : job.set.slices) {
+        Par2FileEntry file;
+        file.name = slice.fileName.substr(5);
+        file.length = static_cast<std::uint64_t>(slice.size);
+        set->files.push_back(file);
+    }
+    for (std::uint32_t e : {0u, 1u, 1u})
+        set->recovery.push_back(Par2RecoveryBlock{e, "/set/part.vol0+2.par2", 0, 1068});
+    job.set.recovery = set;
+    job.set.recoveryFiles = {"/set/part.par2", "/set/part.vol0+2.par2"};
+    return job;
+}
+
+struct LossCase {
+    const char* name;
+    std::vector<int> missing;   // slice numbers not there
+    std::vector<int> wrongSize; // there, at another length than the recovery files give
+    std::string text;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetLosses : public ::testing::TestWithParam<LossCase> {};
+
+// What the listing alone tells: the recovery files hold two distinct blocks.
+TEST_P(SetLosses, NameWhatIsLostAndWhetherTheRecoveryFilesReachIt) {
+    JoinJob job = FourSliceJob(true);
+    for (int n : GetParam().missing)
+        job.set.slices[n - 1u].missing = true;
+    for (int n : GetParam().wrongSize)
+        job.set.slices[n - 1u].size += 3;
+    EXPECT_EQ(SetLossesText(job.set), GetParam().text);
+    if (GetParam().text.empty()) return;
+    std::vector<std::string> header = JoinReportHeaderLines(job);
+    EXPECT_EQ(header[header.size() - 3], " " + GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SetLosses,
+    ::testing::Values(
+        LossCase{"Whole", {}, {}, ""},
+        LossCase{
+            "OneMissing", {3}, {}, "Lost: part.003 (missing). The recovery files can rebuild it."},
+        LossCase{"MissingAndWrongSize",
+                 {2},
+                 {4},
+                 "Lost: part.002 (missing), part.004 (wrong size). The recovery files can "
+                 "rebuild them."},
+        LossCase{"TooMany",
+                 {1, 2, 3},
+                 {},
+                 "Lost: part.001 (missing), part.002 (missing), part.003 (missing). The recovery "
+                 "files cannot rebuild them: 3 blocks are lost, 2 recovery blocks are there."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetLosses, ASetWithoutRecoveryFilesTellsNothing) {
+    JoinJob job = FourSliceJob(false);
+    job.set.slices[1].size = 7;
+    EXPECT_EQ(SetLossesText(job.set), "");
+}
+
+// Many lost slices are counted, not all named.
+TEST(SetLosses, NamesFiveAndCountsTheRest) {
+    JoinJob job = FourSliceJob(true);
+    for (int n = 5; n <= 9; ++n) {
+        JoinSlice slice;
+        slice.fileName = "/set/part.00" + std::to_string(n);
+        slice.missing = true;
+        job.set.slices.push_back(slice);
+    }
+    for (JoinSlice& slice : job.set.slices)
+        slice.missing = true;
+    EXPECT_TRUE(SetLossesText(job.set).starts_with(
+        "Lost: part.001 (missing), part.002 (missing), part.003 (missing), part.004 (missing), "
+        "part.005 (missing) and 4 more. The recovery files cannot rebuild them: 4 blocks are "
+        "lost,"))
+        << SetLossesText(job.set);
+}
+
+// While a join goes, nothing is called joined: it may yet fail.
+TEST(JoinReport, RunHeaderOfAJoinCallsNothingJoined) {
+    JoinJob job = FourSliceJob(false);
+    std::vector<std::string> want = {
+        "Joining slices:",
+        "",
+        " Output file: /set/big.iso",
+        " Total size:              3,500",
+        " Slice count:                 4",
+        " Checksum file: part.sha256",
+        " Slice Files:",
+        "            Name          Size    Check",
+    };
+    EXPECT_EQ(JoinRunHeaderLines(job), want);
+    job.verifyOnly = true;
+    EXPECT_EQ(JoinRunHeaderLines(job), JoinReportHeaderLines(job));
+    job.repair = true;
+    EXPECT_EQ(JoinRunHeaderLines(job).front(), "Repairing slices:");
+    EXPECT_EQ(JoinReportHeaderLines(job).front(), "Slices repaired:");
+}
+
+struct FailedCase {
+    const char* name;
+    bool recovery;
+    bool repairOnly;
+    // One mark a slice: '.' not read, 'o' OK, 'm' missing, 'd' damaged.
+    std::string marks;
+    bool wholeDamaged;
+    std::vector<std::string> end; // the lines after the table
+};
+
+void PrintTo(const FailedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedJoinReport : public ::testing::TestWithParam<FailedCase> {};
+
+// A failed join reads as a check: every slice with what was found of it, then the verdict.
+TEST_P(FailedJoinReport, ListsEverySliceThenTheVerdict) {
+    const FailedCase& c = GetParam();
+    JoinJob job = FourSliceJob(c.recovery);
+    job.verifyOnly = job.repair = c.repairOnly;
+    job.recoveryChecked = c.recovery;
+    if (c.recovery) {
+        job.lostBlocks = static_cast<std::size_t>(std::count(c.marks.begin(), c.marks.end(), 'm') +
+                                                  std::count(c.marks.begin(), c.marks.end(), 'd'));
+        job.recoveryBlocks = 2;
+    }
+    if (c.wholeDamaged) job.wholeCheck = SliceCheck::Damaged;
+    for (std::size_t i = 0; i < 4; ++i)
+        job.set.slices[i].check = c.marks[i] == 'o'   ? SliceCheck::Ok
+                                  : c.marks[i] == 'm' ? SliceCheck::Missing
+                                  : c.marks[i] == 'd' ? SliceCheck::Damaged
+                                                      : SliceCheck::NotChecked;
+    std::vector<std::string> lines = JoinFailedReportLines(job);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], c.repairOnly ? "Slices not repaired:" : "File not joined:");
+    for (const std::string& line : lines)
+        EXPECT_FALSE(line.starts_with(" Joined")) << line;
+    auto table = std::find(lines.begin(), lines.end(), "            Name          Size    Check");
+    ASSERT_NE(table, lines.end());
+    std::vector<std::string> rows(table + 1, table + 5);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(rows[i], JoinSliceLine(job.set.slices[i]));
+    EXPECT_EQ(std::vector<std::string>(table + 5, lines.end()), c.end);
+    // The terminal shows the lines of the slices it has reported already only once.
+    std::vector<std::string> rest = JoinFailedEndLines(job, 3);
+    EXPECT_EQ(rest.front(), rows[3]);
+    EXPECT_EQ(std::vector<std::string>(rest.begin() + 1, rest.end()), c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedJoinReport,
+    ::testing::Values(
+        FailedCase{"DamagedSliceStopsTheCopy",
+                   false,
+                   false,
+                   "od..",
+                   false,
+                   {"", "Not joined: 1 damaged slice.", "", "*** File joining failed. ***"}},
+        FailedCase{"WriteErrorBeforeAnyCheck",
+                   false,
+                   false,
+                   "....",
+                   false,
+                   {"", "*** File joining failed. ***"}},
+        FailedCase{"WholeDoesNotMatch",
+                   false,
+                   false,
+                   "oooo",
+                   true,
+                   {"", "Not joined: the slices together do not match the checksum file.", "",
+                    "*** File joining failed. ***"}},
+        FailedCase{"TooMuchLost",
+                   true,
+                   false,
+                   "dmmo",
+                   false,
+                   {"", "Not joined: 3 missing or damaged slices.",
+                    "The recovery files cannot rebuild what is lost: 3 blocks are lost, 2 "
+                    "recovery blocks are there.",
+                    "", "*** File joining failed. ***"}},
+        // The recovery files would have reached it, but the rebuild failed (a damaged
+        // recovery block, say): no claim that they can.
+        FailedCase{
+            "RebuildFailed",
+            true,
+            false,
+            "omoo",
+            false,
+            {"", "Not joined: 1 missing or damaged slice.", "", "*** File joining failed. ***"}},
+        FailedCase{"RepairTooMuchLost",
+                   true,
+                   true,
+                   "mmmo",
+                   false,
+                   {"", "Not repaired: 3 missing or damaged slices.",
+                    "The recovery files cannot rebuild what is lost: 3 blocks are lost, 2 "
+                    "recovery blocks are there.",
+                    "", "*** Repairing the slices failed. ***"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A rebuild that failed says why; the box names what was lost as well.
+TEST(JoinReport, ErrorTextNamesTheLostSlicesItDoesNotName) {
+    JoinJob job = FourSliceJob(true);
+    job.set.slices[1].check = SliceCheck::Missing;
+    job.set.slices[3].check = SliceCheck::Damaged;
+    EXPECT_EQ(JoinErrorText(job, "The rebuild failed."),
+              "The rebuild failed.\nLost slices: \"/set/part.002\" (missing), \"/set/part.004\" "
+              "(damaged).");
+    const std::string naming = "Too much is lost: \"/set/part.002\" (missing), \"/set/part.004\" "
+                               "(damaged).";
+    EXPECT_EQ(JoinErrorText(job, naming), naming);
+    EXPECT_EQ(JoinErrorText(FourSliceJob(false), "Disk full."), "Disk full.");
 }
 
 class ElapsedText : public ::testing::TestWithParam<ElapsedCase> {};

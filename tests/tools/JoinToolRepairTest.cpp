@@ -47,11 +47,52 @@ TEST_F(JoinToolRepair, VerifyOnlyNamesTheMissingSliceAndFails) {
     EXPECT_FALSE(Exists(set_->Slice(2)));
 }
 
-TEST_F(JoinToolRepair, RepairAndVerifyOnlyTogetherAreWrongUsage) {
+// Together they rebuild the set where it lies and join nothing.
+TEST_F(JoinToolRepair, RepairWithVerifyOnlyWritesTheSliceBackAndJoinsNothing) {
     ToolResult r = Join({"--repair", "--verify-only"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("--repair writes files, --verify-only writes none"), std::string::npos)
-        << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(set_->Slice(2)), set_->source.substr(9000, 9000));
+    EXPECT_FALSE(Exists(dir / "part"));
+    EXPECT_EQ(Listing(dir.path()).size(), 6u); // four slices, the index, one volume
+    EXPECT_TRUE(r.out.starts_with("Repairing slices:\n")) << r.out;
+    EXPECT_NE(r.out.find("        part.002         9,000  rebuilt\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("Verification completed: every slice is OK.\n"
+                                "Rebuilt and written back: part.002.\n"))
+        << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+// More lost than the recovery files rebuild: the report lists every slice as found, calls
+// nothing joined, and the error names the lost slices.
+TEST_F(JoinToolRepair, TooMuchLostReportsEverySliceAndNamesTheLosses) {
+    set_->Lose(3);
+    set_->Damage(1, 100);
+    for (bool repairOnly : {false, true}) {
+        std::vector<std::string> args{"--output", dir / "out.bin"};
+        if (repairOnly) args = {"--repair", "--verify-only"};
+        ToolResult r = Join(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_FALSE(Exists(dir / "out.bin"));
+        EXPECT_FALSE(Exists(set_->Slice(2)));
+        EXPECT_EQ(r.out.find("joined from"), std::string::npos) << r.out;
+        EXPECT_TRUE(r.out.starts_with(repairOnly ? "Repairing slices:\n" : "Joining slices:\n"))
+            << r.out;
+        const std::string what = repairOnly ? "Not repaired" : "Not joined";
+        const std::string failed =
+            repairOnly ? "*** Repairing the slices failed. ***" : "*** File joining failed. ***";
+        EXPECT_TRUE(r.out.ends_with("        part.001         9,000  damaged\n"
+                                    "        part.002         9,000  missing\n"
+                                    "        part.003         9,000  missing\n"
+                                    "        part.004             5       OK\n\n" +
+                                    what +
+                                    ": 3 missing or damaged slices.\n"
+                                    "The recovery files cannot rebuild what is lost: 3 blocks "
+                                    "are lost, 2 recovery blocks are there.\n\n" +
+                                    failed + "\n"))
+            << r.out;
+        for (int n : {1, 2, 3})
+            EXPECT_NE(r.err.find("\"" + set_->Slice(n) + "\""), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](JoinToolSet& s) { FlipByte(s.Set("part.003"), 5); },
                    {"SET/part.001"},
                    1,
-                   "        part.003         1,000  damaged\n",
+                   "        part.003         1,000  damaged\n        part.004           500\n\n"
+                   "Not joined: 1 damaged slice.\n\n*** File joining failed. ***\n",
                    "Error: The slice \"SET/part.003\" is damaged: it does not match its checksum "
                    "in \"SET/part.sha256\".\n",
                    false},
@@ -196,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"SET/part.001"},
                    1,
-                   "        part.004           500  damaged\n",
+                   "        part.004           500  damaged\n\nNot joined: 1 damaged slice.\n\n"
+                   "*** File joining failed. ***\n",
                    "Error: The slice \"SET/part.004\" is damaged: it does not match its checksum "
                    "in \"SET/part.sha256\".\n",
                    false},
@@ -266,8 +268,8 @@ class JoinToolUsage : public ::testing::Test, public JoinToolSet {};
 TEST_F(JoinToolUsage, HelpPrintsTheUsage) {
     ToolResult help = RunProgram(PARVEX_JOIN_PATH, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: parvex-join [--yes] [--quiet] [--verify-only | "
-                                     "--repair] [--output PATH] FILE\n"))
+    EXPECT_TRUE(help.out.starts_with("usage: parvex-join [--yes] [--quiet] [--verify-only] "
+                                     "[--repair] [--output PATH] FILE\n"))
         << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");

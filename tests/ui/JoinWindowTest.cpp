@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
@@ -38,11 +39,16 @@ struct JoinSession : Session {
         source = dir / "in/source.bin";
     }
 
-    // The five-slice job of the run tests, with the chosen files beside the slices.
-    void Slice(bool checksums, bool script) {
+    // The five-slice job of the run tests, with the chosen files beside the slices; recovery
+    // files that rebuild that many slices when asked for.
+    void Slice(bool checksums, bool script, int recovery = 0) {
         StartFiveSliceJob(*this, source);
         Find<QAction>("mnuChecksums")->setChecked(checksums);
         Find<QAction>("mnuJoinScript")->setChecked(script);
+        Find<QAction>("mnuRecovery")->setChecked(recovery > 0);
+        if (recovery > 0)
+            Find<QAction>(QString("mnuRecovery%1").arg(recovery).toLatin1().constData())
+                ->setChecked(true);
         Go();
     }
 
@@ -202,14 +208,125 @@ class JoinWindowTest : public QObject {
         QCOMPARE(FilesIn(s.dir.path()), before);
         // A report begun ends saying that no file was joined.
         const QStringList report = s.JoinReport();
-        if (damage == "flip")
+        if (damage == "flip") {
             QCOMPARE(report.mid(report.size() - 2),
                      (QStringList{"", "*** File joining failed. ***"}));
-        else
+            // Read as a check reads: never headed as if joined, every slice in the table.
+            QCOMPARE(report.first(), QString("File not joined:"));
+            QVERIFY(!report.join('\n').contains(" Joined "));
+            QVERIFY(report.contains(Pad(8) + "part.001" + Pad(5) + "1,572,864       OK"));
+            QVERIFY(report.contains(Pad(8) + "part.002" + Pad(5) + "1,572,864  damaged"));
+            QVERIFY(report.contains(Pad(8) + "part.005" + Pad(5) + "1,572,864"));
+            QVERIFY(report.contains("Not joined: 1 damaged slice."));
+        } else {
             QCOMPARE(report, QStringList{""});
+        }
+        // The bar does not stand where the run stopped.
+        QCOMPARE(s.J<QProgressBar>("JoinProgBar")->value(), 0);
         QVERIFY(!join->Busy());
         QVERIFY(!s.w.Busy());
         QVERIFY(s.J<QPushButton>("btnJoin")->isEnabled());
+    }
+
+    // Before any byte is read the set's line says what a listing shows lost and whether the
+    // recovery files can rebuild it.
+    void summaryNamesWhatIsLost_data() {
+        QTest::addColumn<QStringList>("lose");
+        QTest::addColumn<QString>("losses");
+        QTest::newRow("one, rebuildable")
+            << QStringList{"part.002"}
+            << "Lost: part.002 (missing). The recovery files can rebuild it.";
+        QTest::newRow("two, too many")
+            << QStringList{"part.002", "part.004"}
+            << "Lost: part.002 (missing), part.004 (missing). The recovery files cannot "
+               "rebuild them: 2 blocks are lost, 1 recovery block is there.";
+    }
+    void summaryNamesWhatIsLost() {
+        QFETCH(QStringList, lose);
+        QFETCH(QString, losses);
+        JoinSession s;
+        s.Slice(true, false, 1);
+        for (const QString& name : lose)
+            std::filesystem::remove(s.dir / name.toStdString());
+        s.Open(false);
+        s.J<QLineEdit>("txtSetFile")->setText(s.Path("part.001"));
+        s.w.findChild<JoinWindow*>("frmJoin")->LookUpSet();
+        QCOMPARE(s.J<QLabel>("lblSetInfo")->text().split('\n'),
+                 (QStringList{"5 slices, 7,864,320 bytes, checked with part.sha256", losses}));
+    }
+
+    // More lost than the recovery files rebuild: the report lists every slice as the check
+    // found it, the box names the lost slices, the bar is back at the start.
+    void failedRebuildReportsAsACheck() {
+        JoinSession s;
+        s.Slice(true, false, 2);
+        for (const char* name : {"part.002", "part.004", "part.005"})
+            std::filesystem::remove(s.dir / name);
+        const QStringList before = FilesIn(s.dir.path());
+        s.Open(false);
+        s.JoinGo();
+
+        QCOMPARE(s.boxes.size(), 1);
+        for (const char* name : {"part.002", "part.004", "part.005"})
+            QVERIFY2(s.boxes[0].contains("\"" + s.Path(name) + "\" (missing)"),
+                     qPrintable(s.boxes[0]));
+        QCOMPARE(FilesIn(s.dir.path()), before);
+        const QStringList report = s.JoinReport();
+        QCOMPARE(report.first(), QString("File not joined:"));
+        QVERIFY(!report.join('\n').contains(" Joined "));
+        for (const char* name : {"part.001", "part.003"})
+            QVERIFY2(report.contains(Pad(8) + name + Pad(5) + "1,572,864       OK"),
+                     qPrintable(report.join('\n')));
+        for (const char* name : {"part.002", "part.004", "part.005"})
+            QVERIFY(report.contains(Pad(8) + name + Pad(5) + "1,572,864  missing"));
+        QCOMPARE(report.mid(report.size() - 4),
+                 (QStringList{"Not joined: 3 missing or damaged slices.",
+                              "The recovery files cannot rebuild what is lost: 3 blocks are "
+                              "lost, 2 recovery blocks are there.",
+                              "", "*** File joining failed. ***"}));
+        QCOMPARE(s.J<QProgressBar>("JoinProgBar")->value(), 0);
+        QVERIFY(s.J<QLabel>("lblJoinPercent")->text().startsWith("0%"));
+        QVERIFY(!s.w.findChild<JoinWindow*>("frmJoin")->Busy());
+    }
+
+    // Repair rebuilds the lost slice beside the set and joins nothing, in either mode.
+    void repairRebuildsTheSetWithoutJoining_data() {
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("join window") << false;
+        QTest::newRow("verify window") << true;
+    }
+    void repairRebuildsTheSetWithoutJoining() {
+        QFETCH(bool, verify);
+        JoinSession s;
+        s.Slice(true, false, 1);
+        const std::string slice = ReadFile(s.dir / "part.003");
+        const QStringList sliced = FilesIn(s.dir.path());
+        std::filesystem::remove(s.dir / "part.003");
+        s.Open(verify);
+        QVERIFY(s.J<QLabel>("lblSetInfo")->text().contains("Lost: part.003 (missing)"));
+        QTest::mouseClick(s.J<QPushButton>("btnRepair"), Qt::LeftButton);
+
+        QVERIFY(s.boxes.isEmpty());
+        QCOMPARE(FilesIn(s.dir.path()), sliced);
+        QVERIFY(ReadFile(s.dir / "part.003") == slice);
+        const QStringList report = s.JoinReport();
+        QCOMPARE(report.first(), QString("Slices repaired:"));
+        QVERIFY(report.contains(Pad(8) + "part.003" + Pad(5) + "1,572,864  rebuilt"));
+        QCOMPARE(report.last(), QString("Rebuilt and written back: part.003."));
+        QVERIFY(s.J<QLabel>("lblJoinPercent")->text().startsWith("100%"));
+        QCOMPARE(s.J<QLabel>("lblSetInfo")->text(),
+                 QString("5 slices, 7,864,320 bytes, checked with part.sha256"));
+    }
+
+    void repairWithoutRecoveryFilesIsRefused() {
+        JoinSession s;
+        s.Slice(true, false);
+        const QStringList sliced = FilesIn(s.dir.path());
+        s.Open(false);
+        QTest::mouseClick(s.J<QPushButton>("btnRepair"), Qt::LeftButton);
+        QCOMPARE(s.boxes, QStringList{"Error|The slice set has no recovery files (part.par2) to "
+                                      "rebuild slices from."});
+        QCOMPARE(FilesIn(s.dir.path()), sliced);
     }
 
     void existingOutputIsReplacedOnlyAfterYes_data() {
@@ -229,8 +346,17 @@ class JoinWindowTest : public QObject {
         const QString question =
             "Warning|The file \"" + s.Path("source.bin") + "\" already exists. Overwrite?";
         if (answer == mrNo) {
-            QCOMPARE(s.boxes, (QStringList{question, "Error|Joining canceled by user."}));
+            // The user's own choice: no error, a line in the status bar.
+            QCOMPARE(s.boxes, QStringList{question});
+            QCOMPARE(s.J<QStatusBar>("JoinStatusBar")->currentMessage(),
+                     QString("Not joined: the existing file was kept."));
+            QCOMPARE(s.JoinReport(), QStringList{""});
             QCOMPARE(ReadFile(s.dir / "source.bin"), std::string("older file"));
+            // The next run does not show it.
+            std::filesystem::remove(s.dir / "source.bin");
+            s.JoinGo();
+            QCOMPARE(s.J<QStatusBar>("JoinStatusBar")->currentMessage(), QString());
+            QVERIFY(ReadFile(s.dir / "source.bin") == ReadFile(s.source));
         } else {
             QCOMPARE(s.boxes, QStringList{question});
             QVERIFY(ReadFile(s.dir / "source.bin") == ReadFile(s.source));
