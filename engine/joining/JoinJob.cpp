@@ -32,7 +32,7 @@ std::string OutputPath(const JoinJob& job, Host& host) {
     if (name.empty()) {
         if (job.verifyOnly) return {};
         name = AskOutputName(host);
-        if (name.find('/') != std::string::npos) return name;
+        if (!ExtractFilePath(name).empty()) return name;
         if (!IsPlainFileName(name)) RaiseComposed("\"" + name + "\" is not a file name.");
     }
     return InFolder(folder, name);

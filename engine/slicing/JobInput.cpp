@@ -2,6 +2,7 @@
 
 #include "Host.h"
 #include "PathInfo.h"
+#include "PathStyle.h"
 #include "StringTable.h"
 #include "SysUtils.h"
 
@@ -56,7 +57,7 @@ void RefuseFolderSource(const PathInfo& source, const std::string& path) {
 }
 
 void RefuseFolderSliceName(const std::string& sliceName) {
-    if (sliceName.back() == '/' || DirectoryExists(sliceName))
+    if (IsPathSeparator(sliceName.back()) || DirectoryExists(sliceName))
         RaiseComposed("The file name for slice(s) is a folder:\n" + sliceName);
 }
 

@@ -5,6 +5,7 @@
 #include "FileStream.h"
 #include "FolderCase.h"
 #include "FolderEntries.h"
+#include "PathStyle.h"
 #include "SysUtils.h"
 
 #include <cerrno>
@@ -161,7 +162,7 @@ void CheckTargetsBeforeWriting(SliceJob& job, const FileInfo& source) {
 void CheckTargetFolderWritable(const SliceJob& job) {
     std::string folder = ExtractFilePath(job.sliceName);
     if (folder.empty()) return;
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folder = DropTrailingSeparator(folder);
     // A folder that is missing or no folder is the later checks' to name.
     int code = FolderWriteAccess(folder);
     if (code == EACCES || code == EROFS || code == EPERM)

@@ -1,6 +1,7 @@
 #include "BatchNames.h"
 
 #include "EngineTestUtil.h"
+#include "PathStyle.h"
 #include "Planning.h"
 #include "SliceWriter.h"
 #include "SysUtils.h"
