@@ -61,6 +61,8 @@ void CheckExistingOutput(JoinJob& job, const FileInfo& link, Host& host) {
 }
 
 void CheckOutput(JoinJob& job, Host& host) {
+    // Before the look-up too: Windows finds a device under its name in every folder.
+    RefuseWindowsNames(ExtractFileName(job.outputPath));
     FileInfo link;
     int code = EntryInfo(job.outputPath, link);
     if (code == 0) return CheckExistingOutput(job, link, host);

@@ -100,6 +100,8 @@ void ReadJobInput(SliceJob& job, const JobInputTexts& texts, MessageTarget* noti
     if (texts.sliceName.empty()) RaiseJobError(idNoSliceName);
     RefuseOverlongPath(texts.sliceName);
     RefuseFolderSliceName(texts.sliceName);
+    // Before the target folder is made: Windows would make a folder "a." as "a".
+    RefuseWindowsNames(texts.sliceName);
     EnsureTargetFolder(texts.sliceName, host);
     job.sliceName = texts.sliceName;
     PathInfo slice(job.sliceName);

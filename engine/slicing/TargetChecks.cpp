@@ -68,6 +68,7 @@ class TargetGuard {
 
     ExpectedFile Check(const std::string& path, const std::optional<ExpectedFile>& recorded,
                        std::int32_t id) {
+        RefuseWindowsNames(ExtractFileName(path));
         CheckNameFits(path, id);
         CheckNotSourceByName(path, id);
         // Absent at the check: the exclusive create refuses anything that came since.
