@@ -27,6 +27,7 @@ void ResetJob(SliceJob& job) {
     job.notifyWindow = nullptr;
     job.batchCreated = false;
     job.batchFound.reset();
+    job.staleSetFiles.clear();
     job.createdExtras.clear();
     job.sourceChanged = false;
 }

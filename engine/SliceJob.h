@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace parvex {
@@ -47,6 +48,10 @@ struct SliceJob {
     bool batchCreated = false;
     // What the checks before the run found at batchPath.
     std::optional<ExpectedFile> batchFound;
+    // Set files of the slices' name from an earlier run that this run would leave behind
+    // (found by the overwrite check, with what stood at each name), removed before the first
+    // slice is written.
+    std::vector<std::pair<std::string, ExpectedFile>> staleSetFiles;
     // Other files this run created (checksum file, join script), for the clean-up.
     std::vector<std::string> createdExtras;
     // Set by the writer when the source's size or modification time at the end differ from

@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, and only those missing.
+# Installs the Debian packages that are missing, and only those.
+# Usage: deps.sh [--tests | --windows]
+# Without an option: what building, installing and starting the programs needs; --tests adds
+# what the tests need besides, the Windows tree's included; --windows: only the Windows
+# tree's (scripts/build-win.sh).
 set -euo pipefail
 
+# librsvg2-bin draws the icon's bitmaps; gf-complete and zlib serve the recovery files.
+packages=(build-essential cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev
+          librsvg2-bin libgf-complete-dev zlib1g-dev)
+
 # The shells run the join script in every POSIX shell Debian ships (mksh brings lksh too);
-# perl brings shasum, the hash tool the script falls back on.
-# librsvg2-bin draws the icon's bitmaps; desktop-file-utils, appstream and dpkg-dev check
-# the desktop entry, the metainfo and the package, which cpack builds with file's help (a
-# minimal Debian has none of them). gf-complete and zlib serve the recovery files; par2 checks
-# them in the tests; clang and its runtime build the fuzz target, python3 writes its forged
-# seeds; the exFAT and FAT tools make the removable file systems the publish tests mount.
-packages=(build-essential cmake g++ libgtest-dev libgmock-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev clang-format
-          librsvg2-bin desktop-file-utils appstream dpkg-dev file
-          pkg-config libfuse3-dev fuse3
-          dash busybox zsh mksh posh yash ksh93u+m perl
-          libgf-complete-dev zlib1g-dev par2 clang libclang-rt-14-dev
-          python3 exfat-fuse exfatprogs dosfstools)
+# perl brings shasum, the hash tool the script falls back on. desktop-file-utils, appstream
+# and dpkg-dev check the desktop entry, the metainfo and the package, which cpack builds
+# with file's help (a minimal Debian has none of them). par2 checks the recovery files;
+# clang and its runtime build the fuzz target, python3 writes its forged seeds; the exFAT
+# and FAT tools make the removable file systems the publish tests mount, and fuse3 the
+# folder that ignores case.
+testPackages=(libgtest-dev libgmock-dev clang-format
+              desktop-file-utils appstream dpkg-dev file
+              pkg-config libfuse3-dev fuse3
+              dash busybox zsh mksh posh yash ksh93u+m perl
+              par2 clang libclang-rt-14-dev python3
+              exfat-fuse exfatprogs dosfstools)
+# The Windows tree: MinGW-w64 with posix threads, its zlib, Wine to run the programs and
+# their tests, and GoogleTest's sources to cross-build it.
+windowsPackages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+                 wine wine64 googletest cmake)
+
+case "${1-}" in
+  --tests) packages+=("${testPackages[@]}" "${windowsPackages[@]}") ;;
+  --windows) packages=("${windowsPackages[@]}") ;;
+  "") ;;
+  *) echo "usage: deps.sh [--tests | --windows]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -19,9 +19,9 @@ mkdir -p "$seeds" "$corpus"
   cd "$seeds"
   printf 'first slice of a small set' >part.001
   printf 'second' >part.002
-  par2 create -q -q -s16 -c2 -n2 part.par2 part.001 part.002 >/dev/null
+  par2 create -t1 -q -q -s16 -c2 -n2 part.par2 part.001 part.002 >/dev/null
   printf 'one' >one.001
-  par2 create -q -q -s4 -c1 -n1 one.par2 one.001 >/dev/null
+  par2 create -t1 -q -q -s4 -c1 -n1 one.par2 one.001 >/dev/null
   rm -f part.001 part.002 one.001
   # The shapes of forged volumes, small, each in front of a real set's packets.
   for shape in sets junk chained copies files damaged; do

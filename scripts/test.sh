@@ -1,37 +1,55 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout of the C++ files and their includes against the
-# layers, builds, and runs every test: the full build with the windows (window tests on the
-# offscreen platform, and the install tree and Debian package checked by
-# scripts/check-install.sh), then the engine, utility,
-# platform, settings and tool tests again under the address and undefined-behaviour
-# sanitizers, the hashing and join tests under the thread sanitizer, and then the PAR2
-# packet reader under clang's libFuzzer for 30 seconds.
+# Installs what is missing, checks the layout of the C++ files and their includes against
+# the layers, builds, and runs every test.
+# Each stage prints its time. What each stage proves:
+#  1. the full build with the windows: every test (window tests on the offscreen platform;
+#     the install tree and the Debian package checked by scripts/check-install.sh; the join
+#     script under a dozen shells, label engine_shells) in the build a user runs;
+#  2. the Qt-free tests (engine, utility, platform, settings, tools) under the address and
+#     undefined-behaviour sanitizers: no bad read or write, leak or undefined operation;
+#  3. the hashing ring's, the join's and the recovery files' tests under the thread
+#     sanitizer: no buffer overwritten while a hasher still reads it;
+#  4. the PAR2 packet reader under clang's libFuzzer for 30 seconds: no crash on bad packets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+jobs="$(nproc)"
 
-bash scripts/deps.sh
+started=$SECONDS
+stage() {
+  echo "== $1 (at $((SECONDS - started)) s)"
+}
+run_ctest() {
+  local dir="$1"
+  shift
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 300 -j "$jobs" "$@")
+}
+
+stage "packages and layout"
+bash scripts/deps.sh --tests
 bash scripts/check-format.sh
 bash scripts/check-layers.sh
 
 export QT_QPA_PLATFORM=offscreen
+stage "full build"
 bash scripts/build.sh build
-(cd build && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+run_ctest build
 
+stage "address and undefined-behaviour sanitizers"
 bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 # The join script's runs under a dozen shells test the shells' reading of the script, not the
 # C++ code, and ran above; under the sanitizers they would only take minutes.
-(cd build-asan && ctest --output-on-failure --timeout 300 -j "$(nproc)" -E 'JoinScript')
+run_ctest build-asan -LE shells
 
-# The hashing ring hands buffers between threads; the thread sanitizer sees a buffer
-# overwritten while a hasher still reads it. Only the tests that run the ring: the hashing,
-# the join and the recovery files' encoder and rebuild, not the join script's shells.
+stage "thread sanitizer"
+# Only the tests that run the ring, in a target of their own (engine_ring_tests).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVEX_WERROR=ON -DPARVEX_BUILD_UI=OFF \
       -DPARVEX_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$(nproc)" --target engine_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_tests \
+cmake --build build-tsan -j "$jobs" --target engine_ring_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_ring_tests \
   --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:-*JoinScript*' \
   --gtest_brief=1
 
-# The PAR2 packet reader under libFuzzer, for a bounded time.
+stage "fuzzing"
 bash scripts/fuzz.sh 30
+stage "done"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace parvex::cli {
@@ -45,11 +46,16 @@ std::string SplitInlineValue(const std::string& arg, ArgReader& reader) {
     return arg.substr(0, equals);
 }
 
-void TakeOption(const std::string& arg, ArgReader& reader, const std::vector<OptionSpec>& specs) {
+// An option with a value is taken once: a second value would silently replace the first.
+// A flag given again asks for what it asked already.
+void TakeOption(const std::string& arg, ArgReader& reader, const std::vector<OptionSpec>& specs,
+                std::set<std::string>& taken) {
     std::string name = SplitInlineValue(arg, reader);
     auto spec = std::find_if(specs.begin(), specs.end(),
                              [&](const OptionSpec& s) { return s.name == name; });
     if (spec == specs.end()) throw UsageError("unknown option " + name);
+    if (spec->valueCount > 0 && !taken.insert(name).second)
+        throw UsageError("option " + name + " may be given once");
     std::vector<std::string> values;
     for (int i = 0; i < spec->valueCount; ++i)
         values.push_back(reader.Value(name));
@@ -64,9 +70,7 @@ OptionSpec Flag(std::string name, bool& target) {
 }
 
 OptionSpec TextOnce(std::string name, std::string& target) {
-    return {name, 1, [name, &target, seen = false](const std::vector<std::string>& v) mutable {
-                if (std::exchange(seen, true))
-                    throw UsageError("option " + name + " may be given once");
+    return {name, 1, [name, &target](const std::vector<std::string>& v) {
                 // An empty text would leave the default in force unnoticed.
                 if (v[0].empty()) throw UsageError("option " + name + " needs a value");
                 target = v[0];
@@ -84,6 +88,7 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args,
     std::vector<std::string> operands;
     bool optionsEnded = false;
     ArgReader reader(args);
+    std::set<std::string> taken;
     while (!reader.AtEnd()) {
         const std::string& arg = reader.Take();
         if (optionsEnded || !LooksLikeOption(arg))
@@ -91,7 +96,7 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args,
         else if (arg == "--")
             optionsEnded = true;
         else
-            TakeOption(arg, reader, specs);
+            TakeOption(arg, reader, specs, taken);
     }
     return operands;
 }

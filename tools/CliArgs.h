@@ -32,7 +32,7 @@ struct OptionSpec {
 };
 
 OptionSpec Flag(std::string name, bool& target);
-// An option with one value, not empty, that may be given once.
+// An option with one value, not empty. Every option with values may be given once.
 OptionSpec TextOnce(std::string name, std::string& target);
 
 // --yes, --quiet, --help (-h) and --version.

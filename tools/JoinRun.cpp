@@ -1,6 +1,5 @@
 #include "JoinRun.h"
 
-#include "CancelSignal.h"
 #include "CliHost.h"
 #include "JoinJob.h"
 #include "JoinProgress.h"
@@ -43,19 +42,21 @@ int RunJob(const JoinOptions& options, TerminalOutput& terminal) {
     job.repair = options.repair;
     job.notifyWindow = &progress;
 
-    terminal.KnowNames({options.setFile, options.output});
-    PrepareJoin(job, host);
-    terminal.KnowNames({job.outputPath});
-    for (const std::string& line : JoinReportHeaderLines(job))
-        terminal.ReportLine(line);
-    // As in parvex-slice: a signal that came while the job was prepared is meant for it.
-    cancelRequested = CancelSignalled();
-    progress.Start(JoinTotalBytes(job));
-    if (!cancelRequested) RunJoin(job, &cancelRequested, host);
-    terminal.ClearProgress();
-    if (cancelRequested) return Finish(terminal, {"", kJoinCanceledLine}, kExitCanceled);
-    return Finish(terminal, JoinClosingLines(job),
-                  JoinSucceeded(job) ? kExitCompleted : kExitFailed);
+    JobSteps steps;
+    steps.prepare = [&] {
+        terminal.KnowNames({options.setFile, options.output});
+        PrepareJoin(job, host);
+        terminal.KnowNames({job.outputPath});
+        return JoinReportHeaderLines(job);
+    };
+    steps.start = [&] { progress.Start(JoinTotalBytes(job)); };
+    steps.run = [&] { RunJoin(job, &cancelRequested, host); };
+    steps.completed = [&] {
+        return Finish(terminal, JoinClosingLines(job),
+                      JoinSucceeded(job) ? kExitCompleted : kExitFailed);
+    };
+    steps.canceled = [&] { return Finish(terminal, {"", kJoinCanceledLine}, kExitCanceled); };
+    return RunJobSteps(terminal, cancelRequested, steps);
 }
 
 } // namespace

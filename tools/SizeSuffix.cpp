@@ -1,5 +1,7 @@
 #include "SizeSuffix.h"
 
+#include "CliArgs.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -47,8 +49,10 @@ std::optional<std::uint64_t> Multiplier(const std::string& suffix) {
 std::optional<std::uint64_t> Digits(const std::string& digits) {
     std::uint64_t value = 0;
     for (char c : digits) {
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > kLargest) return std::nullopt;
+        // Checked before the step: past 2^64 the product wraps round to a small size.
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (kLargest - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
     }
     return value;
 }
@@ -59,11 +63,15 @@ std::string ExpandSizeSuffix(const std::string& text) {
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
         ++digits;
-    if (digits == 0 || digits == text.size()) return text;
-    std::optional<std::uint64_t> multiplier = Multiplier(text.substr(digits));
+    if (digits == 0) return text;
+    std::optional<std::uint64_t> multiplier =
+        digits == text.size() ? 1 : Multiplier(text.substr(digits));
+    if (!multiplier) return text;
     std::optional<std::uint64_t> value = Digits(text.substr(0, digits));
-    if (!multiplier || !value || *value > kLargest / *multiplier) return text;
-    return std::to_string(*value * *multiplier);
+    if (!value || *value > kLargest / *multiplier)
+        throw UsageError("--size needs a size up to " + std::to_string(kLargest) +
+                         " bytes, not \"" + text + "\"");
+    return digits == text.size() ? text : std::to_string(*value * *multiplier);
 }
 
 } // namespace parvex::cli

@@ -55,28 +55,30 @@ int RunJob(const SliceOptions& options, TerminalOutput& terminal) {
     writeOptions.checksumFile = options.checksums;
     writeOptions.joinScript = options.joinScript;
     writeOptions.recoveryBlocks = options.recoveryBlocks;
-    terminal.KnowNames({options.texts.source, options.texts.sliceName});
-    PrepareJob(job, InCurrentFolder(options.texts), &progress, host, writeOptions);
-    for (const std::string& line : ReportHeaderLines(job, writeOptions))
-        terminal.ReportLine(line);
-    // Unlike the window's ESC before a run, a signal that came while the job was prepared
-    // is meant for this run: it stops before any file is touched.
-    cancelRequested = CancelSignalled();
-    progress.Start(job);
-    try {
-        if (!cancelRequested) WriteSlices(job, &cancelRequested, host, writeOptions);
-        terminal.ClearProgress();
-        if (!cancelRequested) RefuseShortSlices(job, progress);
-        if (!cancelRequested) RefuseChangedSource(job);
-    } catch (const t_Error& error) {
+    JobSteps steps;
+    steps.prepare = [&] {
+        terminal.KnowNames({options.texts.source, options.texts.sliceName});
+        PrepareJob(job, InCurrentFolder(options.texts), &progress, host, writeOptions);
+        return ReportHeaderLines(job, writeOptions);
+    };
+    steps.start = [&] { progress.Start(job); };
+    steps.run = [&] { WriteSlices(job, &cancelRequested, host, writeOptions); };
+    steps.completed = [&] {
+        RefuseShortSlices(job, progress);
+        RefuseChangedSource(job);
+        return Finish(terminal, kCompletedLine, kExitCompleted);
+    };
+    steps.canceled = [&] {
+        Finish(terminal, kCanceledLine, kExitCanceled);
+        OfferCleanup(job, host, progress);
+        return kExitCanceled;
+    };
+    steps.failed = [&](const t_Error& error) {
         int status = ReportFailure(terminal, JobErrorText(error));
         OfferCleanup(job, host, progress);
         return status;
-    }
-    if (!cancelRequested) return Finish(terminal, kCompletedLine, kExitCompleted);
-    Finish(terminal, kCanceledLine, kExitCanceled);
-    OfferCleanup(job, host, progress);
-    return kExitCanceled;
+    };
+    return RunJobSteps(terminal, cancelRequested, steps);
 }
 
 } // namespace
@@ -86,18 +88,36 @@ int ReportFailure(TerminalOutput& terminal, const std::string& text) {
     return kExitFailed;
 }
 
+int RunJobSteps(TerminalOutput& terminal, volatile bool& cancelRequested, const JobSteps& steps) {
+    for (const std::string& line : steps.prepare())
+        terminal.ReportLine(line);
+    // Unlike the window's ESC before a run, a signal that came while the job was prepared
+    // is meant for this run: it stops before any file is touched.
+    cancelRequested = CancelSignalled();
+    steps.start();
+    try {
+        if (!cancelRequested) steps.run();
+        terminal.ClearProgress();
+        if (!cancelRequested) return steps.completed();
+    } catch (const t_Error& error) {
+        if (!steps.failed) throw;
+        return steps.failed(error);
+    }
+    return steps.canceled();
+}
+
 int RunReported(TerminalOutput& terminal, const std::function<int()>& job) {
     int status = kExitFailed;
     try {
         status = job();
     } catch (const t_Error& error) {
-        return ReportFailure(terminal, JobErrorText(error));
+        status = ReportFailure(terminal, JobErrorText(error));
     } catch (const std::exception& e) {
-        return ReportFailure(terminal, e.what());
+        status = ReportFailure(terminal, e.what());
     } catch (...) {
-        return ReportFailure(terminal, "An unexpected failure ended the job.");
+        status = ReportFailure(terminal, "An unexpected failure ended the job.");
     }
-    terminal.FlushReport();
+    terminal.EndReport(status == kExitCompleted);
     if (status == kExitCompleted && terminal.ReportWriteError() != 0)
         return ReportFailure(terminal, "Unable to write the report: " +
                                            SysErrorMessage(terminal.ReportWriteError()));

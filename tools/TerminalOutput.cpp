@@ -128,13 +128,14 @@ std::string EscapeNotice(const std::string& text, const std::vector<std::string>
     return out;
 }
 
-TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport)
+TerminalOutput::TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport,
+                               bool quiet)
     : outFd_(outFd), errFd_(errFd), showProgress_(showProgress), bufferReport_(bufferReport),
-      escapeOut_(IsTerminal(outFd)), escapeErr_(IsTerminal(errFd)) {}
+      quiet_(quiet), escapeOut_(IsTerminal(outFd)), escapeErr_(IsTerminal(errFd)) {}
 
 void TerminalOutput::ReportLine(const std::string& line) {
     const std::string shown = escapeOut_ ? EscapeControls(line, false) : line;
-    if (!bufferReport_) {
+    if (!bufferReport_ && !quiet_) {
         ClearProgress();
         WriteReport(shown + "\n");
         return;
@@ -144,8 +145,14 @@ void TerminalOutput::ReportLine(const std::string& line) {
     if (heldReport_.size() >= kReportBlock) FlushReport();
 }
 
+void TerminalOutput::EndReport(bool succeeded) {
+    if (quiet_ && succeeded) heldReport_.clear();
+    quiet_ = false;
+    FlushReport();
+}
+
 void TerminalOutput::FlushReport() {
-    if (heldReport_.empty()) return;
+    if (quiet_ || heldReport_.empty()) return;
     ClearProgress();
     WriteReport(heldReport_);
     heldReport_.clear();

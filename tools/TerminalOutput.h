@@ -15,7 +15,10 @@ class TerminalOutput {
   public:
     // bufferReport: the report is held back and written in blocks, for a report that goes
     // to a file or a pipe, where a write per slice would cost more than the slice's copy.
-    TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport = false);
+    // quiet: the whole report is held back and written only if the job does not succeed
+    // (EndReport), so that a successful job leaves standard output empty.
+    TerminalOutput(int outFd, int errFd, bool showProgress, bool bufferReport = false,
+                   bool quiet = false);
 
     void ReportLine(const std::string& line);
     // One or more lines to standard error; CR LF pairs become LF. The report lines held back
@@ -27,8 +30,11 @@ class TerminalOutput {
     void KnowNames(const std::vector<std::string>& names);
     void Progress(const std::string& line);
     void ClearProgress();
-    // Writes out the report lines held back; the caller does so at the end of the job.
+    // Writes out the report lines held back (in the quiet mode, none until EndReport).
     void FlushReport();
+    // At the end of the job: writes out what is held back, or in the quiet mode drops it
+    // when the job succeeded.
+    void EndReport(bool succeeded);
 
     bool ShowsProgress() const { return showProgress_; }
     // The system's error code of the first report write that failed, or 0.
@@ -41,6 +47,7 @@ class TerminalOutput {
     int errFd_;
     bool showProgress_;
     bool bufferReport_;
+    bool quiet_;
     std::string heldReport_;
     bool escapeOut_;
     bool escapeErr_;

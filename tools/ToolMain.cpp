@@ -29,9 +29,9 @@ int Run(const ToolInfo& tool, const ParsedRun& parsed) {
     if (parsed.options.version)
         return PrintInfo(std::string(tool.name) + " (Parvex) " PARVEX_VERSION "\n");
     InstallCancelHandlers();
-    TerminalOutput terminal(kStandardOutput, kStandardError,
-                            !parsed.options.quiet && IsTerminal(kStandardError),
-                            tool.holdReportOffTerminal && !IsTerminal(kStandardOutput));
+    TerminalOutput terminal(
+        kStandardOutput, kStandardError, !parsed.options.quiet && IsTerminal(kStandardError),
+        tool.holdReportOffTerminal && !IsTerminal(kStandardOutput), parsed.options.quiet);
     return parsed.run(terminal);
 }
 

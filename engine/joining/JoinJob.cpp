@@ -60,6 +60,20 @@ void CheckExistingOutput(JoinJob& job, const FileInfo& link, Host& host) {
     job.replacing = link.id;
 }
 
+// A slice that is not there has no identity to compare: its name in the set's folder is
+// still the set's, and a rebuild would want it.
+void CheckNotASliceName(const JoinJob& job) {
+    FileInfo outFolder, setFolder;
+    std::string out = ExtractFilePath(job.outputPath), in = ExtractFilePath(job.set.base);
+    if (TargetInfo(out.empty() ? "." : out, outFolder) != 0 ||
+        TargetInfo(in.empty() ? "." : in, setFolder) != 0 || outFolder.id != setFolder.id)
+        return;
+    for (const JoinSlice& slice : job.set.slices)
+        if (ExtractFileName(slice.fileName) == ExtractFileName(job.outputPath))
+            RaiseComposed("The joined file \"" + job.outputPath +
+                          "\" is one of the files of the slice set.");
+}
+
 void CheckOutput(JoinJob& job, Host& host) {
     // Before the look-up too: Windows finds a device under its name in every folder.
     RefuseWindowsNames(ExtractFileName(job.outputPath));
@@ -68,6 +82,7 @@ void CheckOutput(JoinJob& job, Host& host) {
     if (code == 0) return CheckExistingOutput(job, link, host);
     if (code != ENOENT) RaiseSystemError("Unable to open", job.outputPath, code);
     CheckFreeName(job.outputPath);
+    CheckNotASliceName(job);
 }
 
 // A verify run checks the joined file as well when it is there and its digest is known.

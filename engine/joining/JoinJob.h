@@ -37,6 +37,9 @@ struct JoinJob {
     bool outputWritten = false;
     // What the recovery files found and did, when the set has them.
     bool recoveryChecked = false;
+    // The check is left to the copy, which reads every slice once: set when nothing is known
+    // to be lost before the join starts; a slice found damaged then is rebuilt first.
+    bool checkWhileCopying = false;
     std::size_t lostBlocks = 0;
     std::size_t recoveryBlocks = 0;
     std::vector<std::string> rebuiltFiles; // names without a folder

@@ -5,12 +5,15 @@
 #include "JoinJob.h"
 #include "JoinWriter.h"
 #include "Par2Check.h"
+#include "Par2ReadSet.h"
 #include "Par2Rebuild.h"
 #include "PublishFile.h"
 #include "SliceJob.h"
 #include "SysUtils.h"
+#include "ZeroPadding.h"
 
 #include <algorithm>
+#include <set>
 
 namespace parvex {
 
@@ -94,9 +97,10 @@ void Repair::MarkSlices() {
         JoinSlice* slice = SliceNamed(set_.files[f].name);
         if (!slice) continue;
         const Par2FileCheck& check = checks_[f];
-        slice->check = check.Whole()    ? SliceCheck::Ok
-                       : !check.present ? SliceCheck::Missing
-                                        : SliceCheck::Damaged;
+        slice->check = check.Whole()      ? SliceCheck::Ok
+                       : check.unreadable ? SliceCheck::Unreadable
+                       : !check.present   ? SliceCheck::Missing
+                                          : SliceCheck::Damaged;
     }
 }
 
@@ -109,7 +113,9 @@ void Repair::ReportLosses() {
         SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpSliceDone,
                     reinterpret_cast<std::intptr_t>(&slice));
         host_.ProcessMessages();
-        if (slice.check != SliceCheck::Ok) ++job_.damagedSlices;
+        // A slice the recovery set leaves out (par2 leaves out empty files) is not checked.
+        if (slice.check != SliceCheck::Ok && slice.check != SliceCheck::NotChecked)
+            ++job_.damagedSlices;
     }
 }
 
@@ -120,7 +126,9 @@ std::string Repair::LostList() const {
         if (check.Whole()) continue;
         if (!list.empty()) list += ", ";
         list += "\"" + (check.path.empty() ? std::string("?") : check.path) + "\"" +
-                (check.present ? " (damaged)" : " (missing)");
+                (check.unreadable ? " (cannot be read)"
+                 : check.present  ? " (damaged)"
+                                  : " (missing)");
     }
     return list;
 }
@@ -142,8 +150,12 @@ void Repair::RaiseTooMuchLost() {
 
 bool Repair::Rebuild() {
     std::vector<std::string> warnings;
+    // Only a repair writes beside the set; a join keeps its rebuilt slices beside the joined
+    // file, where it may write.
+    Par2RebuildPlace place{ExtractFilePath(job_.repair ? job_.set.base : job_.outputPath),
+                           SliceSetMode(job_.set)};
     std::vector<Par2RebuiltFile> rebuilt = RebuildPar2Files(
-        set_, checks_, Wanted(), [&](std::int64_t) { return Progress(0); }, warnings);
+        set_, checks_, Wanted(), place, [&](std::int64_t) { return Progress(0); }, warnings);
     for (const std::string& warning : warnings)
         host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
     if (rebuilt.empty()) return false;
@@ -195,16 +207,132 @@ RepairStep Repair::Run() {
     return Rebuild() ? RepairStep::Continue : RepairStep::Canceled;
 }
 
+// The slices of the set that a version finds whole.
+std::set<std::string> WholeSlices(const JoinJob& job, const Par2ReadSet& version,
+                                  const std::vector<Par2FileCheck>& checks) {
+    std::set<std::string> slices, whole;
+    for (const JoinSlice& slice : job.set.slices)
+        slices.insert(ExtractFileName(slice.fileName));
+    for (std::size_t f = 0; f < checks.size(); ++f)
+        if (checks[f].Whole() && slices.count(version.files[f].name))
+            whole.insert(version.files[f].name);
+    return whole;
+}
+
+// Descriptions of one file that disagree are never mixed: the version that the slices on
+// disk match best is used, and a slice that matches another version is never rebuilt
+// from this one, which would replace its bytes with those of another file.
+bool ChooseVersion(JoinJob& job, const volatile bool* cancel, Host& host) {
+    JoinSlice progress;
+    auto counted = [&](std::int64_t bytes) {
+        progress.lastChunk = static_cast<std::int32_t>(bytes);
+        SendMessage(job.notifyWindow, WM_JOIN_PROGRESS, jpChunkDone,
+                    reinterpret_cast<std::intptr_t>(&progress));
+        host.ProcessMessages();
+        return !*cancel;
+    };
+    std::vector<std::set<std::string>> whole;
+    std::vector<std::string> paths;
+    std::size_t best = 0;
+    for (const auto& version : job.set.recoveryVersions) {
+        auto checks = CheckPar2Files(*version, ExtractFilePath(job.set.base), counted);
+        if (!checks) return false;
+        whole.push_back(WholeSlices(job, *version, *checks));
+        if (whole.back().size() > whole[best].size()) best = whole.size() - 1;
+    }
+    for (const std::set<std::string>& other : whole)
+        for (const std::string& name : other)
+            if (!whole[best].count(name))
+                RaiseComposed(
+                    "The recovery files describe the slices in two ways, and the slice \"" +
+                    InFolder(ExtractFilePath(job.set.base), name) +
+                    "\" matches another one than the other slices. Nothing was "
+                    "written.");
+    job.set.recovery = job.set.recoveryVersions[best];
+    return true;
+}
+
 } // namespace
 
-RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
-    if (!job.set.recovery) return RepairStep::Continue;
+bool CheckWhileCopying(const JoinJob& job) {
+    if (!job.set.recovery || job.verifyOnly || !job.set.checksumPath.empty() ||
+        !job.set.recoveryVersions.empty())
+        return false;
+    for (const JoinSlice& slice : job.set.slices) {
+        const std::string name = ExtractFileName(slice.fileName);
+        for (const Par2FileEntry& file : job.set.recovery->files)
+            if (file.name == name &&
+                (slice.missing || slice.size != static_cast<std::int64_t>(file.length)))
+                return false;
+    }
+    return true;
+}
+
+RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    job.checkWhileCopying = false;
+    if (!job.set.recoveryVersions.empty() && !ChooseVersion(job, cancelFlag, host))
+        return RepairStep::Canceled;
     return Repair(job, cancelFlag, host).Run();
 }
 
+RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    if (!job.set.recovery) return RepairStep::Continue;
+    job.checkWhileCopying = CheckWhileCopying(job);
+    if (job.checkWhileCopying) {
+        job.recoveryChecked = true;
+        return RepairStep::Continue;
+    }
+    return CheckAndRebuildNow(job, cancelFlag, host);
+}
+
+CopiedSliceCheck::CopiedSliceCheck(const JoinJob& job, const std::string& sliceName) {
+    if (!job.set.recovery || !job.recoveryChecked) return;
+    blockSize_ = job.set.recovery->blockSize;
+    for (const Par2FileEntry& file : job.set.recovery->files)
+        if (file.name == sliceName) entry_ = &file;
+}
+
+void CopiedSliceCheck::EndBlock() {
+    // The set hashes a short last block padded with zeros.
+    FeedZeros(md5_, blockSize_ - inBlock_);
+    const Md5::Digest digest = md5_.FinishOrRaise();
+    ok_ = ok_ && block_ < entry_->blockMd5.size() && digest == entry_->blockMd5[block_];
+    inBlock_ = 0;
+    ++block_;
+}
+
+void CopiedSliceCheck::Add(const char* data, std::size_t size) {
+    if (!entry_) return;
+    done_ += size;
+    if (entry_->blockMd5.empty()) return whole_.Update(data, size);
+    while (size > 0) {
+        std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, blockSize_ - inBlock_));
+        md5_.Update(data, n);
+        inBlock_ += n;
+        data += n;
+        size -= n;
+        if (inBlock_ == blockSize_) EndBlock();
+    }
+}
+
+bool CopiedSliceCheck::Listed() const {
+    return entry_ != nullptr;
+}
+
+bool CopiedSliceCheck::Ok() {
+    if (!entry_) return true;
+    if (done_ != entry_->length) return false;
+    if (entry_->blockMd5.empty()) return whole_.FinishOrRaise() == entry_->md5;
+    if (inBlock_ > 0) EndBlock();
+    return ok_ && block_ == entry_->blockMd5.size();
+}
+
 std::int64_t RecoveryCheckBytes(const JoinJob& job) {
-    if (!job.set.recovery) return 0;
-    return Par2CheckBytes(*job.set.recovery, ExtractFilePath(job.set.base));
+    if (!job.set.recovery || CheckWhileCopying(job)) return 0;
+    // Each version is checked once to choose one, and the one chosen once more.
+    const std::int64_t passes = static_cast<std::int64_t>(job.set.recoveryVersions.size()) + 1;
+    return passes * Par2CheckBytes(*job.set.recovery, ExtractFilePath(job.set.base));
 }
 
 } // namespace parvex

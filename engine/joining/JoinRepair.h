@@ -1,11 +1,17 @@
 #pragma once
 
+#include "Md5.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace parvex {
 
 class Host;
 struct JoinJob;
+struct Par2FileEntry;
+struct Par2ReadSet;
 
 enum class RepairStep { Continue, Done, Canceled };
 
@@ -17,6 +23,39 @@ enum class RepairStep { Continue, Done, Canceled };
 // goes on (Continue); more losses than the recovery data covers are a job error that names
 // them, and nothing is written.
 RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host);
+
+// Whether a join can leave that step's check to its copy (job.checkWhileCopying): every
+// slice is there at the length the set gives, only the recovery data checks the slices, and
+// it describes them one way.
+bool CheckWhileCopying(const JoinJob& job);
+
+// The step's check and rebuild after all, once the copy found a slice damaged.
+RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Host& host);
+
+// Checks a slice's bytes against the recovery set's hashes as the join copies them, so that
+// what was checked is what the joined file holds: a slice that changed since the first
+// step, or a medium that returns other bytes on a second read, is caught. A slice the set
+// does not describe passes unchecked.
+class CopiedSliceCheck {
+  public:
+    CopiedSliceCheck(const JoinJob& job, const std::string& sliceName);
+    void Add(const char* data, std::size_t size);
+    // After the slice's last byte: whether every block matched.
+    bool Ok();
+    bool Listed() const;
+
+  private:
+    void EndBlock();
+
+    const Par2FileEntry* entry_ = nullptr;
+    std::uint64_t blockSize_ = 0;
+    std::uint64_t done_ = 0;
+    std::uint64_t inBlock_ = 0;
+    std::size_t block_ = 0;
+    bool ok_ = true;
+    Md5 md5_;
+    Md5 whole_;
+};
 
 // The bytes that step reads for its check, for the progress bar.
 std::int64_t RecoveryCheckBytes(const JoinJob& job);

@@ -10,12 +10,18 @@ namespace {
 std::string SlicesSize(const JoinJob& job) {
     std::int64_t total = 0;
     for (const JoinSlice& slice : job.set.slices)
-        total += slice.size;
+        if (__builtin_add_overflow(total, slice.size, &total)) return "too large";
     return GroupedNumber(total);
 }
 
+std::string Plural(std::size_t n, const std::string& word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
 std::string ChecksumFileText(const JoinJob& job) {
-    if (job.set.checksumPath.empty()) return "none, the content is not verified";
+    if (job.set.checksumPath.empty())
+        return job.set.recovery ? "none, the recovery files check the slices"
+                                : "none, the content is not verified";
     return ExtractFileName(job.set.checksumPath);
 }
 
@@ -44,9 +50,10 @@ std::vector<std::string> RecoveryLines(const JoinJob& job) {
     if (!job.verifyOnly || job.lostBlocks == 0) return {};
     if (job.lostBlocks <= job.recoveryBlocks)
         return {"The recovery files can rebuild what is lost (a join rebuilds it)."};
-    return {"The recovery files cannot rebuild what is lost: " + std::to_string(job.lostBlocks) +
-            " blocks are lost, " + std::to_string(job.recoveryBlocks) +
-            " recovery blocks are there."};
+    return {"The recovery files cannot rebuild what is lost: " + Plural(job.lostBlocks, "block") +
+            (job.lostBlocks == 1 ? " is" : " are") + " lost, " +
+            Plural(job.recoveryBlocks, "recovery block") +
+            (job.recoveryBlocks == 1 ? " is" : " are") + " there."};
 }
 
 } // namespace
@@ -74,6 +81,8 @@ std::string JoinSliceLine(const JoinSlice& slice) {
         return line + RightAligned(slice.rebuilt ? "rebuilt" : "OK", 9);
     case SliceCheck::Missing:
         return line + RightAligned("missing", 9);
+    case SliceCheck::Unreadable:
+        return line + " unreadable";
     case SliceCheck::Damaged:
         return line + RightAligned("damaged", 9);
     case SliceCheck::NotChecked:

@@ -83,6 +83,11 @@ FileStream JoinRun::Open(JoinSlice& slice) {
     RaiseComposed("The file \"" + slice.fileName + "\" became shorter while it was read.");
 }
 
+[[noreturn]] void RaiseChangedSlice(const JoinSlice& slice) {
+    RaiseComposed("The slice \"" + slice.fileName +
+                  "\" changed while it was read: it no longer matches the recovery files.");
+}
+
 // The kernel copies the data where it can; the buffer serves where it cannot.
 ChunkCopier& JoinRun::Copier() {
     if (copier_) return *copier_;
@@ -118,32 +123,59 @@ std::int64_t CopyFully(ChunkCopier& copier, FileStream& in, FileStream& out, std
 void JoinRun::CopyPlain(FileStream& out) {
     ChunkCopier& copier = Copier();
     CopyPace pace(kChunk, kPlainChunk);
-    for (JoinSlice& slice : job_.set.slices) {
+    // The recovery files' hashes are checked on what was copied, read back like the digests.
+    std::unique_ptr<char[]> readBack;
+    if (job_.recoveryChecked) {
+        readBack.reset(new (std::nothrow) char[kChunk]);
+        if (!readBack) RaiseOutOfMemory(__FILE__, __LINE__);
+    }
+    std::int64_t sliceStart = 0;
+    for (std::size_t i = 0; i < job_.set.slices.size(); ++i) {
+        JoinSlice& slice = job_.set.slices[i];
         if (*cancel_) return;
         FileStream in = Open(slice);
+        CopiedSliceCheck check(job_, ExtractFileName(slice.fileName));
         std::int64_t left = slice.size;
         do {
-            std::int64_t chunk = std::min(left, pace.Next());
+            std::int64_t chunk = std::min(left, readBack ? kChunk : pace.Next());
             auto start = std::chrono::steady_clock::now();
-            std::int64_t n = CopyFully(copier, in, out, chunk);
+            std::int64_t n = readBack ? CopyAndReadBack(in, out, readBack.get(), chunk)
+                                      : CopyFully(copier, in, out, chunk);
             pace.Done(n, std::chrono::steady_clock::now() - start);
             if (n < chunk) RaiseEndedEarly(slice);
+            if (readBack) check.Add(readBack.get(), static_cast<std::size_t>(n));
             left -= n;
             slice.lastChunk = static_cast<std::int32_t>(n);
             Notify(slice, jpChunkDone);
         } while (left > 0 && !*cancel_);
-        if (left == 0) Notify(slice, jpSliceDone);
+        if (left != 0) continue;
+        if (!check.Ok()) {
+            if (!job_.checkWhileCopying) RaiseChangedSlice(slice);
+            // Found damaged on its one read: the slice's bytes leave the joined file again,
+            // the set is checked and rebuilt, and the copy goes on with the rebuilt slice.
+            out.Truncate(sliceStart);
+            out.Seek(sliceStart);
+            if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;
+            --i;
+            continue;
+        }
+        if (job_.checkWhileCopying && check.Listed()) slice.check = SliceCheck::Ok;
+        sliceStart += slice.size;
+        Notify(slice, jpSliceDone);
     }
 }
 
 void JoinRun::ReadChecked(JoinSlice& slice, StreamHasher& hasher, FileStream* out) {
     FileStream in = Open(slice);
+    CopiedSliceCheck check(job_, ExtractFileName(slice.fileName));
     std::int64_t left = slice.size;
     do {
         std::int64_t chunk = std::min(left, kChunk);
         char* buffer = hasher.NextBuffer();
         std::int64_t n = out ? CopyAndReadBack(in, *out, buffer, chunk) : in.Read(buffer, chunk);
         if (n < chunk) RaiseEndedEarly(slice);
+        if (out) check.Add(buffer, static_cast<std::size_t>(n));
+        if (out && left == n && !check.Ok()) RaiseChangedSlice(slice);
         left -= n;
         hasher.Submit(static_cast<std::size_t>(n), left == 0);
         slice.lastChunk = static_cast<std::int32_t>(n);
@@ -183,17 +215,8 @@ void JoinRun::CopyChecked(FileStream* out) {
         job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
 }
 
-// No more open than the most private slice: what was private in the set stays so once joined.
-FileMode JoinedFileMode(const SliceSet& set) {
-    FileMode mode = 0666;
-    FileInfo info;
-    for (const JoinSlice& slice : set.slices)
-        if (TargetInfo(slice.fileName, info) == 0) mode &= info.mode;
-    return mode;
-}
-
 void JoinRun::Join() {
-    PublishFile temp(job_.outputPath, JoinedFileMode(job_.set));
+    PublishFile temp(job_.outputPath, SliceSetMode(job_.set));
     if (!job_.set.checksumPath.empty())
         CopyChecked(&temp.Stream());
     else

@@ -97,7 +97,11 @@ CheckPar2Files(const Par2ReadSet& set, const std::string& folder, const Par2Prog
             if (TargetInfo(check.path, info) == 0) check.existing = info.id;
             CheckBlocks(set, entry, source, check, progress, stopped);
         } catch (const FileError&) {
-            // Unreadable counts as missing: the blocks are lost either way.
+            // The blocks are lost either way, but a file that is there is not missing.
+            FileInfo info;
+            check.unreadable = TargetInfo(check.path, info) == 0;
+            check.present = false;
+            std::fill(check.blockOk.begin(), check.blockOk.end(), false);
         }
         if (stopped) return std::nullopt;
     }

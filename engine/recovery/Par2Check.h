@@ -15,6 +15,8 @@ namespace parvex {
 struct Par2FileCheck {
     std::string path; // folder and the name the set gives
     bool present = false;
+    // There, but it could not be opened or read to its end.
+    bool unreadable = false;
     std::int64_t size = 0;
     std::int64_t expectedSize = 0; // the length the set gives
     std::optional<FileId> existing;

@@ -22,7 +22,9 @@ constexpr std::uint64_t kRecoveryOverhead = 68; // header and exponent
 // packet lists, copies of one recovery block. What is kept of them is bounded, so that it
 // costs little beyond the set's own tables.
 constexpr std::size_t kMaxSets = 4;
-constexpr std::size_t kMaxCopies = 2;                  // recovery blocks of one exponent
+constexpr std::size_t kMaxCopies = 2;   // recovery blocks of one exponent
+constexpr std::size_t kMaxVariants = 4; // distinct bodies of one file's packets of one kind
+constexpr std::size_t kMaxVersions = 4; // groups of files that agree
 constexpr std::size_t kMaxPendingBytes = 16 * 1048576; // file packets before their main packet
 constexpr std::size_t kEntryRoom = 128;                // a map entry's own room, about
 
@@ -134,7 +136,7 @@ void Par2Reader::Take(Par2ScannedPacket& packet, std::uint32_t source) {
     else if (type == kPar2MainType)
         TakeMain(*bucket, packet.body);
     else if ((type == kPar2FileDescType || type == kPar2IfscType) && packet.body.size() >= 16)
-        TakeFilePacket(*bucket, type, packet.body);
+        TakeFilePacket(*bucket, type, packet.body, source);
 }
 
 // The first main packet of a set is its main packet; what came before it of files it does
@@ -150,30 +152,49 @@ void Par2Reader::TakeMain(Bucket& bucket, std::vector<std::uint8_t>& body) {
         bucket.listed.insert(main->ids.begin(), main->ids.end());
         bucket.blockSize = main->blockSize;
     }
-    for (auto* packets : {&bucket.descriptions, &bucket.checksums})
-        std::erase_if(*packets,
-                      [&](const auto& entry) { return !bucket.listed.count(entry.first); });
-    std::size_t before = bucket.recovery.size();
+    const auto unlisted = [&](const auto& entry) { return !bucket.listed.count(entry.first); };
+    std::erase_if(bucket.descriptions, unlisted);
+    std::erase_if(bucket.checksums, unlisted);
+    std::erase_if(bucket.crowded,
+                  [&](const auto& entry) { return !bucket.listed.count(entry.first.second); });
     std::erase_if(bucket.recovery, [&](const FoundBlock& block) {
-        return main && block.length - kRecoveryOverhead != bucket.blockSize;
+        if (!main || block.length - kRecoveryOverhead == bucket.blockSize) return false;
+        ++bucket.unfit[block.source];
+        return true;
     });
-    bucket.unfit += before - bucket.recovery.size();
 }
 
-void Par2Reader::TakeFilePacket(Bucket& bucket, const Par2Id& type,
-                                std::vector<std::uint8_t>& body) {
-    auto& packets = type == kPar2FileDescType ? bucket.descriptions : bucket.checksums;
+// A copy of a body already kept only adds its source. A body left out for lack of room
+// leaves its source without a known version of the file, once the file has others.
+void Par2Reader::TakeFilePacket(Bucket& bucket, const Par2Id& type, std::vector<std::uint8_t>& body,
+                                std::uint32_t source) {
+    const bool checksums = type != kPar2FileDescType;
+    Variants& packets = checksums ? bucket.checksums : bucket.descriptions;
     const Par2Id id = IdAt(body, 0);
-    if (packets.count(id)) return;
-    if (bucket.main) {
-        if (bucket.listed.count(id)) packets.emplace(id, std::move(body));
-        return;
+    if (bucket.main && !bucket.listed.count(id)) return;
+    auto kept = packets.find(id);
+    if (kept != packets.end()) {
+        auto same = std::find_if(kept->second.begin(), kept->second.end(),
+                                 [&](const Variant& v) { return v.body == body; });
+        if (same != kept->second.end()) {
+            same->sources.insert(source);
+            return;
+        }
+        if (kept->second.size() >= kMaxVariants) {
+            bucket.crowded[{checksums, id}].insert(source);
+            return;
+        }
     }
-    const std::size_t room = body.size() + kEntryRoom;
-    if (pending_ + room > kMaxPendingBytes) return;
-    pending_ += room;
-    bucket.pending += room;
-    packets.emplace(id, std::move(body));
+    if (!bucket.main) {
+        const std::size_t room = body.size() + kEntryRoom;
+        if (pending_ + room > kMaxPendingBytes) {
+            if (kept != packets.end()) bucket.crowded[{checksums, id}].insert(source);
+            return;
+        }
+        pending_ += room;
+        bucket.pending += room;
+    }
+    packets[id].push_back({std::move(body), {source}});
 }
 
 // Recovery data must be one block long, with an exponent the format allows.
@@ -181,7 +202,7 @@ void Par2Reader::TakeRecovery(Bucket& bucket, const Par2ScannedPacket& packet,
                               std::uint32_t source) {
     if (packet.exponent > kPar2MaxExponent ||
         (bucket.blockSize && packet.length - kRecoveryOverhead != bucket.blockSize)) {
-        ++bucket.unfit;
+        ++bucket.unfit[source];
         return;
     }
     if (bucket.copies.empty()) bucket.copies.assign(kPar2MaxExponent + 1, 0);
@@ -202,19 +223,95 @@ void Par2Reader::WarnOtherSets(const Bucket& chosen) {
                                       "\" belongs to another recovery set; set aside.");
 }
 
-bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids) {
+namespace {
+
+// For one source, the body it holds of each file's packets: the variant's place. A source
+// that holds two bodies of one file's packets holds the first.
+using Held = std::map<Par2Reader::PacketKey, std::size_t>;
+
+void AddHeld(std::map<std::uint32_t, Held>& held, const Par2Reader::Variants& all, bool checksums) {
+    for (const auto& [id, variants] : all)
+        for (std::size_t v = 0; v < variants.size(); ++v)
+            for (std::uint32_t source : variants[v].sources)
+                held[source].emplace(std::pair{checksums, id}, v);
+}
+
+bool Agrees(const Held& source, const Held& version) {
+    for (const auto& [key, v] : source) {
+        auto it = version.find(key);
+        if (it != version.end() && it->second != v) return false;
+    }
+    return true;
+}
+
+// The body a version holds for a file: the one its sources hold, or the only one there is.
+const std::vector<std::uint8_t>* VersionBody(const Par2Reader::Variants& all, const Par2Id& id,
+                                             const std::set<std::uint32_t>& version) {
+    auto it = all.find(id);
+    if (it == all.end()) return nullptr;
+    for (const Par2Reader::Variant& variant : it->second)
+        for (std::uint32_t source : variant.sources)
+            if (version.count(source)) return &variant.body;
+    return it->second.size() == 1 ? &it->second.front().body : nullptr;
+}
+
+} // namespace
+
+// Each source joins the first version it agrees with.
+std::vector<std::set<std::uint32_t>> Par2Reader::GroupVersions(const Bucket& bucket) {
+    std::map<std::uint32_t, Held> held;
+    AddHeld(held, bucket.descriptions, false);
+    AddHeld(held, bucket.checksums, true);
+    std::set<std::uint32_t> aside;
+    for (const auto& [key, sources] : bucket.crowded)
+        for (std::uint32_t source : sources)
+            if (!held[source].count(key)) aside.insert(source);
+    struct Version {
+        std::set<std::uint32_t> sources;
+        Held bodies;
+    };
+    std::vector<Version> versions;
+    for (std::uint32_t source : bucket.sources) {
+        if (aside.count(source)) continue;
+        const Held& mine = held[source];
+        auto version = std::find_if(versions.begin(), versions.end(),
+                                    [&](const Version& v) { return Agrees(mine, v.bodies); });
+        if (version == versions.end()) {
+            if (versions.size() == kMaxVersions) {
+                aside.insert(source);
+                continue;
+            }
+            version = versions.emplace(versions.end());
+        }
+        version->sources.insert(source);
+        version->bodies.insert(mine.begin(), mine.end());
+    }
+    if (versions.size() > 1)
+        warnings_.push_back("The recovery files describe the set's files in " +
+                            std::to_string(versions.size()) +
+                            " different ways; they are not mixed.");
+    for (std::uint32_t source : aside)
+        warnings_.push_back("The recovery file \"" + sources_[source] +
+                            "\" describes the set's files in yet another way; set aside.");
+    std::vector<std::set<std::uint32_t>> groups;
+    for (Version& version : versions)
+        groups.push_back(std::move(version.sources));
+    return groups;
+}
+
+bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids,
+                           const std::set<std::uint32_t>& version) {
     std::uint64_t blocks = 0;
     for (const Par2Id& id : ids) {
         Par2FileEntry file;
         file.id = id;
-        auto desc = bucket.descriptions.find(id);
-        if (desc == bucket.descriptions.end() || !ParseDescription(desc->second, file)) {
+        const std::vector<std::uint8_t>* desc = VersionBody(bucket.descriptions, id, version);
+        if (!desc || !ParseDescription(*desc, file)) {
             warnings_.push_back("The recovery files lack the description of a file of the set.");
             return false;
         }
-        auto sums = bucket.checksums.find(id);
-        if (sums != bucket.checksums.end())
-            ParseChecksums(sums->second, set.BlockCount(file), file);
+        if (const std::vector<std::uint8_t>* sums = VersionBody(bucket.checksums, id, version))
+            ParseChecksums(*sums, set.BlockCount(file), file);
         blocks += set.BlockCount(file);
         set.files.push_back(std::move(file));
         if (blocks > kPar2MaxInputBlocks) {
@@ -225,9 +322,13 @@ bool Par2Reader::FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::ve
     return true;
 }
 
-void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket) {
-    std::size_t wrong = bucket.unfit;
+void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket,
+                              const std::set<std::uint32_t>& version) {
+    std::size_t wrong = 0;
+    for (const auto& [source, count] : bucket.unfit)
+        if (version.count(source)) wrong += count;
     for (const FoundBlock& block : bucket.recovery) {
+        if (!version.count(block.source)) continue;
         if (block.length - kRecoveryOverhead == set.blockSize)
             set.recovery.push_back(
                 {block.exponent, sources_[block.source], block.offset, block.length});
@@ -240,6 +341,12 @@ void Par2Reader::FillRecovery(Par2ReadSet& set, const Bucket& bucket) {
 }
 
 std::optional<Par2ReadSet> Par2Reader::Finish() {
+    std::vector<Par2ReadSet> versions = FinishVersions();
+    if (versions.empty()) return std::nullopt;
+    return std::move(versions.front());
+}
+
+std::vector<Par2ReadSet> Par2Reader::FinishVersions() {
     for (const Par2Id& id : mainOrder_) {
         auto bucket = std::find_if(buckets_.begin(), buckets_.end(),
                                    [&](const Bucket& b) { return b.setId == id; });
@@ -247,15 +354,23 @@ std::optional<Par2ReadSet> Par2Reader::Finish() {
         std::optional<MainPacket> main = ParseMain(*bucket->main);
         if (!main) continue;
         WarnOtherSets(*bucket);
-        Par2ReadSet set;
-        set.setId = id;
-        set.blockSize = main->blockSize;
-        if (!FillFiles(set, *bucket, main->ids)) return std::nullopt;
-        FillRecovery(set, *bucket);
-        return set;
+        std::vector<std::set<std::uint32_t>> groups = GroupVersions(*bucket);
+        std::vector<Par2ReadSet> versions;
+        for (const std::set<std::uint32_t>& group : groups) {
+            Par2ReadSet set;
+            set.setId = id;
+            set.blockSize = main->blockSize;
+            if (!FillFiles(set, *bucket, main->ids, group)) {
+                if (versions.empty() && groups.size() == 1) return {};
+                continue;
+            }
+            FillRecovery(set, *bucket, group);
+            versions.push_back(std::move(set));
+        }
+        return versions;
     }
     warnings_.push_back("The recovery files hold no usable main packet.");
-    return std::nullopt;
+    return {};
 }
 
 } // namespace parvex

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace parvex {
@@ -27,7 +28,24 @@ class Par2Reader {
     // The set, or none (with a warning saying why) when no usable main packet or no
     // description of one of its files was found.
     std::optional<Par2ReadSet> Finish();
+    // The same, as every version of it the files hold. Files of one set ID may describe a
+    // file in two ways (a set made again over an earlier one keeps its set ID and file IDs
+    // when only bytes past a file's first 16 KiB changed): each version is what a group of
+    // files that agree with each other holds, with their recovery blocks only, never a mix.
+    // The first is the one the first file belongs to; more than one is a warning. A file
+    // that would make more versions than are kept is set aside.
+    std::vector<Par2ReadSet> FinishVersions();
     const std::vector<std::string>& Warnings() const { return warnings_; }
+
+    // The distinct bodies of one file's description or checksum packets, and which sources
+    // (by number) hold each; a few per file at most.
+    struct Variant {
+        std::vector<std::uint8_t> body;
+        std::set<std::uint32_t> sources;
+    };
+    using Variants = std::map<Par2Id, std::vector<Variant>>;
+    // A file's packets of one kind: checksums or not, and the file ID.
+    using PacketKey = std::pair<bool, Par2Id>;
 
   private:
     // A recovery block as found: its file by number, so that each path is kept once.
@@ -42,23 +60,31 @@ class Par2Reader {
         std::optional<std::vector<std::uint8_t>> main;
         // The files the main packet lists, once it came: packets of other files are not kept.
         std::set<Par2Id> listed;
-        std::map<Par2Id, std::vector<std::uint8_t>> descriptions;
-        std::map<Par2Id, std::vector<std::uint8_t>> checksums;
+        Variants descriptions;
+        Variants checksums;
+        // The sources that held a body of a file's packets no room was left for: a source
+        // that holds no other body of them belongs to no version that can be told.
+        std::map<PacketKey, std::set<std::uint32_t>> crowded;
         std::vector<FoundBlock> recovery;
         std::vector<std::uint8_t> copies; // per exponent, once a recovery block came
-        std::size_t unfit = 0;            // recovery blocks that cannot belong to the set
-        std::uint64_t blockSize = 0;      // the main packet's, once a usable one came
-        std::size_t pending = 0;          // this set's share of pending_
-        std::set<std::uint32_t> sources;
+        // Per source, recovery blocks that cannot belong to the set.
+        std::map<std::uint32_t, std::size_t> unfit;
+        std::uint64_t blockSize = 0;     // the main packet's, once a usable one came
+        std::size_t pending = 0;         // this set's share of pending_
+        std::set<std::uint32_t> sources; // in the order they came: numbers only grow
     };
     void Take(Par2ScannedPacket& packet, std::uint32_t source);
     Bucket* BucketFor(const Par2ScannedPacket& packet, std::uint32_t source);
     void TakeMain(Bucket& bucket, std::vector<std::uint8_t>& body);
-    void TakeFilePacket(Bucket& bucket, const Par2Id& type, std::vector<std::uint8_t>& body);
+    void TakeFilePacket(Bucket& bucket, const Par2Id& type, std::vector<std::uint8_t>& body,
+                        std::uint32_t source);
     void TakeRecovery(Bucket& bucket, const Par2ScannedPacket& packet, std::uint32_t source);
     void WarnOtherSets(const Bucket& chosen);
-    bool FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids);
-    void FillRecovery(Par2ReadSet& set, const Bucket& bucket);
+    std::vector<std::set<std::uint32_t>> GroupVersions(const Bucket& bucket);
+    bool FillFiles(Par2ReadSet& set, const Bucket& bucket, const std::vector<Par2Id>& ids,
+                   const std::set<std::uint32_t>& version);
+    void FillRecovery(Par2ReadSet& set, const Bucket& bucket,
+                      const std::set<std::uint32_t>& version);
 
     std::vector<std::string> sources_;
     // Files that held packets of a set no bucket was kept for.

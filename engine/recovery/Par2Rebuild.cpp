@@ -8,6 +8,7 @@
 #include "Par2Decoder.h"
 #include "Par2Solve.h"
 #include "PublishFile.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <set>
@@ -32,11 +33,17 @@ void CopyRange(const ByteSource& from, FileStream& to, std::int64_t at, std::int
     }
 }
 
+// "1 block is", "2 blocks are".
+std::string Counted(std::size_t n, const std::string& word, const std::string& verb) {
+    return std::to_string(n) + " " + word + (n == 1 ? " " + verb : "s are");
+}
+
 class Rebuild {
   public:
     Rebuild(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
-            const std::vector<bool>& wanted, std::vector<std::string>& warnings)
-        : set_(set), checks_(checks), wanted_(wanted), warnings_(warnings),
+            const std::vector<bool>& wanted, const Par2RebuildPlace& place,
+            std::vector<std::string>& warnings)
+        : set_(set), checks_(checks), wanted_(wanted), place_(place), warnings_(warnings),
           constants_(Par2InputConstants(static_cast<std::size_t>(set.TotalBlocks()))) {}
 
     std::vector<Par2RebuiltFile> Run(const Par2Progress& progress);
@@ -56,6 +63,7 @@ class Rebuild {
     const Par2ReadSet& set_;
     const std::vector<Par2FileCheck>& checks_;
     const std::vector<bool>& wanted_;
+    const Par2RebuildPlace& place_;
     std::vector<std::string>& warnings_;
     std::vector<std::uint16_t> constants_;
     Par2DecodeJob job_;
@@ -67,7 +75,8 @@ void Rebuild::StartFile(std::size_t f) {
     const Par2FileCheck& check = checks_[f];
     Par2RebuiltFile& rebuilt = rebuilt_.emplace_back();
     rebuilt.fileIndex = f;
-    rebuilt.temp = std::make_shared<PublishFile>(check.path, 0666);
+    rebuilt.temp =
+        std::make_shared<PublishFile>(InFolder(place_.tempFolder, set_.files[f].name), place_.mode);
     FileStream& stream = rebuilt.temp->Stream();
     if (check.present && check.LostBlocks() < check.blockOk.size()) {
         FileSource original(check.path);
@@ -124,8 +133,8 @@ bool Rebuild::Decode(const Par2Progress& progress) {
             return false;
         case Par2DecodeResult::Outcome::Unsolvable:
             RaiseComposed("The recovery files cannot rebuild the lost data: " +
-                          std::to_string(job_.lost.size()) + " blocks are lost, " +
-                          std::to_string(job_.candidates.size()) + " recovery blocks are usable.");
+                          Counted(job_.lost.size(), "block", "is") + " lost, " +
+                          Counted(job_.candidates.size(), "recovery block", "is") + " usable.");
         case Par2DecodeResult::Outcome::BadRecovery:
             SetAside(job_.candidates, result.damaged, warnings_);
         }
@@ -171,13 +180,12 @@ Par2Coverage CoverageOf(const Par2ReadSet& set, const std::vector<Par2FileCheck>
     return coverage;
 }
 
-std::vector<Par2RebuiltFile> RebuildPar2Files(const Par2ReadSet& set,
-                                              const std::vector<Par2FileCheck>& checks,
-                                              const std::vector<bool>& wanted,
-                                              const Par2Progress& progress,
-                                              std::vector<std::string>& warnings) {
+std::vector<Par2RebuiltFile>
+RebuildPar2Files(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
+                 const std::vector<bool>& wanted, const Par2RebuildPlace& place,
+                 const Par2Progress& progress, std::vector<std::string>& warnings) {
     try {
-        return Rebuild(set, checks, wanted, warnings).Run(progress);
+        return Rebuild(set, checks, wanted, place, warnings).Run(progress);
     } catch (const FileError& e) {
         RaiseJoinFileError(e);
     }

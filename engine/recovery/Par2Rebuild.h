@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileInfo.h"
 #include "Par2Check.h"
 #include "Par2ReadSet.h"
 
@@ -26,16 +27,22 @@ struct Par2Coverage {
 };
 Par2Coverage CoverageOf(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks);
 
+// Where rebuilt files are made: in tempFolder (the set's own folder only when they are to be
+// written back: the set may lie on a medium that cannot be written), with the mode given.
+struct Par2RebuildPlace {
+    std::string tempFolder;
+    FileMode mode = 0666;
+};
+
 // Rebuilds every wanted file the check did not find whole: the blocks that are still good
 // are copied, the lost ones solved for. The lost blocks of files not wanted are solved for as
 // well (the equations need them) but go nowhere. Each rebuilt file is read back and must
 // match the set's MD5 of the whole file. A damaged recovery block is set aside with a warning and
 // another one tried. Job errors: too little recovery data, a rebuilt file that does not match, read
 // and write failures. Returns nothing when stopped.
-std::vector<Par2RebuiltFile> RebuildPar2Files(const Par2ReadSet& set,
-                                              const std::vector<Par2FileCheck>& checks,
-                                              const std::vector<bool>& wanted,
-                                              const Par2Progress& progress,
-                                              std::vector<std::string>& warnings);
+std::vector<Par2RebuiltFile>
+RebuildPar2Files(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
+                 const std::vector<bool>& wanted, const Par2RebuildPlace& place,
+                 const Par2Progress& progress, std::vector<std::string>& warnings);
 
 } // namespace parvex

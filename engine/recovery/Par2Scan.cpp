@@ -176,7 +176,7 @@ std::int64_t PacketScanner::Take(std::int64_t at,
         ++setAside_;
         return at + 1;
     }
-    const Md5::Digest digest = hash.Finish();
+    const Md5::Digest digest = hash.FinishOrRaise();
     if (std::memcmp(digest.data(), header + Par2HeaderOffset::kHash, digest.size()) != 0) {
         ++setAside_;
         return at + 1;

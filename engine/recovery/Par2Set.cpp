@@ -35,13 +35,17 @@ Par2Set::Par2Set(std::vector<Par2Input> inputs) : inputs_(std::move(inputs)) {
         fileIds_.push_back(Par2FileId(input.md5First16k, input.length, input.name));
     order_.resize(inputs_.size());
     std::iota(order_.begin(), order_.end(), std::size_t{0});
+    // The recovery set first, each part in the order of the IDs.
     std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+        if (InRecoverySet(a) != InRecoverySet(b)) return InRecoverySet(a);
         return IdLess(fileIds_[a], fileIds_[b]);
     });
+    for (std::size_t file = 0; file < inputs_.size(); ++file)
+        recoverable_ += InRecoverySet(file);
     // Constants go by the main packet's order of files, not by the caller's.
-    const std::vector<std::uint16_t> constants = Par2InputConstants(inputs_.size());
-    constants_.resize(inputs_.size());
-    for (std::size_t rank = 0; rank < order_.size(); ++rank)
+    const std::vector<std::uint16_t> constants = Par2InputConstants(recoverable_);
+    constants_.assign(inputs_.size(), 0);
+    for (std::size_t rank = 0; rank < recoverable_; ++rank)
         constants_[order_[rank]] = constants[rank];
     const std::vector<std::uint8_t> body = MainBody();
     setId_ = Md5::Of(body.data(), body.size());
@@ -50,7 +54,7 @@ Par2Set::Par2Set(std::vector<Par2Input> inputs) : inputs_(std::move(inputs)) {
 std::vector<std::uint8_t> Par2Set::MainBody() const {
     std::vector<std::uint8_t> body;
     AppendLe64(body, blockSize_);
-    AppendLe32(body, static_cast<std::uint32_t>(inputs_.size()));
+    AppendLe32(body, static_cast<std::uint32_t>(recoverable_));
     for (std::size_t file : order_)
         AppendBytes(body, fileIds_[file].data(), fileIds_[file].size());
     return body;
@@ -71,6 +75,7 @@ Par2Set::CriticalPackets(const std::vector<Par2FileHashes>& hashes) const {
         out.insert(out.end(), packet.begin(), packet.end());
     }
     for (std::size_t file : order_) {
+        if (!InRecoverySet(file)) continue;
         std::vector<std::uint8_t> body;
         AppendBytes(body, fileIds_[file].data(), 16);
         AppendBytes(body, hashes[file].blockMd5.data(), 16);
@@ -85,7 +90,7 @@ std::uint64_t Par2Set::CriticalSize() const {
     std::uint64_t size = kPar2HeaderSize + 12 + 16 * inputs_.size();
     for (const Par2Input& input : inputs_)
         size += kPar2HeaderSize + 56 + Par2Padded(input.name.size()) // file description
-                + kPar2HeaderSize + 36;                              // slice checksums
+                + (input.length > 0 ? kPar2HeaderSize + 36 : 0);     // slice checksums
     return size;
 }
 

@@ -28,7 +28,10 @@ struct Par2FileHashes {
 // A set of input files of one block each, the way the slicer writes it: the block size is
 // the largest file's length rounded up to a multiple of 4. Everything that does not depend
 // on the files' whole contents is fixed here, before the first byte is copied: the file
-// IDs, their order in the main packet, each file's constant and the set ID.
+// IDs, their order in the main packet, each file's constant and the set ID. An empty file
+// has no block: as the format has it, it is described but stays outside the recovery set
+// (listed after it in the main packet, without a checksum packet or a constant), so the
+// constants count only the files with a block, here and in every reader.
 class Par2Set {
   public:
     // Throws std::invalid_argument for no files, more than the format allows, or a file
@@ -40,8 +43,11 @@ class Par2Set {
     std::size_t Files() const { return inputs_.size(); }
     const Par2Input& Input(std::size_t file) const { return inputs_[file]; }
     const Par2Id& FileId(std::size_t file) const { return fileIds_[file]; }
-    // The Reed-Solomon constant of the file's block (files in the caller's order).
+    // The Reed-Solomon constant of the file's block (files in the caller's order); 0 for an
+    // empty file, which adds nothing to the sums.
     std::uint16_t Constant(std::size_t file) const { return constants_[file]; }
+    // Whether the file has a block in the recovery set.
+    bool InRecoverySet(std::size_t file) const { return inputs_[file].length > 0; }
 
     // Main, file description and slice checksum packets, in the main packet's order of files;
     // hashes in the caller's order.
@@ -59,6 +65,7 @@ class Par2Set {
     std::uint64_t blockSize_ = 0;
     std::vector<Par2Id> fileIds_;
     std::vector<std::size_t> order_; // files in the main packet's order
+    std::size_t recoverable_ = 0;    // the first ones of order_, those with a block
     std::vector<std::uint16_t> constants_;
     Par2Id setId_{};
 };

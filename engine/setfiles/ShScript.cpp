@@ -159,7 +159,10 @@ read_entry() {
 		case $l in
 		"SHA256 ("* | "SHA256("*) parse_tag ;;
 		*) parse_plain ;;
-		esac || fail "$sums is damaged: line $lineno is not a checksum line."
+		esac || {
+			[ -z "$quick" ] || return 1
+			fail "$sums is damaged: line $lineno is not a checksum line."
+		}
 		return 0
 	done
 }
@@ -171,6 +174,46 @@ hash_file() {
 	else
 		sha256sum
 	fi
+}
+
+# The whole list of slices in one run of the hash tool. A status of 0 means every slice
+# matched; anything else, including a tool that reads the list otherwise, sends the caller
+# to the check one slice at a time, which says what is wrong.
+check_list() {
+	if [ "$tool" = shasum ]; then
+		shasum -a 256 -c --status --strict
+	else
+		sha256sum -c --status --strict
+	fi
+}
+
+# Checks every slice at once against the lines of the checksum file that name them, which
+# must stand in the slices' order; returns 1, having said nothing, on anything else.
+check_all() {
+	quick=1
+	list=
+	for part do
+		read_entry || return 1
+		if [ -n "$esc" ]; then
+			checksum_name "$part"
+		else
+			n=$part
+		fi
+		[ "$name" = "$n" ] || return 1
+		# "./" keeps a name from being read as standard input or an option.
+		case $part in
+		/*) p=$part ;;
+		*) p=./$part ;;
+		esac
+		checksum_name "$p"
+		if [ "$n" = "$p" ]; then
+			list="$list$digest  $p$nl"
+		else
+			list="$list\\$digest  $n$nl"
+		fi
+	done
+	quick=
+	{ printf '%s' "$list" | check_list; } 2>/dev/null
 }
 
 # Checks file $1 against the next line of the checksum file, which must name $2.
@@ -231,9 +274,16 @@ if [ -n "$tool" ]; then
 	exec 3<"$sums" || fail "Unable to read $sums."
 	lineno=0
 	layout=
-	for part do
-		check "$part" "$part" || fail "Slice damaged: $part"
-	done
+	quick=
+	if ! check_all "$@"; then
+		quick=
+		exec 3<"$sums" || fail "Unable to read $sums."
+		lineno=0
+		layout=
+		for part do
+			check "$part" "$part" || fail "Slice damaged: $part"
+		done
+	fi
 fi
 
 tmp=

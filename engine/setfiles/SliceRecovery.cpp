@@ -7,6 +7,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace parvex {
@@ -29,15 +30,40 @@ void Warn(Host& host, const std::string& text) {
     host.MessageBox(text, "Warning", MsgButtons::Ok, MsgIcon::Warning);
 }
 
-// How many of NAME.001, NAME.002, ... in a row the set lists.
+// The highest number of a slice NAME.NNN the set lists. A set may leave slices out (par2
+// skips empty files, and any user may name only some): what it leaves out is no less a part
+// of the set, and a gap is still missing unless the folder holds it.
 std::int64_t ListedSlices(const Par2ReadSet& recovery, const std::string& base) {
+    const std::string prefix = ExtractFileName(base) + ".";
+    std::int64_t highest = 0;
+    for (const Par2FileEntry& file : recovery.files) {
+        if (!file.name.starts_with(prefix)) continue;
+        const std::string number = file.name.substr(prefix.size());
+        if (!AllDigits(number)) continue;
+        const std::int64_t n = std::stoll(number);
+        if (n > 0 && ExtractFileName(NumberedSliceName(base, n)) == file.name)
+            highest = std::max(highest, n);
+    }
+    return highest;
+}
+
+// Two descriptions under one name cannot both be the file there: whichever the rebuild took,
+// it could replace a good slice with the other's bytes.
+std::string TwiceNamed(const Par2ReadSet& recovery) {
     std::set<std::string> names;
     for (const Par2FileEntry& file : recovery.files)
-        names.insert(file.name);
-    std::int64_t count = 0;
-    while (names.count(ExtractFileName(NumberedSliceName(base, count + 1))))
-        ++count;
-    return count;
+        if (!names.insert(file.name).second) return file.name;
+    return {};
+}
+
+// Lengths near 2^63 each fit, but their sum, the joined file's size, must too.
+bool SizesAddUp(const Par2ReadSet& recovery) {
+    std::int64_t total = 0;
+    for (const Par2FileEntry& file : recovery.files)
+        if (file.length > static_cast<std::uint64_t>(INT64_MAX) ||
+            __builtin_add_overflow(total, static_cast<std::int64_t>(file.length), &total))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -58,18 +84,37 @@ std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& p
     Par2Reader reader;
     for (const std::string& path : par2Files)
         reader.AddFile(path);
-    std::optional<Par2ReadSet> recovery = reader.Finish();
+    std::vector<Par2ReadSet> versions = reader.FinishVersions();
     for (const std::string& warning : reader.Warnings())
         Warn(host, warning);
-    if (!recovery) return known;
-    std::int64_t listed = ListedSlices(*recovery, set.base);
-    if (listed == 0 || (known != 0 && listed != known)) {
-        Warn(host, "The recovery files do not describe the slices of this set; they are not used.");
-        return known;
+    if (versions.empty()) return 0;
+    std::int64_t listed = 0;
+    for (const Par2ReadSet& version : versions) {
+        std::string twice = TwiceNamed(version);
+        if (!twice.empty()) {
+            Warn(host, "The recovery files describe two files named \"" + twice +
+                           "\"; they are not used.");
+            return 0;
+        }
+        std::int64_t highest = ListedSlices(version, set.base);
+        if (highest == 0 || (known != 0 && highest > known) || !SizesAddUp(version)) {
+            Warn(host,
+                 "The recovery files do not describe the slices of this set; they are not used.");
+            return 0;
+        }
+        listed = std::max(listed, highest);
     }
     set.recoveryFiles = par2Files;
-    set.recovery = std::make_shared<const Par2ReadSet>(std::move(*recovery));
+    for (Par2ReadSet& version : versions)
+        set.recoveryVersions.push_back(std::make_shared<const Par2ReadSet>(std::move(version)));
+    set.recovery = set.recoveryVersions.front();
+    if (set.recoveryVersions.size() == 1) set.recoveryVersions.clear();
     return listed;
+}
+
+bool ListsSlice(const Par2ReadSet& recovery, const std::string& name) {
+    return std::any_of(recovery.files.begin(), recovery.files.end(),
+                       [&](const Par2FileEntry& file) { return file.name == name; });
 }
 
 std::int64_t RecoveredSliceSize(const Par2ReadSet& recovery, const std::string& name) {

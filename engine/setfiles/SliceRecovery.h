@@ -15,11 +15,15 @@ struct SliceSet;
 std::string Par2SetName(const std::string& fileName);
 
 // Reads the PAR2 files found beside a slice set (NAME.par2 first) and keeps the recovery set
-// when it lists the slices NAME.001, NAME.002, ...: then their count, else 0. known: the
-// count another set file gives (0 for none); a recovery set that disagrees is not used.
+// when it lists slices NAME.001, NAME.002, ...: then the highest number it lists, else 0.
+// known: the count another set file gives (0 for none); a recovery set that lists a slice
+// beyond it, or two files of one name, is not used.
 // Every problem is a warning: a join without recovery data is still a join.
 std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& par2Files,
                                 std::int64_t known, Host& host);
+
+// Whether the recovery set describes the file name (without folder).
+bool ListsSlice(const Par2ReadSet& recovery, const std::string& name);
 
 // The length the recovery set gives a slice (name without folder), 0 when it lists none.
 std::int64_t RecoveredSliceSize(const Par2ReadSet& recovery, const std::string& name);

@@ -199,19 +199,22 @@ void AddFileId(SliceSet& set, const std::string& path) {
     RaiseComposed("The slice \"" + path + "\" is missing.");
 }
 
-// known: the number of slices a set file lists, or 0 when none lists them.
+// known: the number of slices a set file lists, or 0 when none lists them; listed: the highest
+// slice the recovery files list. Without a set file's count, the numbered slices on disk
+// and the recovery files together give it: a slice the recovery files leave out is missing
+// all the same.
 std::int64_t SliceCount(const SliceSet& set, const FolderListing& listing, std::int64_t known,
-                        Host& host) {
+                        std::int64_t listed, Host& host) {
     std::int64_t count = known;
     if (count == 0)
-        while (listing.numbered.count(count + 1))
-            ++count;
+        count = std::max(listed, listing.numbered.empty() ? 0 : listing.numbered.rbegin()->first);
     for (std::int64_t n = 1; n <= count; ++n)
-        if (!listing.numbered.count(n) && !set.recovery)
+        if (!listing.numbered.count(n) &&
+            !(set.recovery &&
+              ListsSlice(*set.recovery, ExtractFileName(NumberedSliceName(set.base, n)))))
             RaiseMissing(NumberedSliceName(set.base, n));
+    if (count == 0) RaiseMissing(NumberedSliceName(set.base, 1));
     auto beyond = listing.numbered.upper_bound(count);
-    if (count == 0 || (known == 0 && beyond != listing.numbered.end()))
-        RaiseMissing(NumberedSliceName(set.base, count + 1));
     if (beyond != listing.numbered.end())
         host.MessageBox("The file \"" + beyond->second +
                             "\" is not listed in the set and is left out.",
@@ -285,6 +288,14 @@ std::int64_t ReadSetFiles(SliceSet& set, Host& host) {
 
 } // namespace
 
+FileMode SliceSetMode(const SliceSet& set) {
+    FileMode mode = 0666;
+    FileInfo info;
+    for (const JoinSlice& slice : set.slices)
+        if (TargetInfo(slice.fileName, info) == 0) mode &= info.mode;
+    return mode;
+}
+
 bool IsPlainFileName(const std::string& name) {
     return IsBareFileName(name) && name.find('\0') == std::string::npos;
 }
@@ -299,8 +310,9 @@ void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
     if (listing.shell) set.shellPath = set.base + ".sh";
     if (listing.checksums) set.checksumPath = set.base + ".sha256";
     std::int64_t known = ReadSetFiles(set, host);
-    if (!listing.recovery.empty()) known = AdoptSliceRecovery(set, listing.recovery, known, host);
-    AddSlices(set, SliceCount(set, listing, known, host));
+    std::int64_t listed =
+        listing.recovery.empty() ? 0 : AdoptSliceRecovery(set, listing.recovery, known, host);
+    AddSlices(set, SliceCount(set, listing, known, listed, host));
     for (const std::string* path : {&set.batchPath, &set.shellPath, &set.checksumPath})
         AddFileId(set, *path);
     for (const std::string& path : set.recoveryFiles)

@@ -14,7 +14,7 @@ class Host;
 class PublishFile;
 struct Par2ReadSet;
 
-enum class SliceCheck : std::uint8_t { NotChecked, Ok, Damaged, Missing };
+enum class SliceCheck : std::uint8_t { NotChecked, Ok, Damaged, Missing, Unreadable };
 
 // One file a join reads: a slice, or the joined file when a verify run checks it.
 struct JoinSlice {
@@ -56,6 +56,9 @@ struct SliceSet {
     // when it lists the slices; null without one.
     std::vector<std::string> recoveryFiles;
     std::shared_ptr<const Par2ReadSet> recovery;
+    // When the recovery files describe the slices in more than one way: every version, the
+    // join to use the one the slices match. Empty otherwise.
+    std::vector<std::shared_ptr<const Par2ReadSet>> recoveryVersions;
 };
 
 // Finds the set that anyFile belongs to: a slice NAME.NNN, NAME.bat, NAME.sh, NAME.sha256,
@@ -66,6 +69,10 @@ struct SliceSet {
 // number that is there, is a job error naming it. Files listed nowhere beyond the last
 // slice are left out with a warning.
 void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host);
+
+// No more open than the most private slice there: what was private in the set stays so in
+// the files made from it.
+FileMode SliceSetMode(const SliceSet& set);
 
 // A name read from a set file may only name a file beside the slices.
 bool IsPlainFileName(const std::string& name);

@@ -65,8 +65,13 @@ bool CheckOverwrite(SliceJob& job, Host& host, const WriteOptions& options) {
     // Any directory entry counts, a dangling link included. What each name holds is kept
     // for the writer, which then replaces only what the user was asked about.
     bool anyExists = RecordTargets(job);
-    for (const ExtraFile& extra : SliceExtras::Planned(job, options))
+    std::vector<std::string> written{job.batchPath};
+    for (const ExtraFile& extra : SliceExtras::Planned(job, options)) {
         anyExists = anyExists || EntryExists(extra.path);
+        written.push_back(extra.path);
+    }
+    // An earlier set's files that this run would not replace go too.
+    anyExists = RecordStaleSetFiles(job, written) || anyExists;
     if (!anyExists) return true;
     int answer = host.MessageBox("One or more slice files already exist. Overwrite?", kWarning,
                                  MsgButtons::YesNo, MsgIcon::Warning);

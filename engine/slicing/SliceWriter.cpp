@@ -141,6 +141,7 @@ void WriteSlices(SliceJob& job, const volatile bool* cancelFlag, Host& host,
     }
     CheckTargetsBeforeWriting(job, source->Info());
     CheckExtrasBeforeWriting(job, source->Info(), options);
+    RemoveStaleSetFiles(job);
     ChunkCopier copier(buffer.get(), kCopyBufferSize, options.copyPath == CopyPath::Auto);
     std::optional<SliceExtras> extras;
     try {

@@ -5,9 +5,12 @@
 #include "FileStream.h"
 #include "FolderCase.h"
 #include "FolderEntries.h"
+#include "FolderList.h"
 #include "PathStyle.h"
+#include "SliceRecovery.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
@@ -148,6 +151,42 @@ bool RecordTargets(SliceJob& job) {
         anyExists = anyExists || st;
     }
     return anyExists;
+}
+
+bool RecordStaleSetFiles(SliceJob& job, const std::vector<std::string>& written) {
+    job.staleSetFiles.clear();
+    // One slice keeps the name as entered and has no set files.
+    if (!job.targets || !job.targets->next || job.batchPath.size() < 4) return false;
+    const std::string base = job.batchPath.substr(0, job.batchPath.size() - 4);
+    const std::string name = ExtractFileName(base);
+    std::vector<std::string> names;
+    for (const char* extension : {".bat", ".sh", ".sha256", ".par2"})
+        names.push_back(name + extension);
+    const std::string folder = ExtractFilePath(base);
+    std::vector<std::string> entries;
+    if (ListFolder(folder.empty() ? "." : folder, entries) == 0)
+        for (const std::string& found : entries)
+            if (found != name + ".par2" && Par2SetName(found) == name) names.push_back(found);
+    for (const std::string& file : names) {
+        std::string path = folder + file;
+        FileInfo info;
+        if (std::find(written.begin(), written.end(), path) != written.end() ||
+            EntryInfo(path, info) != 0)
+            continue;
+        job.staleSetFiles.emplace_back(path, ExpectedFile::Existing(info.id));
+    }
+    return !job.staleSetFiles.empty();
+}
+
+void RemoveStaleSetFiles(SliceJob& job) {
+    for (const auto& [path, found] : job.staleSetFiles) {
+        FileInfo info;
+        if (EntryInfo(path, info) != 0) continue;
+        if (info.id != found.id) RaiseChanged(idCreateBatchFailed, path);
+        if (!DeleteFile(path) && LastSystemError() != ENOENT)
+            RaiseJobError(idCreateBatchFailed, SystemDetail(path, LastSystemError()));
+    }
+    job.staleSetFiles.clear();
 }
 
 void CheckTargetsBeforeWriting(SliceJob& job, const FileInfo& source) {

@@ -5,6 +5,8 @@
 #include "FileInfo.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace parvex {
 
@@ -15,6 +17,15 @@ class FileError;
 // any entry exists. Names are asked of the file system one by one wherever a folder listing
 // could miss an entry spelt in another case.
 bool RecordTargets(SliceJob& job);
+
+// Records the set files of the slices' name (NAME.bat, NAME.sh, NAME.sha256, NAME.par2,
+// NAME.volA+B.par2) that are there and not among written, the files the run writes: an
+// earlier set's files left beside the new slices would make them look damaged, or roll
+// them back. True when there are any.
+bool RecordStaleSetFiles(SliceJob& job, const std::vector<std::string>& written);
+// Removes them, each only while its name holds what the overwrite check found there (a
+// link is removed, never followed). Raises the job error.
+void RemoveStaleSetFiles(SliceJob& job);
 
 // Everything that can be known before a file is touched, for every planned name: the batch
 // file's naming rules, names the folder can hold, no link, no special file, no name leading

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Md5.h"
+#include "Par2Packet.h"
 #include "Planning.h"
 #include "TempDir.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -13,6 +17,30 @@ namespace parvex::test {
 // Whether Debian's par2 is there to make recovery files for the tests.
 inline bool HavePar2() {
     return std::system("command -v par2 >/dev/null 2>&1") == 0;
+}
+
+// Passes the body of every packet of a PAR2 file to edit, which may change it in place
+// (keeping its size), and writes the file back with each packet's MD5 made right again: a
+// crafted set, as a hostile or careless sender makes one.
+inline void EditPar2Packets(const std::string& path,
+                            const std::function<void(std::string& body)>& edit) {
+    std::string bytes = ReadFile(path);
+    for (std::size_t at = 0; at + kPar2HeaderSize <= bytes.size();) {
+        if (std::memcmp(bytes.data() + at, kPar2Magic.data(), kPar2Magic.size()) != 0) {
+            at += 4;
+            continue;
+        }
+        auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
+        std::size_t length = static_cast<std::size_t>(ReadLe64(p + Par2HeaderOffset::kLength));
+        std::string body = bytes.substr(at + kPar2HeaderSize, length - kPar2HeaderSize);
+        edit(body);
+        bytes.replace(at + kPar2HeaderSize, body.size(), body);
+        Md5::Digest hash = Md5::Of(bytes.data() + at + Par2HeaderOffset::kSetId,
+                                   length - Par2HeaderOffset::kSetId);
+        std::memcpy(bytes.data() + at + Par2HeaderOffset::kHash, hash.data(), hash.size());
+        at += length;
+    }
+    WriteFile(path, bytes);
 }
 
 // Slices of the given sizes, "part.001", ... in a folder, cut from one pattern source that
@@ -48,7 +76,9 @@ struct Par2TestSet {
         std::string names;
         for (const std::string& slice : slices)
             names += " " + slice.substr(folder.size() + 1);
-        std::string command = "cd '" + folder + "' && par2 create -q -q -s" +
+        // One thread: par2's worker threads wait by spinning, and on a busy machine a set
+        // of a few hundred kilobytes then takes seconds instead of milliseconds.
+        std::string command = "cd '" + folder + "' && par2 create -t1 -q -q -s" +
                               std::to_string(blockSize) + " -c" + std::to_string(recoveryBlocks) +
                               " -n" + std::to_string(volumes) + " part.par2" + names +
                               " >/dev/null 2>&1";

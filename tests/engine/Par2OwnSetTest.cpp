@@ -1,5 +1,6 @@
 #include "JoinReport.h"
 #include "JoinTestUtil.h"
+#include "Par2TestSet.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ std::vector<OwnCase> OwnCases() {
         {"AllThreeRebuilt", 30001, jmCount, 3, 3, {1, 2}, {3}, true, true},
         {"DamagedAndLost", 50000, jmMaxSize, 9000, 2, {2}, {6}, true, true},
         {"TooManyLost", 50000, jmCount, 5, 2, {1, 2}, {5}, false, false},
+        // Fewer bytes than slices: the last two are empty, outside the recovery set.
+        {"EmptySlices", 3, jmCount, 5, 2, {2}, {}, false, true},
     };
 }
 
@@ -95,6 +98,24 @@ TEST_P(Par2OwnSet, JoinRebuildsWhatTheRecoveryFilesCover) {
     for (int n = 1; n <= count; ++n)
         EXPECT_EQ(ReadFile(NumberedSliceName(dir / "p", n)), originals[n - 1u]) << n;
     EXPECT_EQ(join.rebuiltFiles.size(), c.lost.size() + c.damaged.size());
+}
+
+// par2 reads our sets as its own: it finds them whole, and rebuilds what is lost.
+TEST_P(Par2OwnSet, Par2VerifiesAndRepairsThem) {
+    const OwnCase& c = GetParam();
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    int count = Slice(c);
+    std::vector<std::string> originals;
+    for (int n = 1; n <= count; ++n)
+        originals.push_back(ReadFile(NumberedSliceName(dir / "p", n)));
+    const std::string in = "cd '" + dir.path() + "' && par2 ";
+    EXPECT_EQ(std::system((in + "verify -q -q p.par2 >/dev/null 2>&1").c_str()), 0);
+    if (!c.rebuilds) return;
+    for (int n : c.lost)
+        std::remove(NumberedSliceName(dir / "p", n).c_str());
+    ASSERT_EQ(std::system((in + "repair -q -q p.par2 >/dev/null 2>&1").c_str()), 0);
+    for (int n = 1; n <= count; ++n)
+        EXPECT_EQ(ReadFile(NumberedSliceName(dir / "p", n)), originals[n - 1u]) << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer, Par2OwnSet, ::testing::ValuesIn(OwnCases()),

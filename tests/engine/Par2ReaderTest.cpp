@@ -325,6 +325,112 @@ TEST(Par2ReaderFiles, DamagedPacketsAreCountedInOneLine) {
                                        "set aside."});
 }
 
+// Files of one set that describe a file in different ways give versions, each with its own
+// files' recovery blocks; a forged file cannot make the reader keep more than a few.
+struct VersionsCase {
+    const char* name;
+    // Per file: the lengths its descriptions of the first file give, in order; every file
+    // describes the second file one way, with the length second.
+    std::vector<std::vector<std::uint64_t>> firstLengths;
+    std::vector<std::uint64_t> secondLength;
+    std::vector<std::vector<std::size_t>> versions; // the files whose blocks each one holds
+    std::vector<std::size_t> setAside;
+};
+
+void PrintTo(const VersionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Par2Id kSecondFile = {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+
+Bytes TwoFilesMain() {
+    Bytes body;
+    AppendLe64(body, kBlock);
+    AppendLe32(body, 2);
+    AppendBytes(body, kFile.data(), kFile.size());
+    AppendBytes(body, kSecondFile.data(), kSecondFile.size());
+    return body;
+}
+
+Bytes DescOf(const Par2Id& id, std::uint64_t length, const char* name) {
+    Bytes body;
+    AppendBytes(body, id.data(), 16);
+    body.resize(48, 0xab);
+    AppendLe64(body, length);
+    AppendBytes(body, name, 8);
+    return body;
+}
+
+std::vector<std::uint64_t> Lengths(std::uint64_t from, std::size_t count) {
+    std::vector<std::uint64_t> lengths;
+    for (std::size_t i = 0; i < count; ++i)
+        lengths.push_back(from + i);
+    return lengths;
+}
+
+class Par2ReaderVersions : public ::testing::TestWithParam<VersionsCase> {};
+
+TEST_P(Par2ReaderVersions, NeverMixAndStayFew) {
+    const VersionsCase& c = GetParam();
+    std::vector<Bytes> files;
+    Par2Reader reader;
+    for (std::size_t f = 0; f < c.firstLengths.size(); ++f) {
+        Packets packets;
+        packets.list = {Par2Packet(kSet, kPar2MainType, TwoFilesMain())};
+        for (std::uint64_t length : c.firstLengths[f])
+            packets.list.push_back(
+                Par2Packet(kSet, kPar2FileDescType, DescOf(kFile, length, "part.001")));
+        packets.list.push_back(Par2Packet(kSet, kPar2FileDescType,
+                                          DescOf(kSecondFile, c.secondLength[f], "part.002")));
+        packets.list.push_back(
+            Par2Packet(kSet, kPar2RecoveryType, RecoveryBody(static_cast<std::uint32_t>(f))));
+        files.push_back(packets.Joined());
+    }
+    for (std::size_t f = 0; f < files.size(); ++f)
+        reader.AddSource(MemorySource(files[f].data(), static_cast<std::int64_t>(files[f].size()),
+                                      "v" + std::to_string(f) + ".par2"));
+    std::vector<Par2ReadSet> versions = reader.FinishVersions();
+    ASSERT_EQ(versions.size(), c.versions.size());
+    for (std::size_t v = 0; v < versions.size(); ++v) {
+        std::vector<std::size_t> from;
+        for (const Par2RecoveryBlock& block : versions[v].recovery) {
+            EXPECT_EQ(block.path, "v" + std::to_string(block.exponent) + ".par2");
+            from.push_back(block.exponent);
+        }
+        EXPECT_EQ(from, c.versions[v]) << "version " << v;
+        ASSERT_EQ(versions[v].files.size(), 2u);
+        const std::size_t first = c.versions[v].front();
+        EXPECT_EQ(versions[v].files[0].length, c.firstLengths[first].front());
+        EXPECT_EQ(versions[v].files[1].length, c.secondLength[first]);
+    }
+    std::vector<std::string> expected;
+    if (c.versions.size() > 1)
+        expected.push_back("The recovery files describe the set's files in " +
+                           std::to_string(c.versions.size()) +
+                           " different ways; they are not mixed.");
+    for (std::size_t f : c.setAside)
+        expected.push_back("The recovery file \"v" + std::to_string(f) +
+                           ".par2\" describes the set's files in yet another way; set aside.");
+    EXPECT_EQ(reader.Warnings(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Par2ReaderVersions,
+    ::testing::Values(VersionsCase{"TwoWays", {{12}, {13}, {12}}, {12, 12, 12}, {{0, 2}, {1}}, {}},
+                      VersionsCase{"MoreBodiesOfAFileThanKept",
+                                   {{12}, {13}, {14}, {15}, {16}, {17}},
+                                   {12, 12, 12, 12, 12, 12},
+                                   {{0}, {1}, {2}, {3}},
+                                   {4, 5}},
+                      VersionsCase{"MoreVersionsThanKept",
+                                   {{12}, {13}, {14}, {15}, {12}},
+                                   {12, 12, 12, 12, 13},
+                                   {{0}, {1}, {2}, {3}},
+                                   {4}},
+                      VersionsCase{
+                          "OneFileWithManyBodiesOfAFile", {Lengths(12, 1000)}, {12}, {{0}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Par2ReaderFiles, AFileThatCannotBeReadIsSetAside) {
     Par2Reader reader;
     reader.AddFile("/nonexistent/x.par2");

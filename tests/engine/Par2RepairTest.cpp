@@ -1,11 +1,14 @@
 #include "JoinReport.h"
 #include "JoinTestUtil.h"
 #include "Md5Fault.h"
+#include "Par2Check.h"
 #include "Par2TestSet.h"
 #include "PublishFile.h"
 #include "SysUtils.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace parvex::test {
 namespace {
@@ -37,6 +40,10 @@ std::vector<RepairCase> RepairCases() {
         {"UnequalByCount", {10001, 10001, 10000, 10000}, 0, 2, {1, 4}, {}, true},
         {"SmallBlocksLost", {kBig, kBig, kBig, 9000}, 1028, 45, {2}, {}, false},
         {"SmallBlocksDamaged", {kBig, kBig, kBig, 9000}, 1028, 3, {}, {1, 4}, true},
+        // par2 leaves empty files out of its sets.
+        {"EmptySliceLeftOut", {kBig, kBig, kBig, 0}, 0, 1, {2}, {}, true},
+        // No checksum file and nothing lost: found only by the copy's check.
+        {"DamagedFoundWhileCopied", {kBig, kBig, kBig, kBig}, 0, 1, {}, {3}, false},
     };
 }
 
@@ -183,6 +190,9 @@ TEST_F(Par2RepairLimits, AWholeSetJoinsWithoutRebuilding) {
     std::vector<std::string> header = JoinReportHeaderLines(job);
     EXPECT_NE(std::find(header.begin(), header.end(), " Recovery files: part.par2 and 1 other"),
               header.end());
+    EXPECT_NE(std::find(header.begin(), header.end(),
+                        " Checksum file: none, the recovery files check the slices"),
+              header.end());
     EXPECT_EQ(JoinSliceLine(job.set.slices[0]), "        part.001        40,000       OK");
     EXPECT_TRUE(job.rebuiltFiles.empty());
     EXPECT_EQ(JoinClosingLines(job).back(),
@@ -210,7 +220,7 @@ TEST_F(Par2RepairLimits, AFileThatIsNoSliceIsNeverWritten) {
     Par2TestSet set(dir.path(), {kBig, kBig, 100});
     WriteFile(dir / "notes.txt", PatternBytes(kBig, 9));
     std::string command = "cd '" + dir.path() +
-                          "' && par2 create -q -q -s40000 -c2 -n1 part.par2 part.001 part.002 "
+                          "' && par2 create -t1 -q -q -s40000 -c2 -n1 part.par2 part.001 part.002 "
                           "part.003 notes.txt >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::remove((dir / "notes.txt").c_str());
@@ -220,6 +230,382 @@ TEST_F(Par2RepairLimits, AFileThatIsNoSliceIsNeverWritten) {
     EXPECT_EQ(job.rebuiltFiles, std::vector<std::string>{"part.002"});
     EXPECT_FALSE(Exists(dir / "notes.txt"));
 }
+
+// Sets that a careless or hostile sender makes, each joined with --repair: the join either
+// gives back the slices' own bytes or fails, and never replaces a good slice.
+struct CraftedCase {
+    const char* name;
+    std::vector<std::size_t> sizes;
+    // Makes the set's recovery files (and changes the slices); returns what the slices must
+    // join to, empty when they are to be taken as they are.
+    std::function<std::string(const Par2TestSet&)> make;
+    const char* chosen;
+    const char* output;
+    std::string error; // "" for a join that succeeds; "DIR" stands for the folder
+    std::string warning;
+    bool verify = false;
+    // Called as the join starts to copy the slice of this number, 0 for none.
+    int onCopy = 0;
+    // The slices' mode before the join (0: as made), which rebuilt ones must not exceed.
+    mode_t mode = 0;
+    // The report's last line, "" for not looked at.
+    std::string closing{};
+};
+
+void PrintTo(const CraftedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Par2In(const Par2TestSet& set, const std::string& args) {
+    return "cd '" + set.folder + "' && par2 create -q -q " + args + " >/dev/null 2>&1";
+}
+
+void RunOk(const std::string& command) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::vector<std::string> Par2Files(const Par2TestSet& set) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(set.folder))
+        if (entry.path().extension() == ".par2") files.push_back(entry.path().string());
+    return files;
+}
+
+void RemovePar2Files(const Par2TestSet& set) {
+    for (const std::string& file : Par2Files(set))
+        std::remove(file.c_str());
+}
+
+std::string SlicesOnDisk(const Par2TestSet& set) {
+    std::string all;
+    for (const std::string& slice : set.slices)
+        all += ReadFile(slice);
+    return all;
+}
+
+// Recovery files for the slices and for a file of other bytes that they then name part.002 too.
+std::string NameTwice(const Par2TestSet& set, bool checksums) {
+    WriteFile(set.folder + "/xart.002", std::string(ReadFile(set.Slice(2)).size(), 'E'));
+    RunOk(Par2In(set, "-s40000 -c2 -n1 part.par2 part.001 part.002 part.003 xart.002"));
+    std::remove((set.folder + "/xart.002").c_str());
+    for (const std::string& file : Par2Files(set))
+        EditPar2Packets(file, [](std::string& body) {
+            for (auto at = body.find("xart.002"); at != std::string::npos;
+                 at = body.find("xart.002"))
+                body[at] = 'p';
+        });
+    if (checksums) {
+        WriteFile(set.folder + "/src.bin", set.source);
+        WriteChecksumFile(set.Base(), 3, set.folder + "/src.bin", "src.bin");
+        std::remove((set.folder + "/src.bin").c_str());
+    }
+    return {};
+}
+
+// A set made again over an earlier one after bytes past part.001's first 16 KiB changed: its
+// IDs are the same, and the earlier run's part.vol1+1.par2 is left behind.
+std::string StaleVolume(const Par2TestSet& set, bool lose) {
+    RunOk(Par2In(set, "-s40000 -c2 -n2 part.par2 part.001 part.002 part.003"));
+    std::string stale = ReadFile(set.folder + "/part.vol1+1.par2");
+    RemovePar2Files(set);
+    set.Damage(1, 20000);
+    std::string current = SlicesOnDisk(set);
+    RunOk(Par2In(set, "-s40000 -c4 -n3 part.par2 part.001 part.002 part.003"));
+    std::remove((set.folder + "/part.par2").c_str());
+    std::remove((set.folder + "/part.vol0+1.par2").c_str());
+    WriteFile(set.folder + "/part.vol1+1.par2", stale);
+    if (lose) set.Lose(2);
+    return current;
+}
+
+// Lengths that each fit, in a set whose blocks are as large as the format allows, but whose
+// sum does not.
+std::string HugeLengths(const Par2TestSet& set) {
+    RunOk(Par2In(set, "-s40000 -c1 -n1 part.par2 part.001 part.002 part.003"));
+    for (const std::string& file : Par2Files(set))
+        EditPar2Packets(file, [](std::string& body) {
+            auto put = [&](std::size_t at, std::uint64_t value) {
+                for (int i = 0; i < 8; ++i)
+                    body[at + i] = static_cast<char>(value >> (8 * i));
+            };
+            if (body.size() == 12 + 3 * 16) put(0, std::uint64_t{1} << 62);  // the main packet
+            if (body.find("part.00") == 56) put(48, std::uint64_t{3} << 61); // a description
+        });
+    set.Lose(1);
+    set.Lose(2);
+    return {};
+}
+
+std::vector<CraftedCase> CraftedCases() {
+    return {
+        {"NameTwice",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return NameTwice(s, false); },
+         "part.par2",
+         "out.bin",
+         "",
+         "The recovery files describe two files named \"part.002\"; they are not used."},
+        {"NameTwiceWithChecksums",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return NameTwice(s, true); },
+         "part.par2",
+         "out.bin",
+         "",
+         "The recovery files describe two files named \"part.002\"; they are not used."},
+        {"StaleVolume",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false); },
+         "part.vol3+1.par2",
+         "out.bin",
+         "",
+         "The recovery files describe the set's files in 2 different ways; they are not mixed."},
+        {"StaleVolumeAndALoss",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, true); },
+         "part.vol3+1.par2",
+         "out.bin",
+         "",
+         "The recovery files describe the set's files in 2 different ways; they are not mixed."},
+        {"SetLeavesOutALostSlice",
+         {3000, 3000, 3000},
+         [](const Par2TestSet& s) {
+             RunOk(Par2In(s, "-s3000 -c1 -n1 part.par2 part.001 part.003"));
+             s.Lose(2);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "The slice \"DIR/part.002\" is missing.",
+         ""},
+        {"SetLeavesOutASlice",
+         {3000, 3000, 3000},
+         [](const Par2TestSet& s) {
+             RunOk(Par2In(s, "-s3000 -c1 -n1 part.par2 part.001 part.003"));
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         ""},
+        {"OutputNamesALostSlice",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(0, 1);
+             s.Lose(2);
+             return std::string();
+         },
+         "part.par2",
+         "part.002",
+         "The joined file \"DIR/part.002\" is one of the files of the slice set.",
+         ""},
+        {"LengthsBeyondAnyFile",
+         {kBig, kBig, 100},
+         HugeLengths,
+         "part.003",
+         "out.bin",
+         "The slice \"DIR/part.001\" is missing.",
+         "The recovery files do not describe the slices of this set; they are not used.",
+         true},
+        {"PrivateSlicesStayPrivate",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(0, 1);
+             s.Lose(2);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         0,
+         0600},
+        {"OneBlockLost",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             RunOk(Par2In(s, "-s40000 -c0 part.par2 part.001 part.002 part.003"));
+             s.Lose(2);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         true,
+         0,
+         0,
+         "The recovery files cannot rebuild what is lost: 1 block is lost, 0 recovery blocks "
+         "are there."},
+        // Read once, a slice found damaged as it is copied is rebuilt before the copy goes on.
+        {"SliceChangedWhileCopiedIsRebuilt",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(0, 1);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         2},
+        // Once checked before the copy (another slice was lost), it must still be what the
+        // check found.
+        {"SliceChangedWhileCopied",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(0, 1);
+             s.Lose(3);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "The slice \"DIR/part.002\" changed while it was read: it no longer matches the "
+         "recovery files.",
+         "",
+         false,
+         2},
+    };
+}
+
+// Changes a slice in place once the join has opened it to copy it.
+class ChangeOnCopy : public MessageTarget {
+  public:
+    std::string name;
+    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                std::intptr_t lParam) override {
+        auto* slice = reinterpret_cast<JoinSlice*>(lParam);
+        if (msg != WM_JOIN_PROGRESS || wParam != jpSliceBegins || name.empty() ||
+            slice->fileName != name)
+            return 0;
+        std::FILE* f = std::fopen(name.c_str(), "r+b");
+        std::fseek(f, 100, SEEK_SET);
+        std::fputs("changed", f);
+        std::fclose(f);
+        name.clear();
+        return 0;
+    }
+};
+
+class Par2Crafted : public ::testing::TestWithParam<CraftedCase> {
+  protected:
+    void SetUp() override {
+        if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    }
+    TempDir dir;
+    FakeHost host;
+    JoinJob job;
+    ChangeOnCopy changer;
+};
+
+std::string InDir(std::string text, const std::string& folder) {
+    for (auto at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at))
+        text.replace(at, 3, folder);
+    return text;
+}
+
+TEST_P(Par2Crafted, JoinsTheSlicesOrFailsAndKeepsEveryGoodSlice) {
+    const CraftedCase& c = GetParam();
+    Par2TestSet set(dir.path(), c.sizes);
+    std::string expected = c.make(set);
+    if (expected.empty()) expected = set.source;
+    std::map<std::string, std::string> intact;
+    for (const std::string& slice : set.slices)
+        if (Exists(slice)) intact[slice] = ReadFile(slice);
+    if (c.mode)
+        for (const std::string& slice : set.slices)
+            if (Exists(slice)) ::chmod(slice.c_str(), c.mode);
+    auto before = Snapshot(dir.path());
+    if (c.onCopy) changer.name = set.Slice(c.onCopy);
+    job.notifyWindow = &changer;
+    job.setFile = dir / c.chosen;
+    job.outputPath = dir / c.output;
+    job.repair = !c.verify;
+    job.verifyOnly = c.verify;
+    std::string error = RunJoinJob(job, host);
+    bool warned = c.warning.empty();
+    for (const auto& box : host.boxes)
+        warned |= box.text == c.warning;
+    EXPECT_TRUE(warned) << c.warning;
+    if (c.onCopy) intact.erase(set.Slice(c.onCopy));
+    for (const auto& [slice, bytes] : intact)
+        EXPECT_EQ(ReadFile(slice), bytes) << slice;
+    if (!c.error.empty()) {
+        EXPECT_EQ(error, InDir(c.error, dir.path()));
+        if (!c.onCopy) {
+            EXPECT_EQ(Snapshot(dir.path()), before);
+        }
+        EXPECT_FALSE(Exists(dir / "out.bin"));
+        return;
+    }
+    ASSERT_EQ(error, "");
+    if (!c.closing.empty()) {
+        EXPECT_EQ(JoinClosingLines(job).back(), c.closing);
+    }
+    if (c.verify) return;
+    EXPECT_EQ(ReadFile(dir / c.output), expected);
+    EXPECT_EQ(SlicesOnDisk(set), expected);
+    for (const std::string& slice : set.slices) {
+        struct stat st {};
+        ASSERT_EQ(::stat(slice.c_str(), &st), 0);
+        if (c.mode) {
+            EXPECT_EQ(st.st_mode & 0777, c.mode) << slice;
+        }
+    }
+}
+
+// A rebuild that is not written back writes nothing beside the set: the set may lie on a
+// medium that cannot be written.
+TEST_F(Par2RepairLimits, ASetOnReadOnlyMediaIsRebuiltBesideTheJoinedFile) {
+    if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    std::filesystem::create_directory(dir / "set");
+    std::filesystem::create_directory(dir / "ro");
+    Par2TestSet set(dir / "set", {kBig, kBig, 100});
+    set.CreatePar2(0, 1);
+    set.Lose(2);
+    std::string ro = dir / "ro";
+    if (std::system(("mount --bind '" + set.folder + "' '" + ro + "' 2>/dev/null && mount -o " +
+                     "remount,bind,ro '" + ro + "' 2>/dev/null")
+                        .c_str()) != 0) {
+        std::system(("umount '" + ro + "' 2>/dev/null").c_str());
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    }
+    job.setFile = ro + "/part.par2";
+    job.outputPath = dir / "out.bin";
+    std::string error = RunJoinJob(job, host);
+    std::system(("umount '" + ro + "'").c_str());
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
+    EXPECT_EQ(job.rebuiltFiles, std::vector<std::string>{"part.002"});
+}
+
+// A file of the set that is there but cannot be read is not missing.
+TEST(Par2CheckFiles, AFileThatCannotBeReadIsToldFromAMissingOne) {
+    TempDir dir;
+    WriteFile(dir / "part.001", "abcd");
+    std::filesystem::create_directory(dir / "part.002");
+    Par2ReadSet set;
+    set.blockSize = 4;
+    for (const char* name : {"part.001", "part.002", "part.003"}) {
+        Par2FileEntry& file = set.files.emplace_back();
+        file.name = name;
+        file.length = 4;
+        file.md5 = Md5::Of("abcd", 4);
+    }
+    auto checks = CheckPar2Files(set, dir.path(), [](std::int64_t) { return true; });
+    ASSERT_TRUE(checks);
+    EXPECT_TRUE((*checks)[0].Whole());
+    EXPECT_TRUE((*checks)[1].unreadable);
+    EXPECT_FALSE((*checks)[2].unreadable);
+    JoinSlice slice;
+    slice.fileName = dir / "part.002";
+    slice.size = 4;
+    slice.check = SliceCheck::Unreadable;
+    EXPECT_EQ(JoinSliceLine(slice), "        part.002             4 unreadable");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, Par2Crafted, ::testing::ValuesIn(CraftedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace parvex::test

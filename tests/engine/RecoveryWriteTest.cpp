@@ -26,9 +26,11 @@ bool HavePar2() {
     return std::system("command -v par2 >/dev/null 2>&1") == 0;
 }
 
-// par2 run quietly in folder; its exit status.
+// par2 run quietly in folder; its exit status. One thread: par2's worker threads wait by
+// spinning, which on a busy machine turns milliseconds into seconds.
 int Par2(const std::string& folder, const std::string& args) {
-    const std::string command = "cd '" + folder + "' && par2 " + args + " >/dev/null 2>&1";
+    const std::string command =
+        "cd '" + folder + "' && OMP_NUM_THREADS=1 par2 " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -73,9 +73,19 @@ class RunningScript {
         args.push_back(nullptr);
         // The program is found on the test's own PATH; the given one is for what it runs.
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (!std::string(*e).starts_with("PATH=")) env.push_back(*e);
+        bool locale = false;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.starts_with("LANG=") || entry.starts_with("LC_ALL=") ||
+                entry.starts_with("LC_CTYPE="))
+                locale = true;
+            if (!entry.starts_with("PATH=")) env.push_back(entry);
+        }
         env.push_back("PATH=" + path);
+        // yash reads a script in the locale's encoding and refuses UTF-8 names under the
+        // POSIX locale, which a fresh minimal system leaves in force; a user's terminal has
+        // a UTF-8 locale.
+        if (!locale) env.push_back("LANG=C.UTF-8");
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());

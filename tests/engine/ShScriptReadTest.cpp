@@ -75,6 +75,33 @@ const SumsCase kSumsCases[] = {
      }},
 };
 
+std::string UpperCase(std::string digest) {
+    for (char& c : digest)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return digest;
+}
+
+// The forms above that one file may mix (lines of one blank or of a mark, not both), one
+// line each, so that every shell reads all of them; the table's rows run in one shell.
+const SumsCase kEveryForm[] = {
+    {"EveryForm",
+     [](std::string l) {
+         const std::string name = Name(l);
+         if (name == "p.001")
+             return "# " + name + "\n\r\n \tSHA256 (" + name + ") = " + UpperCase(Digest(l)) +
+                    "\r\n";
+         if (name == "p.002") return "SHA256(" + name + ")=" + Digest(l) + "\n";
+         if (name == "p.003") return UpperCase(Digest(l)) + " *" + name + "\r\n";
+         return Digest(l) + " *" + name + "\n";
+     }},
+    {"OneSpaceAndTag",
+     [](std::string l) {
+         const std::string name = Name(l);
+         if (name == "p.002") return "SHA256 (" + name + ") = " + Digest(l) + "\n";
+         return Digest(l) + " " + name + "\n";
+     }},
+};
+
 class JoinScriptChecksums : public ::testing::TestWithParam<std::tuple<Shell, SumsCase>> {
   protected:
     void SetUp() override { PARVEX_SKIP_UNLESS_INSTALLED(std::get<0>(GetParam())); }
@@ -112,8 +139,13 @@ TEST_P(JoinScriptChecksums, ReadsTheFileAsSha256sumDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, JoinScriptChecksums,
-                         ::testing::Combine(::testing::ValuesIn(kShells),
+                         ::testing::Combine(::testing::Values(kShells[0]),
                                             ::testing::ValuesIn(kSumsCases)),
+                         test::ShellAndCaseLabel<SumsCase>);
+
+INSTANTIATE_TEST_SUITE_P(EveryShell, JoinScriptChecksums,
+                         ::testing::Combine(::testing::ValuesIn(kShells),
+                                            ::testing::ValuesIn(kEveryForm)),
                          test::ShellAndCaseLabel<SumsCase>);
 
 class JoinScriptShells : public ::testing::TestWithParam<Shell> {

@@ -74,13 +74,28 @@ const NameCase kNames[] = {
     {"Utf8", "Grüße-日本語", 3},
 };
 
-// Glob order would put part.1000 between part.100 and part.101. A thousand slices take a
-// thousand hash runs, so only the shells a Debian system starts as sh run this one.
+// Every kind of name above in one, at each end of the name what only an end can hold, so
+// that every shell reads all of them; the table's rows, one kind each, run in one shell.
+const NameCase kEveryKind[] = {
+    {"EveryKindLeadingDash",
+     "-n it's 'quoted' say \"hi\" $HOME ${PATH} $(touch pwned) `touch pwned` back\\slash\\n "
+     "line\nbreak carriage\rreturn *?[ab] Grüße-日本語",
+     3},
+    {"EveryKindSpacesAtTheEnds", "  two  spaces \\n\n\r ", 3},
+};
+
+// Glob order would put part.1000 between part.100 and part.101. Only the shells a Debian
+// system starts as sh run this one.
 const NameCase kThousandSlices[] = {{"ThousandSlices", "part", 1000}};
 
 INSTANTIATE_TEST_SUITE_P(Table, JoinScriptNames,
-                         ::testing::Combine(::testing::ValuesIn(kShells),
+                         ::testing::Combine(::testing::Values(kShells[0]),
                                             ::testing::ValuesIn(kNames)),
+                         test::ShellAndCaseLabel<NameCase>);
+
+INSTANTIATE_TEST_SUITE_P(EveryShell, JoinScriptNames,
+                         ::testing::Combine(::testing::ValuesIn(kShells),
+                                            ::testing::ValuesIn(kEveryKind)),
                          test::ShellAndCaseLabel<NameCase>);
 
 INSTANTIATE_TEST_SUITE_P(Many, JoinScriptNames,
@@ -202,6 +217,19 @@ TEST_P(JoinScriptRules, ChecksWithShasumAlone) {
     EXPECT_NE(damaged.exitCode, 0);
     EXPECT_EQ(damaged.err, "Slice damaged: p.003\n");
     EXPECT_FALSE(Exists(set.Output()));
+}
+
+// The slices are checked in one run of the hash tool, not one run per slice; the joined
+// file in one more.
+TEST_P(JoinScriptRules, ChecksEverySliceInOneRunOfTheHashTool) {
+    SliceSet set(dir, "set", "p", "out.bin", 5);
+    std::string path = FakeCommand("sha256sum", "printf x >>'" + dir / "runs" +
+                                                    "'\nexec /usr/bin/sha256sum \"$@\"\n");
+    ScriptResult r = Run(set, path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(set.Output()), set.Data());
+    EXPECT_EQ(ReadFile(dir / "runs"), "xx");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, JoinScriptRules, ::testing::ValuesIn(kShells), test::ShellLabel);

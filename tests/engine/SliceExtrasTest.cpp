@@ -285,6 +285,8 @@ struct OverwriteCase {
     bool checksumFile;
     bool joinScript;
     bool asked;
+    // Neither written by the job nor left behind: an earlier set's file is removed on Yes.
+    bool removed = false;
 };
 
 class ExtrasOverwrite : public ExtrasTest, public ::testing::WithParamInterface<OverwriteCase> {};
@@ -304,14 +306,51 @@ TEST_P(ExtrasOverwrite, AskedOnlyWhenTheJobWritesThem) {
     EXPECT_EQ(ReadFile(dir / c.existing), "old");
 }
 
+// On Yes, what the job writes replaces the earlier file, and every other set file of the name
+// goes: left beside the new slices, it would make them look damaged or roll them back.
+TEST_P(ExtrasOverwrite, AnEarlierSetsFileIsReplacedOrRemovedOnYes) {
+    const OverwriteCase& c = GetParam();
+    Count(3);
+    WriteFile(dir / c.existing, "old");
+    WriteOptions options;
+    options.checksumFile = c.checksumFile;
+    options.joinScript = c.joinScript;
+    host.answers = {mrYes};
+    ASSERT_EQ(CaughtText([&] { CheckOverwrite(job, host, options); }), "");
+    ASSERT_EQ(Run(options), "");
+    if (c.removed)
+        EXPECT_FALSE(Exists(dir / c.existing));
+    else
+        EXPECT_NE(ReadFile(dir / c.existing), c.asked ? "old" : "");
+}
+
+// Set files the job does not write were left behind as they were; they are asked about too.
 INSTANTIATE_TEST_SUITE_P(
     Table, ExtrasOverwrite,
     ::testing::Values(OverwriteCase{"ChecksumsWritten", "p.sha256", true, false, true},
-                      OverwriteCase{"ChecksumsNotWritten", "p.sha256", false, true, false},
+                      OverwriteCase{"ChecksumsNotWritten", "p.sha256", false, true, true, true},
                       OverwriteCase{"ScriptWritten", "p.sh", false, true, true},
-                      OverwriteCase{"ScriptNotWritten", "p.sh", true, false, false},
-                      OverwriteCase{"SliceAndBoth", "p.002", true, true, true}),
+                      OverwriteCase{"ScriptNotWritten", "p.sh", true, false, true, true},
+                      OverwriteCase{"SliceAndBoth", "p.002", true, true, true},
+                      OverwriteCase{"RecoveryIndex", "p.par2", true, true, true, true},
+                      OverwriteCase{"RecoveryVolume", "p.vol1+1.par2", false, false, true, true},
+                      OverwriteCase{"AnotherSetsFile", "q.sha256", true, true, false},
+                      OverwriteCase{"NoSetFile", "p.vol1.par2.txt", true, true, false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The name must still hold what the question found: a file put there since is left alone.
+TEST_F(ExtrasTest, AnEarlierSetsFileReplacedAfterTheQuestionIsLeftAlone) {
+    Count(3);
+    WriteFile(dir / "p.sha256", "old");
+    host.answers = {mrYes};
+    ASSERT_EQ(CaughtText([&] { CheckOverwrite(job, host, WriteOptions{}); }), "");
+    WriteFile(dir / "p.other", "new");
+    std::rename((dir / "p.other").c_str(), (dir / "p.sha256").c_str());
+    EXPECT_NE(
+        Run(WriteOptions{}).find("\"" + (dir / "p.sha256") + "\" changed after it was checked."),
+        std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "p.sha256"), "new");
+}
 
 TEST_F(ExtrasTest, ResetForgetsTheCreatedFiles) {
     Count(2);

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <thread>
 

@@ -282,7 +282,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"EmptyValue", {"--recovery="}, "usage: option --recovery needs a value"},
         OptionCase{"ValueTwice",
                    {"--recovery", "1", "--recovery=2"},
-                   "usage: option --recovery may be given once"}),
+                   "usage: option --recovery may be given once"},
+        OptionCase{"TwoValuesTwice",
+                   {"--pair", "1", "2", "--pair=3", "4"},
+                   "usage: option --pair may be given once"},
+        OptionCase{"FlagTwice", {"--repair", "x", "--repair"}, "[x] repair"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 std::string OperandsError(const std::vector<std::string>& operands,

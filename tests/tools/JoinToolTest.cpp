@@ -283,6 +283,25 @@ TEST_F(JoinToolUsage, TakesTheOutputAfterEquals) {
     EXPECT_FALSE(Exists(Out()));
 }
 
+// --quiet leaves standard output empty after a join that succeeds; a verify that finds a
+// damaged slice still writes the report, at the end.
+TEST_F(JoinToolUsage, QuietWritesNothingUnlessTheJobFails) {
+    Make(2500, "1000", true);
+    ToolResult joined = RunProgram(PARVEX_JOIN_PATH, {"--quiet", Set("part.001")});
+    EXPECT_EQ(joined.exitCode, 0) << joined.err;
+    EXPECT_EQ(joined.out, "");
+    EXPECT_EQ(joined.err, "");
+    EXPECT_EQ(ReadFile(Out()), source);
+
+    FlipByte(Set("part.002"), 3);
+    ToolResult damaged =
+        RunProgram(PARVEX_JOIN_PATH, {"--verify-only", "--quiet", Set("part.001")});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.out.find("        part.002         1,000  damaged\n"), std::string::npos)
+        << damaged.out;
+    EXPECT_TRUE(damaged.out.ends_with("\nVerification failed: 1 damaged slice.\n")) << damaged.out;
+}
+
 TEST_F(JoinToolUsage, PrintsItsVersion) {
     ToolResult r = RunProgram(PARVEX_JOIN_PATH, {"--version"});
     EXPECT_EQ(r.exitCode, 0);

@@ -1,5 +1,7 @@
 #include "SizeSuffix.h"
 
+#include "CliArgs.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -48,9 +50,33 @@ INSTANTIATE_TEST_SUITE_P(
         SuffixCase{"LowerGIsNoUnit", "10g", "10g"}, SuffixCase{"HalfBinary", "10Ki", "10Ki"},
         SuffixCase{"TrailingText", "10KiBx", "10KiBx"}, SuffixCase{"Negative", "-1K", "-1K"},
         SuffixCase{"SpaceBeforeUnit", "10 K", "10 K"}, SuffixCase{"Fraction", "1.5M", "1.5M"},
-        SuffixCase{"BlocksTakeNoB", "1bB", "1bB"}, SuffixCase{"BeyondRange", "8E", "8E"},
-        SuffixCase{"DigitsBeyondRange", "99999999999999999999K", "99999999999999999999K"}),
+        SuffixCase{"BlocksTakeNoB", "1bB", "1bB"},
+        SuffixCase{"LargestPlain", "9223372036854775807", "9223372036854775807"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+class SizeBeyondRangeTest : public ::testing::TestWithParam<SuffixCase> {};
+
+// A size past the signed 64-bit range is wrong usage, never a smaller size that wrapped.
+TEST_P(SizeBeyondRangeTest, IsWrongUsage) {
+    try {
+        std::string expanded = ExpandSizeSuffix(GetParam().text);
+        ADD_FAILURE() << GetParam().text << " became " << expanded;
+    } catch (const UsageError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "--size needs a size up to 9223372036854775807 bytes, not \"" + GetParam().text +
+                      "\"");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, SizeBeyondRangeTest,
+                         ::testing::Values(SuffixCase{"BeyondRange", "8E", ""},
+                                           SuffixCase{"DigitsBeyondRange", "99999999999999999999K",
+                                                      ""},
+                                           SuffixCase{"WrapsTo1024K", "18446744073709552640K", ""},
+                                           SuffixCase{"WrapsToZero", "18446744073709551616", ""},
+                                           SuffixCase{"OnePastPlain", "9223372036854775808", ""},
+                                           SuffixCase{"OnePastWithUnit", "9007199254740992K", ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace parvex::cli

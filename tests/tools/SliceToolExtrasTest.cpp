@@ -137,7 +137,7 @@ TEST(SliceToolRecovery, WritesTheSetOrRefusesBeforeWriting) {
         EXPECT_NE(r.out.find(std::string("\n Recovery file: ") + name + "\n"), std::string::npos);
     }
     if (std::system("command -v par2 >/dev/null 2>&1") == 0) {
-        const std::string check = "cd '" + dir.path() + "' && par2 verify -q -q part.par2";
+        const std::string check = "cd '" + dir.path() + "' && par2 verify -t1 -q -q part.par2";
         EXPECT_EQ(std::system(check.c_str()), 0);
     }
     TempDir other;
@@ -146,6 +146,21 @@ TEST(SliceToolRecovery, WritesTheSetOrRefusesBeforeWriting) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("at most as many slices as there are (2)"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(other / "part.001"));
+}
+
+// Fewer bytes than slices: the recovery files leave the empty slices out, as PAR2 has it,
+// so that par2 reads the set and rebuilds what is lost.
+TEST(SliceToolRecovery, EmptySlicesAreLeftOutOfTheRecoverySet) {
+    TempDir dir;
+    WriteFile(dir / "src.bin", "abc");
+    ToolResult r = RunTool({"--count", "5", "--recovery", "2", dir / "src.bin", dir / "s"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (std::system("command -v par2 >/dev/null 2>&1") == 0) {
+        std::remove((dir / "s.002").c_str());
+        const std::string repair = "cd '" + dir.path() + "' && par2 repair -q -q s.par2 >/dev/null";
+        EXPECT_EQ(std::system(repair.c_str()), 0);
+        EXPECT_EQ(ReadFile(dir / "s.002"), "b");
+    }
 }
 
 } // namespace

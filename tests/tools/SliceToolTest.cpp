@@ -169,6 +169,22 @@ TEST_F(SliceToolTest, PrintsTheWholeReportOnStandardOutput) {
                          "File splitting completed successfully.\n");
 }
 
+// --quiet: a job that succeeds writes nothing on standard output; a job error still goes
+// to standard error.
+TEST_F(SliceToolTest, QuietWritesNothingWhenTheJobSucceeds) {
+    WriteFile(dir / "src.bin", PatternBytes(2500));
+    ToolResult r = RunTool({"--quiet", "--size", "1000", dir / "src.bin", dir / "part"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir / "part.003"), PatternBytes(2500).substr(2000));
+
+    ToolResult refused = RunTool({"--quiet", "--size", "0", dir / "src.bin", dir / "zero"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "Error: The slice size must greater than zero.\n");
+}
+
 TEST_F(SliceToolTest, PrintsItsVersion) {
     ToolResult r = RunTool({"--version"});
     EXPECT_EQ(r.exitCode, 0);
