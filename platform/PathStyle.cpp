@@ -10,6 +10,10 @@ namespace parvex {
 
 namespace {
 
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -47,8 +51,9 @@ std::size_t WindowsRootLength(std::string_view path) {
     // or a volume's name.
     if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && sep(3)) {
         std::string_view rest = path.substr(4);
-        if (rest.size() >= 3 && (rest.substr(0, 3) == "UNC" || rest.substr(0, 3) == "unc") &&
-            (rest.size() == 3 || IsPathSeparator(rest[3], PathStyle::Windows)))
+        bool unc = rest.size() >= 3 && AsciiLower(rest[0]) == 'u' && AsciiLower(rest[1]) == 'n' &&
+                   AsciiLower(rest[2]) == 'c';
+        if (unc && (rest.size() == 3 || IsPathSeparator(rest[3], PathStyle::Windows)))
             return ShareRootEnd(path, PastSeparator(path, 7));
         return PastSeparator(path, SeparatorOrEnd(path, 4));
     }
@@ -61,10 +66,6 @@ std::size_t LastSeparator(const std::string& path, PathStyle style) {
     for (std::size_t i = path.size(); i > root; --i)
         if (IsPathSeparator(path[i - 1], style)) return i - 1;
     return std::string::npos;
-}
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -136,7 +137,7 @@ bool IsWindowsDeviceName(const std::string& name) {
     // Windows ignores spaces after the device name ("CON .txt" is the console too).
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
-    // Windows compares device names in ASCII only.
+    // The device names are ASCII; only ASCII letters are folded.
     std::transform(stem.begin(), stem.end(), stem.begin(), AsciiLower);
     if (stem.empty()) return false;
     if (std::find(kPlain.begin(), kPlain.end(), stem) != kPlain.end()) return true;

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ".b", "\\\\?\\UNC\\server\\share\\a.b"},
         SplitCase{kWin, "\\\\?\\UNC\\srv\\sh.x", 16, "\\\\?\\UNC\\srv\\sh.x", "", "",
                   "\\\\?\\UNC\\srv\\sh.x"},
+        SplitCase{kWin, "\\\\?\\unc\\srv\\sh\\x", 15, "\\\\?\\unc\\srv\\sh\\", "x", "",
+                  "\\\\?\\unc\\srv\\sh\\x"},
         SplitCase{kWin, "\\\\.\\pipe\\name", 9, "\\\\.\\pipe\\", "name", "", "\\\\.\\pipe\\name"}));
 
 struct FolderCase {
