@@ -6,20 +6,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <iterator>
 #include <unistd.h>
 #include <utility>
 
 namespace parvex {
 
 namespace {
-
-// In the order of FileError::Op.
-constexpr FileOpWords kOpWords[] = {
-    {"open", "opening"},  {"create", "creating"},    {"read", "reading"},    {"write", "writing"},
-    {"close", "closing"}, {"seek in", "seeking in"}, {"delete", "deleting"},
-};
-constexpr FileOpWords kUnknownOp{"use", "using"};
 
 [[noreturn]] void Fail(FileError::Op op, const std::string& path, int code = errno,
                        FileError::Reason reason = FileError::Reason::System) {
@@ -34,11 +26,6 @@ void ClearNonBlocking(int fd) {
 }
 
 } // namespace
-
-const FileOpWords& WordsOf(FileError::Op op) {
-    auto index = static_cast<std::size_t>(op);
-    return index < std::size(kOpWords) ? kOpWords[index] : kUnknownOp;
-}
 
 std::int64_t ReadFully(int fd, void* buffer, std::int64_t count) {
     auto* out = static_cast<char*>(buffer);
@@ -66,10 +53,6 @@ int WriteFully(int fd, const void* buffer, std::int64_t count) {
     }
     return 0;
 }
-
-FileError::FileError(Op op, Reason reason, int code, std::string path)
-    : std::runtime_error(std::string("cannot ") + WordsOf(op).verb + " " + path), op(op),
-      reason(reason), code(code), path(std::move(path)) {}
 
 FileStream FileStream::OpenRead(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -55,4 +55,8 @@ int StartDetached(const std::string& program, const std::string& argument) {
     return rc;
 }
 
+int OpenWithUserProgram(const std::string& target) {
+    return StartDetached("xdg-open", target);
+}
+
 } // namespace parvex

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -20,14 +19,6 @@ namespace {
 
 constexpr char kPrefix[] = ".parvex-";
 constexpr char kSuffix[] = ".tmp";
-constexpr std::size_t kRandomDigits = 8;
-
-bool AllOf(const std::string& text, std::size_t from, std::size_t to, const char* set) {
-    if (from >= to) return false;
-    for (std::size_t i = from; i < to; ++i)
-        if (!std::strchr(set, text[i])) return false;
-    return true;
-}
 
 // The process is gone for sure only when the kernel says so; EPERM means it lives.
 bool ProcessGone(pid_t pid) {
@@ -55,21 +46,6 @@ std::string TemporaryName(const std::string& folder) {
     std::snprintf(name, sizeof name, "%s%ld-%08x%s", kPrefix, static_cast<long>(::getpid()),
                   static_cast<unsigned>(random()), kSuffix);
     return folder + name;
-}
-
-bool IsTemporaryName(const std::string& name, std::int64_t& writer) {
-    const std::size_t prefix = sizeof kPrefix - 1;
-    const std::size_t suffix = sizeof kSuffix - 1;
-    if (name.size() < prefix + suffix + kRandomDigits + 2 ||
-        name.compare(0, prefix, kPrefix) != 0 ||
-        name.compare(name.size() - suffix, suffix, kSuffix) != 0)
-        return false;
-    std::size_t dash = name.size() - suffix - kRandomDigits - 1;
-    if (name[dash] != '-' || !AllOf(name, prefix, dash, "0123456789") ||
-        !AllOf(name, dash + 1, name.size() - suffix, "0123456789abcdef") || dash - prefix > 9)
-        return false;
-    writer = static_cast<std::int64_t>(std::stol(name.substr(prefix, dash - prefix)));
-    return true;
 }
 
 int ClearAbandonedTemporaries(const std::string& folder) {

@@ -1,9 +1,11 @@
 #include "Getsysmsg.h"
 
+#include "ShellFolders.h"
 #include "SysUtils.h"
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 namespace parvex {
@@ -83,6 +85,8 @@ std::string ReadUserDir(std::string_view key) {
 std::string GetShellFolder(const char* name) {
     if (!name) return {};
     try {
+        if (std::optional<std::string> known = SystemShellFolder(name))
+            return known->size() > kMaxFolder ? std::string{} : *known;
         for (const auto& folder : kShellFolders)
             if (folder.shellName == name) return ReadUserDir(folder.userDirsKey);
     } catch (...) {

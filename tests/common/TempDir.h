@@ -7,18 +7,28 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
+#ifdef _WIN32
+#include <random>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace parvex::test {
 
 // True when every folder from the root down to folder may be passed through by any user.
 inline bool SearchableByAll(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    // Windows has no search permission of that kind.
+    (void)folder;
+    return true;
+#else
     for (std::filesystem::path p = folder;; p = p.parent_path()) {
         struct stat st {};
         if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
         if (p == p.parent_path()) return true;
     }
+#endif
 }
 
 // A fresh folder per test, removed with everything in it afterwards.
@@ -31,9 +41,20 @@ class TempDir {
     explicit TempDir(Base base = Base::Temp) {
         std::filesystem::path parent = std::filesystem::temp_directory_path();
         if (base == Base::ReachableByAll && !SearchableByAll(parent)) parent = "/tmp";
+#ifdef _WIN32
+        // No mkdtemp here: a random name, taken only when the folder could be made afresh.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            std::filesystem::path candidate = parent / ("parvex-test-" + std::to_string(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) path_ = candidate;
+        }
+        if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
+#else
         std::string pattern = (parent / "parvex-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ec;
@@ -44,9 +65,13 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string path() const { return path_.string(); }
+    std::string path() const {
+        return path_.string();
+    }
     // The path of a name inside the folder.
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string operator/(const std::string& name) const {
+        return (path_ / name).string();
+    }
 
   private:
     std::filesystem::path path_;

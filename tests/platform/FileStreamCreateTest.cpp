@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace parvex {
 namespace {
@@ -41,7 +44,23 @@ void PrintTo(const CreateCase& c, std::ostream* os) {
 }
 
 void Link(const std::string& target, const std::string& at) {
-    ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::create_symlink(target, at, ec);
+#ifdef _WIN32
+    // Making a link takes a privilege (or developer mode) that a Windows user may lack, and a
+    // file system (FAT) or Wine may have no links at all.
+    if (ec) GTEST_SKIP() << "no symbolic link can be made here: " << ec.message();
+#endif
+    ASSERT_FALSE(ec) << ec.message();
+}
+
+void MakeFifo(const std::string& at) {
+#ifdef _WIN32
+    (void)at;
+    GTEST_SKIP() << "Windows has no FIFOs in its folders";
+#else
+    ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+#endif
 }
 
 class SceneFixture : public ::testing::Test {
@@ -60,6 +79,7 @@ TEST_P(CreateRules, CreatesOnlyWhatTheCheckFound) {
     GetParam().before(scene);
     ExpectedFile expected = ExpectedAt(scene.name);
     GetParam().between(scene);
+    if (IsSkipped()) return;
     std::optional<Reason> refused;
     try {
         FileStream stream = FileStream::Create(scene.name, expected);
@@ -83,30 +103,29 @@ const auto kOldFile = [](const Scene& s) { WriteFile(s.name, "old contents"); };
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CreateRules,
-    ::testing::Values(CreateCase{"AbsentStaysAbsent", kNothing, kNothing, std::nullopt},
-                      CreateCase{"AbsentThenAFile", kNothing,
-                                 [](const Scene& s) { WriteFile(s.name, "someone's"); },
-                                 Reason::Changed},
-                      CreateCase{"AbsentThenALinkToAFile", kNothing,
-                                 [](const Scene& s) { Link(s.unrelated, s.name); },
-                                 Reason::Changed},
-                      CreateCase{"AbsentThenADanglingLink", kNothing,
-                                 [](const Scene& s) { Link(s.missing, s.name); }, Reason::Changed},
-                      CreateCase{"ExistingStaysTheSame", kOldFile, kNothing, std::nullopt},
-                      CreateCase{"ExistingRemoved", kOldFile,
-                                 [](const Scene& s) { ::unlink(s.name.c_str()); }, std::nullopt},
-                      CreateCase{"ExistingReplacedByALink", kOldFile,
-                                 [](const Scene& s) {
-                                     ::unlink(s.name.c_str());
-                                     Link(s.unrelated, s.name);
-                                 },
-                                 Reason::Link},
-                      CreateCase{"ExistingReplacedByAnotherFile", kOldFile,
-                                 [](const Scene& s) {
-                                     WriteFile(s.name + ".new", "someone's");
-                                     ::rename((s.name + ".new").c_str(), s.name.c_str());
-                                 },
-                                 Reason::Changed}),
+    ::testing::Values(
+        CreateCase{"AbsentStaysAbsent", kNothing, kNothing, std::nullopt},
+        CreateCase{"AbsentThenAFile", kNothing,
+                   [](const Scene& s) { WriteFile(s.name, "someone's"); }, Reason::Changed},
+        CreateCase{"AbsentThenALinkToAFile", kNothing,
+                   [](const Scene& s) { Link(s.unrelated, s.name); }, Reason::Changed},
+        CreateCase{"AbsentThenADanglingLink", kNothing,
+                   [](const Scene& s) { Link(s.missing, s.name); }, Reason::Changed},
+        CreateCase{"ExistingStaysTheSame", kOldFile, kNothing, std::nullopt},
+        CreateCase{"ExistingRemoved", kOldFile,
+                   [](const Scene& s) { std::filesystem::remove(s.name); }, std::nullopt},
+        CreateCase{"ExistingReplacedByALink", kOldFile,
+                   [](const Scene& s) {
+                       std::filesystem::remove(s.name);
+                       Link(s.unrelated, s.name);
+                   },
+                   Reason::Link},
+        CreateCase{"ExistingReplacedByAnotherFile", kOldFile,
+                   [](const Scene& s) {
+                       WriteFile(s.name + ".new", "someone's");
+                       std::filesystem::rename(s.name + ".new", s.name);
+                   },
+                   Reason::Changed}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct RefusedNameCase {
@@ -127,6 +146,7 @@ class RefusedAtTheCheck : public SceneFixture,
 TEST_P(RefusedAtTheCheck, LinksAndSpecialFiles) {
     WriteFile(scene.unrelated, "not ours");
     GetParam().make(scene);
+    if (IsSkipped()) return;
     for (bool checkFirst : {true, false}) {
         std::optional<Reason> refused;
         try {
@@ -150,10 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                         Reason::Link},
         RefusedNameCase{"DanglingLink", [](const Scene& s) { Link(s.missing, s.name); },
                         Reason::Link},
-        RefusedNameCase{"Folder", [](const Scene& s) { ::mkdir(s.name.c_str(), 0755); },
+        RefusedNameCase{"Folder", [](const Scene& s) { std::filesystem::create_directory(s.name); },
                         Reason::NotRegular},
-        RefusedNameCase{"Fifo", [](const Scene& s) { ::mkfifo(s.name.c_str(), 0644); },
-                        Reason::NotRegular}),
+        RefusedNameCase{"Fifo", [](const Scene& s) { MakeFifo(s.name); }, Reason::NotRegular}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

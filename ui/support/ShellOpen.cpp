@@ -8,7 +8,7 @@ namespace parvex {
 
 void ShellOpen(const char* target, Host& host) {
     try {
-        int error = StartDetached("xdg-open", target ? target : "");
+        int error = OpenWithUserProgram(target ? target : "");
         if (error == 0) return;
         char text[512];
         GetSystemMessage(error, text, sizeof text);
