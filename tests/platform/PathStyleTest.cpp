@@ -157,9 +157,9 @@ void PrintTo(const NameCase& c, std::ostream* os) {
     *os << '"' << c.name << '"';
 }
 
-class WindowsNames : public ::testing::TestWithParam<NameCase> {};
+class WindowsNameRefusals : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(WindowsNames, SayWhyANameCannotBe) {
+TEST_P(WindowsNameRefusals, SayWhyANameCannotBe) {
     EXPECT_EQ(WindowsNameRefusal(GetParam().name), GetParam().why);
 }
 
@@ -168,7 +168,7 @@ const char* const kEnd = "Windows drops a dot or a space at the end of a name.";
 const char* const kControl = "Windows file names can't hold control characters.";
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, WindowsNames,
+    Table, WindowsNameRefusals,
     ::testing::Values(
         NameCase{"CON", kDevice}, NameCase{"prn", kDevice}, NameCase{"Aux.txt", kDevice},
         NameCase{"nul.tar.gz", kDevice}, NameCase{"COM1", kDevice}, NameCase{"com9.001", kDevice},
