@@ -28,4 +28,10 @@ std::uint32_t Crc32::Of(const void* data, std::size_t size) {
     return crc.Value();
 }
 
+std::uint32_t Crc32::Combine(std::uint32_t first, std::uint32_t second,
+                             std::uint64_t secondLength) {
+    return static_cast<std::uint32_t>(
+        crc32_combine(first, second, static_cast<z_off_t>(secondLength)));
+}
+
 } // namespace parvex

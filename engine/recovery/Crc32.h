@@ -13,6 +13,10 @@ class Crc32 {
     void Reset() { value_ = 0; }
 
     static std::uint32_t Of(const void* data, std::size_t size);
+    // The CRC of two runs of bytes one after the other, from the CRC of each and the
+    // second's length.
+    static std::uint32_t Combine(std::uint32_t first, std::uint32_t second,
+                                 std::uint64_t secondLength);
 
   private:
     std::uint32_t value_ = 0;
