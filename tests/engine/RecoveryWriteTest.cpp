@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StripeCase{"OddFilesEndInsideAStripe", 50003, jmCount, 4, 2, 1000},
                       StripeCase{"ShorterLastSlice", 50000, jmMaxSize, 12000, 5, 4096},
                       StripeCase{"LastStripeNarrower", 30001, jmCount, 3, 3, 10000},
-                      StripeCase{"StripesOfSeveralChunks", 3 * 1048576 + 5, jmCount, 3, 2, 700002},
+                      StripeCase{"StripesOfSeveralChunks", 5 * 1048576 + 3, jmCount, 2, 2, 1572866},
                       StripeCase{"NoRoomButOneWord", 20000, jmCount, 2, 1, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
