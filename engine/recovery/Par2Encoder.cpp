@@ -7,10 +7,12 @@
 #include "ZeroPadding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace parvex {
 
@@ -19,6 +21,8 @@ namespace {
 constexpr std::uint64_t k16k = 16384;
 constexpr std::size_t kHashParts = 2;
 constexpr std::uint64_t kDefaultBudget = std::uint64_t{256} << 20;
+// Below this a block's piece of a stripe is hashed sooner than a thread is started.
+constexpr std::size_t kThreadedEmit = std::size_t{1} << 20;
 
 [[noreturn]] void RaiseMismatch() {
     throw std::runtime_error("The source changed while it was sliced.");
@@ -269,10 +273,36 @@ class Par2Encoder::SumPart : public ChunkConsumer {
         }
     }
 
+    // The blocks' packets are hashed as their sums are handed on, one MD5 a block: the blocks
+    // of a stripe worth it are shared among the cores, the caller's thread among them.
     void Emit(const SumSink& sink, std::uint64_t at) const {
         const auto bytes = static_cast<std::size_t>(std::min(stripe_, set_.BlockSize() - at));
-        for (std::size_t r = 0; r < exponents_.size(); ++r)
-            sink(r, at, Sum(r, 0), bytes);
+        const std::size_t blocks = exponents_.size();
+        const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
+        const std::size_t threads = bytes >= kThreadedEmit ? std::min(blocks, cores) : 1;
+        std::atomic<std::size_t> next{0};
+        std::vector<std::exception_ptr> errors(threads);
+        auto work = [&](std::size_t thread) noexcept {
+            try {
+                for (std::size_t r; (r = next++) < blocks;)
+                    sink(r, at, Sum(r, 0), bytes);
+            } catch (...) {
+                errors[thread] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> helpers;
+        try {
+            helpers.reserve(threads);
+            for (std::size_t t = 1; t < threads; ++t)
+                helpers.emplace_back(work, t);
+        } catch (...) {
+            // Fewer threads than asked for: those that started and this one do the work.
+        }
+        work(0);
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (const std::exception_ptr& error : errors)
+            if (error) std::rethrow_exception(error);
     }
 
     const Par2Set& set_;

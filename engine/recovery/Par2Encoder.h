@@ -56,7 +56,8 @@ class Par2Encoder {
     std::vector<Par2FileHashes> Finish();
 
     // After Finish: hands every recovery block's sum to sink, each block's in order from its
-    // start, once. Raises FileError for the source, std::runtime_error when it changed.
+    // start, once; sink may be called on several threads at once, for different blocks.
+    // Raises what sink raised, FileError for the source, std::runtime_error when it changed.
     using SumSink = std::function<void(std::size_t block, std::uint64_t at, const char* data,
                                        std::size_t bytes)>;
     void WriteSums(const SumSink& sink);
