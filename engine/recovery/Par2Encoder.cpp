@@ -308,7 +308,7 @@ class Par2Encoder::SumPart : public ChunkConsumer {
     const Par2Set& set_;
     const std::vector<std::uint32_t> exponents_;
     const Par2SourceFiles files_;
-    const std::uint64_t stripe_; // even, at most the block size
+    const std::uint64_t stripe_; // a multiple of 16, or the block size
     std::vector<std::uint16_t> factors_;
     std::unique_ptr<char, FreeMemory> memory_;
     std::unique_ptr<char[]> buffer_; // for the stripes read again
@@ -333,13 +333,15 @@ std::uint64_t& Par2SumBudget() {
 
 namespace {
 
-// The whole block when every sum fits beside the ring, else the widest even stripe that does
-// (one word at the least: the budget bounds the memory, never the work).
+// The whole block when every sum fits beside the ring, else the widest stripe that does, a
+// multiple of 16 bytes so that every block's sum starts where the ring's chunks do, at the
+// alignment the region multiply wants (16 bytes at the least: the budget bounds the memory,
+// never the work).
 std::uint64_t StripeFor(const Par2Set& set, std::size_t blocks, std::uint64_t budget,
                         std::uint64_t ringBytes) {
     if (blocks == 0) return set.BlockSize();
     const std::uint64_t room = budget > ringBytes ? budget - ringBytes : 0;
-    const std::uint64_t stripe = std::max<std::uint64_t>(2, room / blocks & ~std::uint64_t{1});
+    const std::uint64_t stripe = std::max<std::uint64_t>(16, room / blocks & ~std::uint64_t{15});
     return std::min(stripe, set.BlockSize());
 }
 

@@ -240,12 +240,12 @@ TEST_P(RecoveryStripes, WriteTheFilesOfWholeSums) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecoveryStripes,
-    ::testing::Values(StripeCase{"OneWordEach", 50003, jmCount, 4, 3, 2},
+    ::testing::Values(StripeCase{"SixteenBytesEach", 50003, jmCount, 4, 3, 16},
                       StripeCase{"OddFilesEndInsideAStripe", 50003, jmCount, 4, 2, 1000},
                       StripeCase{"ShorterLastSlice", 50000, jmMaxSize, 12000, 5, 4096},
                       StripeCase{"LastStripeNarrower", 30001, jmCount, 3, 3, 10000},
                       StripeCase{"StripesOfSeveralChunks", 5 * 1048576 + 3, jmCount, 2, 2, 1572866},
-                      StripeCase{"NoRoomButOneWord", 20000, jmCount, 2, 1, 0}),
+                      StripeCase{"NoRoomButTheSmallest", 20000, jmCount, 2, 1, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A source changed after the stream and before its stripes are read again would give sums
@@ -258,8 +258,8 @@ TEST(Par2EncoderStripes, SourceChangedBeforeTheStripesIsRefused) {
         Par2Set set({{"a", 10000, Md5::Of(data.data(), 10000)},
                      {"b", 10000, Md5::Of(data.data() + 10000, 10000)}});
         FileStream source = FileStream::OpenRead(dir / "src.bin");
-        Par2Encoder encoder(set, {0, 1}, {&source, {0, 10000}}, 2 * 1000, 0);
-        ASSERT_EQ(encoder.StripeBytes(), 1000u);
+        Par2Encoder encoder(set, {0, 1}, {&source, {0, 10000}}, 2 * 1008, 0);
+        ASSERT_EQ(encoder.StripeBytes(), 1008u);
         for (ChunkConsumer* consumer : encoder.Consumers()) {
             consumer->Consume(data.data(), 10000, true);
             consumer->Consume(data.data() + 10000, 10000, true);
