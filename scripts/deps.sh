@@ -6,15 +6,15 @@ set -euo pipefail
 # perl brings shasum, the hash tool the script falls back on.
 # librsvg2-bin draws the icon's bitmaps; desktop-file-utils, appstream and dpkg-dev check
 # the desktop entry, the metainfo and the package, which cpack builds with file's help (a
-# minimal Debian has none of them). gf-complete and zlib serve the recovery files; par2 checks
-# them in the tests; clang and its runtime build the fuzz target; the exFAT and FAT tools make
-# the removable file systems the publish tests mount.
+# minimal Debian has none of them). gf-complete, libdeflate and zlib serve the recovery files;
+# par2 checks them in the tests; clang and its runtime build the fuzz target; the exFAT and FAT
+# tools make the removable file systems the publish tests mount.
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev clang-format
           librsvg2-bin desktop-file-utils appstream dpkg-dev file
           pkg-config libfuse3-dev fuse3
           dash busybox zsh mksh posh yash ksh93u+m perl
-          libgf-complete-dev zlib1g-dev par2 clang libclang-rt-14-dev
+          libgf-complete-dev libdeflate-dev zlib1g-dev par2 clang libclang-rt-14-dev
           exfat-fuse exfatprogs dosfstools)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,25 +1,12 @@
 #include "Crc32.h"
 
-#include <algorithm>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace parvex {
 
-namespace {
-
-// zlib counts in unsigned int.
-constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
-
-} // namespace
-
 void Crc32::Update(const void* data, std::size_t size) {
-    const auto* p = static_cast<const Bytef*>(data);
-    while (size > 0) {
-        std::size_t piece = std::min(size, kMaxPiece);
-        value_ = static_cast<std::uint32_t>(crc32(value_, p, static_cast<uInt>(piece)));
-        p += piece;
-        size -= piece;
-    }
+    value_ = libdeflate_crc32(value_, data, size);
 }
 
 std::uint32_t Crc32::Of(const void* data, std::size_t size) {
