@@ -225,6 +225,10 @@ struct StripeCase {
     std::uint64_t stripe;
 };
 
+void PrintTo(const StripeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class RecoveryStripes : public ::testing::TestWithParam<StripeCase> {};
 
 // Sums too large for the budget are made a stripe at a time, the source read again for every
