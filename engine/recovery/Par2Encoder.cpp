@@ -21,6 +21,7 @@ namespace {
 constexpr std::uint64_t k16k = 16384;
 constexpr std::size_t kHashParts = 2;
 constexpr std::uint64_t kDefaultBudget = std::uint64_t{256} << 20;
+constexpr std::uint64_t kMinStripe = 16;
 // Below this a block's piece of a stripe is hashed sooner than a thread is started.
 constexpr std::size_t kThreadedEmit = std::size_t{1} << 20;
 
@@ -341,7 +342,7 @@ std::uint64_t StripeFor(const Par2Set& set, std::size_t blocks, std::uint64_t bu
                         std::uint64_t ringBytes) {
     if (blocks == 0) return set.BlockSize();
     const std::uint64_t room = budget > ringBytes ? budget - ringBytes : 0;
-    const std::uint64_t stripe = std::max<std::uint64_t>(16, room / blocks & ~std::uint64_t{15});
+    const std::uint64_t stripe = std::max(kMinStripe, room / blocks & ~std::uint64_t{15});
     return std::min(stripe, set.BlockSize());
 }
 
@@ -351,8 +352,18 @@ Par2Encoder::Par2Encoder(const Par2Set& set, std::vector<std::uint32_t> exponent
                          Par2SourceFiles files, std::uint64_t budget, std::uint64_t ringBytes) {
     for (std::size_t part = 0; part < kHashParts; ++part)
         hashes_.push_back(std::make_unique<HashPart>(set, part));
-    const std::uint64_t stripe = StripeFor(set, exponents.size(), budget, ringBytes);
-    sums_ = std::make_unique<SumPart>(set, std::move(exponents), std::move(files), stripe);
+    std::uint64_t stripe = StripeFor(set, exponents.size(), budget, ringBytes);
+    // Memory the system will not give (a limit on the process) narrows the stripes, down to
+    // the smallest: slower, but the job still runs.
+    for (;;) {
+        try {
+            sums_ = std::make_unique<SumPart>(set, exponents, files, stripe);
+            return;
+        } catch (const std::bad_alloc&) {
+            if (stripe <= kMinStripe) throw;
+            stripe = std::max(kMinStripe, stripe / 2 & ~std::uint64_t{15});
+        }
+    }
 }
 
 Par2Encoder::~Par2Encoder() = default;
