@@ -5,9 +5,9 @@
 
 namespace parvex {
 
-// The CRC-32 of zip and PNG, fed in pieces; PAR2 keeps one per block. libdeflate computes it
-// with the processor's carry-less multiply (zlib's table loop took a tenth of the encoder's
-// time); zlib joins two.
+// The CRC-32 of zip and PNG, fed in pieces; PAR2 keeps one per block. libdeflate computes it,
+// where the build has it, with the processor's carry-less multiply (zlib's table loop took a
+// tenth of the encoder's time); zlib joins two.
 class Crc32 {
   public:
     void Update(const void* data, std::size_t size);

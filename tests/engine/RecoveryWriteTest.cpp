@@ -1,3 +1,4 @@
+#include "Crc32.h"
 #include "EngineTestUtil.h"
 #include "FileStream.h"
 #include "Md5Fault.h"
@@ -7,6 +8,7 @@
 #include "SliceExtras.h"
 #include "SliceWriter.h"
 #include "StreamHasher.h"
+#include "ZeroPadding.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -251,6 +253,23 @@ INSTANTIATE_TEST_SUITE_P(
                       StripeCase{"StripesOfSeveralChunks", 5 * 1048576 + 3, jmCount, 2, 2, 1572866},
                       StripeCase{"NoRoomButTheSmallest", 20000, jmCount, 2, 1, 0}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The stripes' check joins the CRC of a file's first stripe to that of the rest, which may
+// be longer than a 32-bit offset holds.
+TEST(Crc32Combine, IsTheCrcOfBothRuns) {
+    const std::string head = test::PatternBytes(1000, 9);
+    for (const std::uint64_t tail :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4099}, (std::uint64_t{1} << 31) + 6}) {
+        Crc32 whole;
+        whole.Update(head.data(), head.size());
+        Crc32 rest;
+        FeedZeros(whole, tail);
+        FeedZeros(rest, tail);
+        EXPECT_EQ(Crc32::Combine(Crc32::Of(head.data(), head.size()), rest.Value(), tail),
+                  whole.Value())
+            << tail;
+    }
+}
 
 // A source changed after the stream and before its stripes are read again would give sums
 // that rebuild nothing: the sums are refused instead.
