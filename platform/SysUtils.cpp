@@ -89,4 +89,11 @@ std::string UserConfigFolder(const std::string& home) {
     return home.empty() ? std::string{} : home + "/.config";
 }
 
+std::uint64_t PhysicalMemoryBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
 } // namespace parvex

@@ -74,4 +74,7 @@ long LowerCaseCodePoint(long codePoint);
 // Cuts to at most maxBytes without splitting a UTF-8 sequence.
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);
 
+// The machine's physical memory in bytes, or 0 when the system does not tell.
+std::uint64_t PhysicalMemoryBytes();
+
 } // namespace parvex

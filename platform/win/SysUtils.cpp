@@ -139,4 +139,11 @@ long LowerCaseCodePoint(long codePoint) {
     return codePoint;
 }
 
+std::uint64_t PhysicalMemoryBytes() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!::GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullTotalPhys;
+}
+
 } // namespace parvex
