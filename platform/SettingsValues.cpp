@@ -52,8 +52,7 @@ bool CreateSettingsKey(const std::string& root, const std::string& key) {
     return !folder.empty() && ForceDirectories(folder) && DirectoryExists(folder);
 }
 
-bool SettingsValueExists(const std::string& root, const std::string& key,
-                         const std::string& name) {
+bool SettingsValueExists(const std::string& root, const std::string& key, const std::string& name) {
     return EntryExists(ValueFile(root, key, name));
 }
 

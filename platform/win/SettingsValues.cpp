@@ -59,9 +59,9 @@ class KeyHandle {
 // those still opens; the status of the last try when none does.
 LSTATUS OpenForReading(const std::wstring& path, KeyHandle& key) {
     LSTATUS status = ERROR_FILE_NOT_FOUND;
-    for (REGSAM access : {REGSAM{KEY_READ},
-                          REGSAM{STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS},
-                          REGSAM{KEY_QUERY_VALUE}}) {
+    for (REGSAM access :
+         {REGSAM{KEY_READ}, REGSAM{STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS},
+          REGSAM{KEY_QUERY_VALUE}}) {
         status = ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, key.Out());
         if (status == ERROR_SUCCESS) return status;
     }
@@ -88,13 +88,12 @@ bool SettingsKeyExists(const std::string& root, const std::string& key) {
 bool CreateSettingsKey(const std::string& root, const std::string& key) {
     std::optional<std::wstring> path = KeyPath(root, key);
     KeyHandle created;
-    return path && ::RegCreateKeyExW(HKEY_CURRENT_USER, path->c_str(), 0, nullptr,
-                                     REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, created.Out(),
-                                     nullptr) == ERROR_SUCCESS;
+    return path &&
+           ::RegCreateKeyExW(HKEY_CURRENT_USER, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_WRITE, nullptr, created.Out(), nullptr) == ERROR_SUCCESS;
 }
 
-bool SettingsValueExists(const std::string& root, const std::string& key,
-                         const std::string& name) {
+bool SettingsValueExists(const std::string& root, const std::string& key, const std::string& name) {
     std::optional<std::wstring> path = KeyPath(root, key);
     std::optional<std::wstring> value = ValueName(name);
     KeyHandle opened;

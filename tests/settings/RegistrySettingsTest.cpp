@@ -85,6 +85,8 @@ class RegistrySettingsTest : public ::testing::Test {
             if (c == L'/') c = L'\\';
         ::RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
         ::RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+        // Gone only once no other case holds a root below it.
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ParvexTests");
     }
     std::wstring KeyPath() const {
         std::wstring path = Wide(root + "/" + kSettingsKey);
@@ -92,7 +94,9 @@ class RegistrySettingsTest : public ::testing::Test {
             if (c == L'/') c = L'\\';
         return path;
     }
-    std::optional<RawValue> Value(const char* name) const { return QueryValue(KeyPath(), Wide(name)); }
+    std::optional<RawValue> Value(const char* name) const {
+        return QueryValue(KeyPath(), Wide(name));
+    }
     void SetValue(const char* name, DWORD type, const std::string& bytes) {
         HKEY key = nullptr;
         ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath().c_str(), 0, nullptr, 0,
@@ -185,7 +189,8 @@ TEST_P(StoredValueRead, FollowsTheReadRules) {
     std::string value(bytes.begin(), bytes.end());
     value += '\x01';
     SetValue("Other", REG_BINARY, "x");
-    if (c.size >= 0) SetValue("Settings", c.type, value.substr(0, static_cast<std::size_t>(c.size)));
+    if (c.size >= 0)
+        SetValue("Settings", c.type, value.substr(0, static_cast<std::size_t>(c.size)));
 
     SettingsStore store(root);
     SettingsReadResult read = ReadSettings(store);
