@@ -30,13 +30,22 @@ bash scripts/deps.sh --tests
 bash scripts/check-format.sh
 bash scripts/check-layers.sh
 
+# The test trees are built without full debug information, which is nearly half of every
+# compile at -O2 and changes no instruction; the sanitizer trees keep line tables for their
+# reports. The full build has a tree of its own, so that run.sh's build keeps -g.
+release_flags="-O2 -DNDEBUG"
+lines_flags="-O2 -g1 -DNDEBUG"
+
 export QT_QPA_PLATFORM=offscreen
 stage "full build"
-bash scripts/build.sh build
-run_ctest build
+bash scripts/build.sh build-test "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$release_flags"
+run_ctest build-test
 
 stage "address and undefined-behaviour sanitizers"
-bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# -O1 keeps the assertions of a Debug build and runs the tests faster than -O0, as the
+# sanitizers' own documentation advises.
+bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 # The join script's runs under a dozen shells test the shells' reading of the script, not the
 # C++ code, and ran above; under the sanitizers they would only take minutes.
 run_ctest build-asan -LE shells
@@ -44,7 +53,7 @@ run_ctest build-asan -LE shells
 stage "thread sanitizer"
 # Only the tests that run the ring, in a target of their own (engine_ring_tests).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVEX_WERROR=ON -DPARVEX_BUILD_UI=OFF \
-      -DPARVEX_TSAN=ON >/dev/null
+      -DPARVEX_TSAN=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$lines_flags" >/dev/null
 cmake --build build-tsan -j "$jobs" --target engine_ring_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_ring_tests \
   --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:-*JoinScript*' \
