@@ -4,7 +4,8 @@
 # Each stage prints its time. What each stage proves:
 #  1. the full build with the windows: every test (window tests on the offscreen platform;
 #     the install tree and the Debian package checked by scripts/check-install.sh; the join
-#     script under a dozen shells, label engine_shells) in the build a user runs;
+#     script under a dozen shells, label engine_shells) in the build a user runs, in a
+#     tree of its own (build-test) without the debug information;
 #  2. the Qt-free tests (engine, utility, platform, settings, tools) under the address and
 #     undefined-behaviour sanitizers: no bad read or write, leak or undefined operation;
 #  3. the hashing ring's, the join's and the recovery files' tests under the thread
@@ -42,10 +43,9 @@ bash scripts/build.sh build-test "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$release_flag
 run_ctest build-test
 
 stage "address and undefined-behaviour sanitizers"
-# -O1 keeps the assertions of a Debug build and runs the tests faster than -O0, as the
-# sanitizers' own documentation advises.
+# At -O0: at -O1, GCC's object-size warnings (errors here) misread a test's shrinking resize.
 bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1
 # The join script's runs under a dozen shells test the shells' reading of the script, not the
 # C++ code, and ran above; under the sanitizers they would only take minutes.
 run_ctest build-asan -LE shells
