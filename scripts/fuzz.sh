@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-30}"
 dir="$root/build-fuzz"
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DPARVEX_FUZZ=ON -DPARVEX_BUILD_UI=OFF >/dev/null
+  -DPARVEX_FUZZ=ON -DPARVEX_BUILD_UI=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target par2_reader_fuzz
 
 seeds="$dir/seeds"

@@ -4,7 +4,8 @@
 # Each stage prints its time. What each stage proves:
 #  1. the full build with the windows: every test (window tests on the offscreen platform;
 #     the install tree and the Debian package checked by scripts/check-install.sh; the join
-#     script under a dozen shells, label engine_shells) in the build a user runs;
+#     script under a dozen shells, label engine_shells) in the build a user runs, in a
+#     tree of its own (build-test) without the debug information;
 #  2. the Qt-free tests (engine, utility, platform, settings, tools) under the address and
 #     undefined-behaviour sanitizers: no bad read or write, leak or undefined operation;
 #  3. the hashing ring's, the join's and the recovery files' tests under the thread
@@ -30,13 +31,21 @@ bash scripts/deps.sh --tests
 bash scripts/check-format.sh
 bash scripts/check-layers.sh
 
+# The test trees are built without full debug information, which is nearly half of every
+# compile at -O2 and changes no instruction; the sanitizer trees keep line tables for their
+# reports. The full build has a tree of its own, so that run.sh's build keeps -g.
+release_flags="-O2 -DNDEBUG"
+lines_flags="-O2 -g1 -DNDEBUG"
+
 export QT_QPA_PLATFORM=offscreen
 stage "full build"
-bash scripts/build.sh build
-run_ctest build
+bash scripts/build.sh build-test "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$release_flags"
+run_ctest build-test
 
 stage "address and undefined-behaviour sanitizers"
-bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# At -O0: at -O1, GCC's object-size warnings (errors here) misread a test's shrinking resize.
+bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1
 # The join script's runs under a dozen shells test the shells' reading of the script, not the
 # C++ code, and ran above; under the sanitizers they would only take minutes.
 run_ctest build-asan -LE shells
@@ -44,7 +53,7 @@ run_ctest build-asan -LE shells
 stage "thread sanitizer"
 # Only the tests that run the ring, in a target of their own (engine_ring_tests).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVEX_WERROR=ON -DPARVEX_BUILD_UI=OFF \
-      -DPARVEX_TSAN=ON >/dev/null
+      -DPARVEX_TSAN=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$lines_flags" >/dev/null
 cmake --build build-tsan -j "$jobs" --target engine_ring_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_ring_tests \
   --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:-*JoinScript*' \

@@ -1,12 +1,21 @@
 #pragma once
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace parvex::test {
 
@@ -80,6 +89,160 @@ inline std::string RunWithoutPrivileges(const std::string& folder,
         },
         fn);
     return child.prepared ? child.text : "no child without privileges could be started";
+}
+
+// How one of a started program's standard streams is set up.
+struct StreamSetup {
+    enum class Kind { Inherit, Closed, Open, Dup };
+    Kind kind = Kind::Inherit;
+    std::string path;
+    int flags = 0;
+    mode_t mode = 0;
+    int fd = -1;
+
+    static StreamSetup Closed() { return Make(Kind::Closed); }
+    static StreamSetup Open(const std::string& path, int flags, mode_t mode = 0) {
+        StreamSetup s = Make(Kind::Open);
+        s.path = path;
+        s.flags = flags;
+        s.mode = mode;
+        return s;
+    }
+    static StreamSetup NullInput() { return Open("/dev/null", O_RDONLY); }
+    // A file the stream is written to, created afresh.
+    static StreamSetup Capture(const std::string& path, mode_t mode = 0600) {
+        return Open(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+    }
+    // A copy of a descriptor of the test's, or of a stream set up before this one.
+    static StreamSetup Dup(int fd) {
+        StreamSetup s = Make(Kind::Dup);
+        s.fd = fd;
+        return s;
+    }
+
+  private:
+    static StreamSetup Make(Kind kind) {
+        StreamSetup s;
+        s.kind = kind;
+        return s;
+    }
+};
+
+// A program to start in a child process, and what the child changes before it runs it.
+struct ProgramSetup {
+    std::vector<std::string> argv; // argv[0] is the program
+    // argv[0] is looked up on the test's own PATH (env's is for what the program runs).
+    bool searchPath = false;
+    std::optional<std::vector<std::string>> env; // the test's own when not given
+    StreamSetup streams[3];
+    std::string cwd; // the test's own when empty
+    // Left ignored; the cancel signals start at their defaults otherwise, and none is blocked,
+    // whatever the test runner inherited.
+    std::vector<int> ignoredSignals;
+    bool ownGroup = false;      // a process group of its own, to be stopped as a whole
+    long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, none when negative
+    std::optional<uid_t> user;  // the user and group to run as, when the test runs as root
+    int setupFailureExit = 126; // the exit status when the child cannot be set up
+};
+
+// How a child ended.
+struct ChildExit {
+    int exitCode = -1; // -1 when it did not exit by itself
+    int termSignal = 0;
+};
+
+inline ChildExit WaitForChild(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    ChildExit result;
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+    return result;
+}
+
+// Starts the program and returns the child's process id. When the child could not be set up
+// or the program could not be run, the child ends with setupFailureExit or 127 and, where
+// failed is given, *failed is true.
+inline pid_t StartProgram(const ProgramSetup& setup, bool* failed = nullptr) {
+    // Everything is made ready before the fork: the child of a threaded test makes only
+    // async-signal-safe calls.
+    std::vector<std::string> argStrings = setup.argv;
+    std::vector<char*> argv;
+    for (std::string& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = setup.env.value_or(std::vector<std::string>{});
+    std::vector<char*> envp;
+    for (std::string& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* const* childEnv = setup.env ? envp.data() : environ;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        auto fail = [&report](int code) {
+            int error = errno;
+            ssize_t ignored = ::write(report[1], &error, sizeof error);
+            (void)ignored;
+            ::_exit(code);
+        };
+        if (setup.ownGroup) ::setpgid(0, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+            ::signal(s, SIG_DFL);
+        for (int s : setup.ignoredSignals)
+            ::signal(s, SIG_IGN);
+        if (setup.fileSizeLimit >= 0) {
+            rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
+                         static_cast<rlim_t>(setup.fileSizeLimit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) fail(setup.setupFailureExit);
+        }
+        for (int target = 0; target < 3; ++target) {
+            const StreamSetup& stream = setup.streams[target];
+            if (stream.kind == StreamSetup::Kind::Closed) {
+                ::close(target);
+            } else if (stream.kind == StreamSetup::Kind::Dup) {
+                if (::dup2(stream.fd, target) < 0) fail(setup.setupFailureExit);
+            } else if (stream.kind == StreamSetup::Kind::Open) {
+                int fd = ::open(stream.path.c_str(), stream.flags, stream.mode);
+                if (fd < 0) fail(setup.setupFailureExit);
+                if (fd != target) {
+                    if (::dup2(fd, target) < 0) fail(setup.setupFailureExit);
+                    ::close(fd);
+                }
+            }
+        }
+        if (setup.user && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(*setup.user) != 0 ||
+             ::setuid(*setup.user) != 0))
+            fail(setup.setupFailureExit);
+        // The working folder of the test run may be closed to the program's user.
+        if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) fail(setup.setupFailureExit);
+        if (setup.searchPath)
+            ::execvpe(argv[0], argv.data(), childEnv);
+        else
+            ::execve(argv[0], argv.data(), childEnv);
+        fail(127);
+    }
+    ::close(report[1]);
+    if (setup.ownGroup) ::setpgid(pid, pid);
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (failed) *failed = n > 0;
+    return pid;
 }
 
 } // namespace parvex::test

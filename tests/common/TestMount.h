@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/vfs.h>
@@ -17,8 +17,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace parvex::test {
 
@@ -100,21 +98,19 @@ class TestMount {
         }
     }
 
-    static pid_t Spawn(std::vector<std::string> args, const std::string& errPath) {
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+    // The helper's process id, or -1 when it cannot be started.
+    static pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath) {
+        ProgramSetup setup;
+        setup.argv = args;
+        setup.searchPath = true;
+        setup.streams[0] = StreamSetup::NullInput();
+        setup.streams[1] = StreamSetup::Open("/dev/null", O_WRONLY);
+        setup.streams[2] = StreamSetup::Capture(errPath);
+        bool failed = false;
+        pid_t pid = StartProgram(setup, &failed);
+        if (!failed) return pid;
+        WaitForChild(pid);
+        return -1;
     }
 
     static bool Run(const std::string& command) {

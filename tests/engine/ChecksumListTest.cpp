@@ -1,8 +1,8 @@
 #include "ChecksumList.h"
 
+#include "ScriptRunner.h"
 #include "TempDir.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
@@ -16,15 +16,9 @@ using test::TempDir;
 
 const std::string kHex = "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb";
 
+// What the shell command writes to its standard output, run in folder.
 std::string RunInFolder(const std::string& folder, const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(("cd '" + folder + "' && " + command).c_str(), "r");
-    if (!pipe) return text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    ::pclose(pipe);
-    return text;
+    return test::RunScript({"sh", "-c", command}, folder).out;
 }
 
 class ChecksumListFromTool : public ::testing::TestWithParam<const char*> {};

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
-#include <cerrno>
 #include <csignal>
-#include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace parvex::test {
 
@@ -26,10 +21,16 @@ class RunningScript {
   public:
     RunningScript(const std::vector<std::string>& argv, const std::string& cwd,
                   const std::string& path) {
-        pid_ = ::fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
-        if (pid_ == 0) Child(argv, cwd, path);
-        ::setpgid(pid_, pid_);
+        ProgramSetup setup;
+        setup.argv = argv;
+        setup.searchPath = true;
+        setup.env = Environment(path);
+        setup.streams[0] = StreamSetup::NullInput();
+        setup.streams[1] = StreamSetup::Capture(capture_ / "out", 0666);
+        setup.streams[2] = StreamSetup::Capture(capture_ / "err", 0666);
+        setup.cwd = cwd;
+        setup.ownGroup = true;
+        pid_ = StartProgram(setup);
     }
     ~RunningScript() {
         if (pid_ > 0) {
@@ -43,35 +44,18 @@ class RunningScript {
     void Kill(int signalNumber) { ::kill(-pid_, signalNumber); }
 
     ScriptResult Wait() {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0)
-            if (errno != EINTR) throw std::runtime_error("waitpid failed");
+        ChildExit exit = WaitForChild(pid_);
         pid_ = -1;
         ScriptResult result;
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        result.exitCode = exit.exitCode;
         result.out = ReadFile(capture_ / "out");
         result.err = ReadFile(capture_ / "err");
         return result;
     }
 
   private:
-    [[noreturn]] void Child(const std::vector<std::string>& argv, const std::string& cwd,
-                            const std::string& path) {
-        ::setpgid(0, 0);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            ::signal(s, SIG_DFL);
-        if (!::freopen("/dev/null", "r", stdin) ||
-            !::freopen((capture_ / "out").c_str(), "w", stdout) ||
-            !::freopen((capture_ / "err").c_str(), "w", stderr) || ::chdir(cwd.c_str()) != 0)
-            ::_exit(126);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        // The program is found on the test's own PATH; the given one is for what it runs.
+    // The test's environment with path as PATH, for what the program runs.
+    static std::vector<std::string> Environment(const std::string& path) {
         std::vector<std::string> env;
         bool locale = false;
         for (char** e = environ; *e; ++e) {
@@ -86,12 +70,7 @@ class RunningScript {
         // POSIX locale, which a fresh minimal system leaves in force; a user's terminal has
         // a UTF-8 locale.
         if (!locale) env.push_back("LANG=C.UTF-8");
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ::execvpe(args[0], args.data(), envp.data());
-        ::_exit(127);
+        return env;
     }
 
     TempDir capture_;

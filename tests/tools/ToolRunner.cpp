@@ -1,49 +1,21 @@
 #include "ToolRunner.h"
 
-#include <algorithm>
+#include "ChildProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace parvex::test {
 
 namespace {
-
-// The child starts with the cancel signals at their defaults and none blocked, whatever
-// the test runner inherited.
-class SpawnAttributes {
-  public:
-    explicit SpawnAttributes(const std::vector<int>& ignored = {}) {
-        posix_spawnattr_init(&attr_);
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        for (int s : {SIGINT, SIGTERM, SIGPIPE})
-            if (std::find(ignored.begin(), ignored.end(), s) == ignored.end())
-                sigaddset(&defaults, s);
-        posix_spawnattr_setsigmask(&attr_, &none);
-        posix_spawnattr_setsigdefault(&attr_, &defaults);
-        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
-    const posix_spawnattr_t* get() const { return &attr_; }
-
-  private:
-    posix_spawnattr_t attr_;
-};
 
 std::vector<std::string> ToolArgv(const std::string& program,
                                   const std::vector<std::string>& args) {
@@ -52,45 +24,29 @@ std::vector<std::string> ToolArgv(const std::string& program,
     return all;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> argv;
-    for (std::string& a : strings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return argv;
+ProgramSetup ToolSetup(const std::string& program, const std::vector<std::string>& args) {
+    ProgramSetup setup;
+    setup.argv = ToolArgv(program, args);
+    setup.streams[0] = StreamSetup::NullInput();
+    return setup;
 }
 
-// The signals in ignored are set to be ignored in the test for the moment of the spawn, and
-// the child keeps them so.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-            posix_spawn_file_actions_t* actions, const std::vector<int>& ignored = {}) {
-    std::vector<std::string> all = ToolArgv(program, args);
-    std::vector<char*> argv = Pointers(all);
-    SpawnAttributes attributes(ignored);
-    std::vector<struct sigaction> saved(ignored.size());
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    for (std::size_t i = 0; i < ignored.size(); ++i)
-        sigaction(ignored[i], &ignore, &saved[i]);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], actions, attributes.get(), argv.data(), environ);
-    for (std::size_t i = 0; i < ignored.size(); ++i)
-        sigaction(ignored[i], &saved[i], nullptr);
-    if (rc != 0) throw std::runtime_error("posix_spawn failed");
+// The tool must start: a program that cannot be run is the test's error, not the tool's.
+pid_t Spawn(const ProgramSetup& setup) {
+    bool failed = false;
+    pid_t pid = StartProgram(setup, &failed);
+    if (failed) {
+        WaitForChild(pid);
+        throw std::runtime_error("cannot start " + setup.argv[0]);
+    }
     return pid;
 }
 
-void AddCapture(posix_spawn_file_actions_t* actions, int fd, const std::string& path) {
-    posix_spawn_file_actions_addopen(actions, fd, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-}
-
 ToolResult WaitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    ChildExit exit = WaitForChild(pid);
     ToolResult result;
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+    result.exitCode = exit.exitCode;
+    result.termSignal = exit.termSignal;
     return result;
 }
 
@@ -123,14 +79,10 @@ ToolResult RunTool(const std::vector<std::string>& args) {
 
 ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
     TempDir capture;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    AddCapture(&actions, 1, capture / "out");
-    AddCapture(&actions, 2, capture / "err");
-    pid_t pid = Spawn(program, args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ToolResult result = WaitFor(pid);
+    ProgramSetup setup = ToolSetup(program, args);
+    setup.streams[1] = StreamSetup::Capture(capture / "out");
+    setup.streams[2] = StreamSetup::Capture(capture / "err");
+    ToolResult result = WaitFor(Spawn(setup));
     result.out = ReadFile(capture / "out");
     result.err = ReadFile(capture / "err");
     return result;
@@ -139,56 +91,29 @@ ToolResult RunProgram(const std::string& program, const std::vector<std::string>
 ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes,
                                     const std::string& program) {
     TempDir capture;
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = capture / "out", err = capture / "err";
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::signal(SIGXFSZ, SIG_DFL);
-        int in = ::open("/dev/null", O_RDONLY);
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0) ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ToolResult result = WaitFor(pid);
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
+    ProgramSetup setup = ToolSetup(program, args);
+    setup.streams[1] = StreamSetup::Capture(capture / "out");
+    setup.streams[2] = StreamSetup::Capture(capture / "err");
+    setup.fileSizeLimit = limitBytes;
+    ToolResult result = WaitFor(StartProgram(setup));
+    result.out = ReadFile(capture / "out");
+    result.err = ReadFile(capture / "err");
     return result;
 }
 
 ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addclose(&actions, fd);
-    pid_t pid = Spawn(PARVEX_SLICE_PATH, args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    return WaitFor(pid);
+    ProgramSetup setup = ToolSetup(PARVEX_SLICE_PATH, args);
+    for (StreamSetup& stream : setup.streams)
+        stream = StreamSetup::Closed();
+    return WaitFor(Spawn(setup));
 }
 
 ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::string& outPath) {
     TempDir capture;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY, 0);
-    AddCapture(&actions, 2, capture / "err");
-    pid_t pid = Spawn(PARVEX_SLICE_PATH, args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ToolResult result = WaitFor(pid);
+    ProgramSetup setup = ToolSetup(PARVEX_SLICE_PATH, args);
+    setup.streams[1] = StreamSetup::Open(outPath, O_WRONLY);
+    setup.streams[2] = StreamSetup::Capture(capture / "err");
+    ToolResult result = WaitFor(Spawn(setup));
     result.err = ReadFile(capture / "err");
     return result;
 }
@@ -196,32 +121,19 @@ ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::st
 ToolResult RunToolAs(const std::vector<std::string>& args, uid_t uid) {
     TempDir capture(TempDir::Base::ReachableByAll);
     ::chmod(capture.path().c_str(), 0777);
+    ProgramSetup setup = ToolSetup(PARVEX_SLICE_PATH, args);
     // The build folder may be closed to that user; a copy of the tool beside the captured
     // output is not.
-    std::vector<std::string> all = ToolArgv(PARVEX_SLICE_PATH, args);
-    all[0] = capture / "parvex-slice";
-    std::filesystem::copy_file(PARVEX_SLICE_PATH, all[0]);
-    std::vector<char*> argv = Pointers(all);
-    const std::string out = capture / "out", err = capture / "err";
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        int in = ::open("/dev/null", O_RDONLY);
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
-            ::_exit(127);
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
-            ::_exit(127);
-        // The working folder of the test run may be closed to that user.
-        if (::chdir(capture.path().c_str()) != 0) ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ToolResult result = WaitFor(pid);
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
+    setup.argv[0] = capture / "parvex-slice";
+    std::filesystem::copy_file(PARVEX_SLICE_PATH, setup.argv[0]);
+    setup.streams[1] = StreamSetup::Capture(capture / "out", 0666);
+    setup.streams[2] = StreamSetup::Capture(capture / "err", 0666);
+    setup.user = uid;
+    setup.cwd = capture.path();
+    setup.setupFailureExit = 127;
+    ToolResult result = WaitFor(StartProgram(setup));
+    result.out = ReadFile(capture / "out");
+    result.err = ReadFile(capture / "err");
     return result;
 }
 
@@ -229,14 +141,10 @@ ToolResult RunToolOnTerminal(const std::vector<std::string>& args) {
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         throw std::runtime_error("no pseudo-terminal");
-    const std::string slave = ::ptsname(master);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = Spawn(PARVEX_SLICE_PATH, args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    ProgramSetup setup = ToolSetup(PARVEX_SLICE_PATH, args);
+    setup.streams[1] = StreamSetup::Open(::ptsname(master), O_RDWR | O_NOCTTY);
+    setup.streams[2] = StreamSetup::Dup(1);
+    pid_t pid = Spawn(setup);
     // The terminal's end reads EIO once the tool has closed its side.
     std::string received;
     char buffer[4096];
@@ -291,20 +199,17 @@ RunningTool::RunningTool(const std::string& program, const std::vector<std::stri
     else
         OpenPipe(readEnd, writeEnd, watched == Watched::StalledErrors);
     const int watchedStream = watched == Watched::StalledErrors ? 2 : 1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd, watchedStream);
-    AddCapture(&actions, 3 - watchedStream, capture_ / "captured");
+    ProgramSetup setup = ToolSetup(program, args);
+    setup.streams[watchedStream] = StreamSetup::Dup(writeEnd);
+    setup.streams[3 - watchedStream] = StreamSetup::Capture(capture_ / "captured");
+    setup.ignoredSignals = ignored;
     try {
-        pid_ = Spawn(program, args, &actions, ignored);
+        pid_ = Spawn(setup);
     } catch (...) {
-        posix_spawn_file_actions_destroy(&actions);
         ::close(readEnd);
         ::close(writeEnd);
         throw;
     }
-    posix_spawn_file_actions_destroy(&actions);
     ::close(writeEnd);
     watchedFd_ = readEnd;
 }
