@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs, runs and uninstalls the Windows setup under Wine, silently, in the build tree's
+# prefix. Usage: check-installer.sh SETUP.exe RUN.exe PROGRAM...
+# RUN.exe is started with --version from the installed folder; PROGRAM... are the targets the
+# setup installs (their .exe files).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+setup="$1" run="$2"
+shift 2
+wine=("$root/cmake/wine-run.sh")
+# The prefix wine-run.sh picks, so that its files can be looked at from here.
+dir="$PWD"
+while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir="$(dirname "$dir")"; done
+export WINEPREFIX="${WINEPREFIX:-$dir/wine}"
+"${wine[@]}" cmd /c exit 0 </dev/null >/dev/null 2>&1
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+reg() { "${wine[@]}" reg "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+uninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Parvex'
+# A name with a space, as Program Files has.
+folderWin='C:\Program Files\Parvex check'
+folder="$WINEPREFIX/drive_c/Program Files/Parvex check"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Parvex"
+# The user's settings, as the program keeps them; the uninstaller must leave them.
+settingsKeys=('HKCU\Software\Morrowfen\Parvex' 'HKCU\HKEY_CURRENT_USERSoftwareMorrowfenParvex')
+settingsFile="$WINEPREFIX/drive_c/users/$USER/AppData/Roaming/Morrowfen/Parvex/Options"
+
+cleanup() {
+  for key in "${settingsKeys[@]}"; do reg delete "$key" /f >/dev/null || true; done
+  rm -rf "$(dirname "$settingsFile")"
+}
+trap cleanup EXIT
+for key in "${settingsKeys[@]}"; do
+  reg add "$key" /v Settings /t REG_BINARY /d 0102030405 /f >/dev/null || fail "cannot plant $key"
+done
+mkdir -p "$(dirname "$settingsFile")" && echo kept >"$settingsFile"
+[ ! -e "$folder" ] || fail "$folder is there before the install"
+
+start=$SECONDS
+"${wine[@]}" "$setup" /S "/D=$folderWin" </dev/null >/dev/null 2>&1 || fail "setup ended with $?"
+echo "installed in $((SECONDS - start)) s"
+
+for program in "$@"; do
+  [ -f "$folder/$program.exe" ] || fail "$program.exe is not installed"
+done
+[ -f "$folder/Uninstall Parvex.exe" ] || fail "no uninstaller"
+[ -f "$menu/Uninstall Parvex.lnk" ] || fail "no Start-menu shortcut to the uninstaller"
+if printf '%s\n' "$@" | grep -qx parvex; then
+  [ -f "$menu/Parvex.lnk" ] || fail "no Start-menu shortcut to Parvex"
+fi
+entry="$(reg query "$uninstallKey")" || fail "no Add/Remove Programs entry"
+value() { printf '%s\n' "$entry" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
+[ "$(value DisplayName)" = Parvex ] || fail "DisplayName: $(value DisplayName)"
+[ "$(value Publisher)" = Morrowfen ] || fail "Publisher: $(value Publisher)"
+[ "$(value DisplayVersion)" = "$(basename "$setup" | sed 's/^Parvex-\(.*\)-setup\.exe$/\1/')" ] ||
+  fail "DisplayVersion: $(value DisplayVersion)"
+[ "$(value InstallLocation)" = "$folderWin" ] || fail "InstallLocation: $(value InstallLocation)"
+[ "$(value DisplayIcon)" = "$folderWin\\$1.exe,0" ] || fail "DisplayIcon: $(value DisplayIcon)"
+[ "$(value UninstallString)" = "\"$folderWin\\Uninstall Parvex.exe\"" ] ||
+  fail "UninstallString: $(value UninstallString)"
+quiet="$(value QuietUninstallString)"
+[ "$quiet" = "\"$folderWin\\Uninstall Parvex.exe\" /S" ] || fail "QuietUninstallString: $quiet"
+
+# The installed copy starts: static linking left no DLL for it to miss.
+"${wine[@]}" "$folderWin\\$run" --version </dev/null >/dev/null 2>&1 || fail "$run --version: $?"
+
+# The uninstall as Add/Remove Programs runs it quietly. The uninstaller copies itself to the
+# temporary folder and that copy does the work after wine has returned, so this waits for it.
+uninstaller="$(printf '%s' "$quiet" | sed 's/^"\([^"]*\)" \/S$/\1/')"
+start=$SECONDS
+"${wine[@]}" "$uninstaller" /S </dev/null >/dev/null 2>&1 || fail "uninstaller ended with $?"
+gone=0
+for _ in $(seq 1 120); do
+  if [ ! -e "$folder" ] && [ ! -e "$menu" ] && ! reg query "$uninstallKey" >/dev/null; then
+    gone=1
+    break
+  fi
+  sleep 0.5
+done
+[ $gone = 1 ] || fail "left behind: $(ls -A "$folder" "$menu" 2>&1 | tr '\n' ' ')"
+echo "uninstalled in $((SECONDS - start)) s"
+
+for key in "${settingsKeys[@]}"; do
+  reg query "$key" /v Settings | grep -q 0102030405 || fail "the uninstall removed $key"
+done
+[ "$(cat "$settingsFile")" = kept ] || fail "the uninstall removed $settingsFile"
+echo "installer: passed"
