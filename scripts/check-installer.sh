@@ -17,13 +17,14 @@ export WINEPREFIX="${WINEPREFIX:-$dir/wine}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 reg() { "${wine[@]}" reg "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 uninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Parvex'
-# A name with a space, as Program Files has.
-folderWin='C:\Program Files\Parvex check'
-folder="$WINEPREFIX/drive_c/Program Files/Parvex check"
+# Not the default folder, so that /D= is seen to count. No space in it: wine quotes such an
+# argument, and the installer takes a quoted /D= for none.
+folderWin='C:\Apps\Parvex-check'
+folder="$WINEPREFIX/drive_c/Apps/Parvex-check"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Parvex"
 # The user's settings, as the program keeps them; the uninstaller must leave them.
 settingsKeys=('HKCU\Software\Morrowfen\Parvex' 'HKCU\HKEY_CURRENT_USERSoftwareMorrowfenParvex')
-settingsFile="$WINEPREFIX/drive_c/users/$USER/AppData/Roaming/Morrowfen/Parvex/Options"
+settingsFile="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Morrowfen/Parvex/Options"
 
 cleanup() {
   for key in "${settingsKeys[@]}"; do reg delete "$key" /f >/dev/null || true; done
