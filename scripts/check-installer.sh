@@ -65,11 +65,13 @@ quiet="$(value QuietUninstallString)"
 # The installed copy starts: static linking left no DLL for it to miss.
 "${wine[@]}" "$folderWin\\$run" --version </dev/null >/dev/null 2>&1 || fail "$run --version: $?"
 
-# The uninstall as Add/Remove Programs runs it quietly. The uninstaller copies itself to the
-# temporary folder and that copy does the work after wine has returned, so this waits for it.
-uninstaller="$(printf '%s' "$quiet" | sed 's/^"\([^"]*\)" \/S$/\1/')"
+# The uninstall started from its Start-menu shortcut, quietly. The uninstaller copies itself
+# to the temporary folder and that copy does the work after wine has returned, so this waits
+# for it.
+shortcut='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Parvex\Uninstall Parvex.lnk'
 start=$SECONDS
-"${wine[@]}" "$uninstaller" /S </dev/null >/dev/null 2>&1 || fail "uninstaller ended with $?"
+"${wine[@]}" start /wait "$shortcut" /S </dev/null >/dev/null 2>&1 ||
+  fail "the uninstaller's shortcut ended with $?"
 gone=0
 for _ in $(seq 1 120); do
   if [ ! -e "$folder" ] && [ ! -e "$menu" ] && ! reg query "$uninstallKey" >/dev/null; then
