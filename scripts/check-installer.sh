@@ -62,6 +62,22 @@ value() { printf '%s\n' "$entry" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 quiet="$(value QuietUninstallString)"
 [ "$quiet" = "\"$folderWin\\Uninstall Parvex.exe\" /S" ] || fail "QuietUninstallString: $quiet"
 
+# Each installed program carries the icon at every size and the version resource.
+version="$(value DisplayVersion)"
+work="$(mktemp -d)"
+trap 'cleanup; rm -rf "$work"' EXIT
+for program in "$@"; do
+  exe="$folder/$program.exe"
+  wrestool -x --type=14 -o "$work/$program.ico" "$exe" || fail "$program.exe has no icon"
+  sizes="$(icotool -l "$work/$program.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | paste -sd' ')"
+  [ "$sizes" = "16 24 32 48 64 128 256" ] || fail "$program.exe icon sizes: $sizes"
+  info="$(wrestool -x --raw --type=16 "$exe" | strings -el | paste -sd' ')"
+  for pair in "CompanyName Morrowfen" "ProductName Parvex" "ProductVersion $version" \
+              "FileVersion $version" "OriginalFilename $program.exe"; do
+    [[ " $info " == *" $pair "* ]] || fail "$program.exe version resource lacks $pair: $info"
+  done
+done
+
 # The installed copy starts: static linking left no DLL for it to miss.
 "${wine[@]}" "$folderWin\\$run" --version </dev/null >/dev/null 2>&1 || fail "$run --version: $?"
 
