@@ -26,16 +26,17 @@ menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Parv
 settingsKeys=('HKCU\Software\Morrowfen\Parvex' 'HKCU\HKEY_CURRENT_USERSoftwareMorrowfenParvex')
 settingsFile="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Morrowfen/Parvex/Options"
 
+# Also what a failed or interrupted run left installed, so that the next run starts clean.
 cleanup() {
-  for key in "${settingsKeys[@]}"; do reg delete "$key" /f >/dev/null || true; done
-  rm -rf "$(dirname "$settingsFile")"
+  for key in "${settingsKeys[@]}" "$uninstallKey"; do reg delete "$key" /f >/dev/null || true; done
+  rm -rf "$(dirname "$settingsFile")" "$folder" "$menu"
 }
+cleanup
 trap cleanup EXIT
 for key in "${settingsKeys[@]}"; do
   reg add "$key" /v Settings /t REG_BINARY /d 0102030405 /f >/dev/null || fail "cannot plant $key"
 done
 mkdir -p "$(dirname "$settingsFile")" && echo kept >"$settingsFile"
-[ ! -e "$folder" ] || fail "$folder is there before the install"
 
 start=$SECONDS
 "${wine[@]}" "$setup" /S "/D=$folderWin" </dev/null >/dev/null 2>&1 || fail "setup ended with $?"
