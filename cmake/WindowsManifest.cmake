@@ -5,7 +5,17 @@
 # Called once after every target exists, so that no executable's own CMake code needs to
 # remember it.
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsIcon.cmake)
-string(REPLACE "." "," PARVEX_RC_VERSION ${PROJECT_VERSION})
+# Windows versions have four numbers; a shorter project version is padded with zeros.
+set(PARVEX_WIN_VERSION4 "")
+foreach(part MAJOR MINOR PATCH TWEAK)
+  set(number "${PROJECT_VERSION_${part}}")
+  if(number STREQUAL "")
+    set(number 0)
+  endif()
+  list(APPEND PARVEX_WIN_VERSION4 ${number})
+endforeach()
+list(JOIN PARVEX_WIN_VERSION4 "," PARVEX_RC_VERSION)
+list(JOIN PARVEX_WIN_VERSION4 "." PARVEX_WIN_VERSION4)
 
 # The description Explorer shows for each program; tests and tools not named get the last.
 set(_parvex_rc_descriptions

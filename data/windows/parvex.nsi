@@ -1,5 +1,6 @@
-; The Parvex installer. Built by cmake/WindowsPackage.cmake, which defines VERSION, OUTFILE,
-; LICENSE, ICON and PROGRAMS (the generated list of the programs it installs).
+; The Parvex installer. Built by cmake/WindowsPackage.cmake, which defines VERSION (and
+; VERSION4, the same in four numbers), OUTFILE, LICENSE, ICON and PROGRAMS (the generated
+; list of the programs it installs).
 ; The 64-bit Unicode stub: the default 32-bit one does not start where only 64-bit Windows
 ; code runs, and the 64-bit one sees the 64-bit Program Files and registry without redirection.
 Unicode true
@@ -20,8 +21,8 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
 BrandingText "Parvex ${VERSION}"
 
-VIProductVersion "${VERSION}"
-VIFileVersion "${VERSION}"
+VIProductVersion "${VERSION4}"
+VIFileVersion "${VERSION4}"
 VIAddVersionKey /LANG=1033 "ProductName" "Parvex"
 VIAddVersionKey /LANG=1033 "CompanyName" "Morrowfen"
 VIAddVersionKey /LANG=1033 "FileDescription" "Parvex setup"
