@@ -22,9 +22,10 @@ uninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Parvex'
 folderWin='C:\Apps\Parvex-check'
 folder="$WINEPREFIX/drive_c/Apps/Parvex-check"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Parvex"
-# The user's settings, as the program keeps them; the uninstaller must leave them.
-settingsKeys=('HKCU\Software\Morrowfen\Parvex' 'HKCU\HKEY_CURRENT_USERSoftwareMorrowfenParvex')
-settingsFile="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Morrowfen/Parvex/Options"
+# The user's settings, in the key of the one literal name the program keeps them under, and a
+# file of the user's: the uninstaller must leave both.
+settingsKeys=('HKCU\HKEY_CURRENT_USERSoftwareMorrowfenParvex')
+settingsFile="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Morrowfen/Parvex/notes.txt"
 
 # Also what a failed or interrupted run left installed, so that the next run starts clean.
 cleanup() {
@@ -34,7 +35,9 @@ cleanup() {
 cleanup
 trap cleanup EXIT
 for key in "${settingsKeys[@]}"; do
-  reg add "$key" /v Settings /t REG_BINARY /d 0102030405 /f >/dev/null || fail "cannot plant $key"
+  for name in Settings Options; do
+    reg add "$key" /v $name /t REG_BINARY /d 0102030405 /f >/dev/null || fail "cannot plant $key"
+  done
 done
 mkdir -p "$(dirname "$settingsFile")" && echo kept >"$settingsFile"
 
@@ -101,7 +104,9 @@ done
 echo "uninstalled in $((SECONDS - start)) s"
 
 for key in "${settingsKeys[@]}"; do
-  reg query "$key" /v Settings | grep -q 0102030405 || fail "the uninstall removed $key"
+  for name in Settings Options; do
+    reg query "$key" /v $name | grep -q 0102030405 || fail "the uninstall removed $key\\$name"
+  done
 done
 [ "$(cat "$settingsFile")" = kept ] || fail "the uninstall removed $settingsFile"
 echo "installer: passed"
