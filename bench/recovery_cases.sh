@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Recovery figures (ONLY=recovery bench/run): parvex-slice --recovery 1 against split and then
-# par2 create with the same block size; --checksums against one `openssl dgst -sha256` pass
-# on 1 GiB and on 2 GiB; peak heap and resident memory of --recovery 1 with 1 GiB slices.
+# par2 create with the same block size; --recovery 4 and --checksums --recovery 1 against
+# --recovery 1; --checksums against one `openssl dgst -sha256` pass on 1 GiB and on 2 GiB;
+# peak heap and resident memory of --recovery 1 with 1 GiB slices.
 #
 #   REPS=3                 timed runs per figure, after one untimed run of each
 #   CLI=path/parvex-slice  measure that build instead of building a Release tree
@@ -16,9 +17,11 @@ REPS=${REPS:-3}
 OUT_MD=$ROOT/bench/results-recovery.md
 GIB=$((1024 * 1024 * 1024))
 SLICE=$((100 * 1024 * 1024))
-# Targets: ours / by hand, ours / openssl.
-T_RECOVERY=0.35
+# Targets: ours / by hand, ours / openssl, four recovery blocks / one, with checksums / without.
+T_RECOVERY=0.25
 T_SUMS=1.30
+T_FOUR=2.00
+T_BOTH=1.30
 
 # shellcheck source=bench/helpers.sh
 . "$ROOT/bench/helpers.sh"
@@ -48,7 +51,12 @@ seconds() { # runs the command, prints its wall time in seconds
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
-ours() { rm -rf "$SHM/out" && sync && seconds "$CLI" --yes --quiet --size "$SLICE" --recovery 1 "$SHM/g1.bin" "$SHM/out/p"; }
+ours() { # [BLOCKS [OPTION]]: --recovery 1 unless told
+    local extra=()
+    [ -z "${2:-}" ] || extra=("$2")
+    rm -rf "$SHM/out" && sync &&
+        seconds "$CLI" --yes --quiet --size "$SLICE" --recovery "${1:-1}" "${extra[@]}" "$SHM/g1.bin" "$SHM/out/p"
+}
 by_hand() {
     rm -rf "$SHM/ref" && mkdir "$SHM/ref" && sync
     seconds sh -c "cd '$SHM/ref' && split -b $SLICE -d -a 3 ../g1.bin s. &&
@@ -59,7 +67,7 @@ ssl() { sync && seconds openssl dgst -sha256 "$SHM/$1"; }
 
 declare -A times=()
 for round in $(seq 0 "$REPS"); do
-    for key in ours by_hand "sums g1.bin" "ssl g1.bin" "sums g2.bin" "ssl g2.bin"; do
+    for key in ours by_hand "ours 4" "ours 1 --checksums" "sums g1.bin" "ssl g1.bin" "sums g2.bin" "ssl g2.bin"; do
         t=$($key)
         [ "$round" -eq 0 ] || times[$key]="${times[$key]:-} $t"
     done
@@ -86,6 +94,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
     echo "| figure | ours (s) | reference (s) | ratio | target |"
     echo "|---|---|---|---|---|"
     echo "| --size 100M --recovery 1, 1 GiB / split + par2 create -s100M -c1 -n1 | $(m ours) | $(m by_hand) | $(ratio "$(m ours)" "$(m by_hand)") | <= $T_RECOVERY |"
+    echo "| --size 100M --recovery 4, 1 GiB / --recovery 1 | $(m "ours 4") | $(m ours) | $(ratio "$(m "ours 4")" "$(m ours)") | <= $T_FOUR |"
+    echo "| --size 100M --checksums --recovery 1, 1 GiB / --recovery 1 | $(m "ours 1 --checksums") | $(m ours) | $(ratio "$(m "ours 1 --checksums")" "$(m ours)") | <= $T_BOTH |"
     echo "| --size 100M --checksums, 1 GiB / openssl dgst -sha256 | $(m "sums g1.bin") | $(m "ssl g1.bin") | $(ratio "$(m "sums g1.bin")" "$(m "ssl g1.bin")") | <= $T_SUMS |"
     echo "| --size 100M --checksums, 2 GiB / openssl dgst -sha256 | $(m "sums g2.bin") | $(m "ssl g2.bin") | $(ratio "$(m "sums g2.bin")" "$(m "ssl g2.bin")") | <= $T_SUMS |"
     echo

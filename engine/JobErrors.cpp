@@ -23,6 +23,21 @@ void RaiseComposed(const std::string& message) {
     throw t_Error(jobError);
 }
 
+void RefuseWindowsNames(const std::string& path, PathStyle style) {
+    if (style != PathStyle::Windows) return;
+    std::size_t start = PathRootLength(path, style);
+    while (start < path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsPathSeparator(path[end], style))
+            ++end;
+        std::string part = path.substr(start, end - start);
+        std::string why = WindowsNameRefusal(part);
+        if (!why.empty())
+            RaiseComposed("\"" + part + "\" cannot be a file name on Windows:\n" + why);
+        start = end + 1;
+    }
+}
+
 void RaiseOutOfMemory(const char* sourceFile, int line) {
     RaiseComposed("Error Allocating Memory, " + ExtractFileName(sourceFile) + ", line " +
                   std::to_string(line));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathStyle.h"
+
 #include <cstdint>
 #include <string>
 
@@ -45,6 +47,11 @@ enum JobErrorId : std::int32_t {
 [[noreturn]] void RaiseComposed(const std::string& message);
 // "Error Allocating Memory, FILE, line N", naming the code that failed to allocate.
 [[noreturn]] void RaiseOutOfMemory(const char* sourceFile, int line);
+
+// Refuses a path with a part Windows cannot give a file or folder (see WindowsNameRefusal),
+// so that nothing is written under a name the system would change or take for a device.
+// Names are bytes on POSIX: nothing is refused there.
+void RefuseWindowsNames(const std::string& path, PathStyle style = kNativePathStyle);
 
 // The text shown for a caught error: the string-table text of a positive id (at most
 // 255 characters), else the composed message.

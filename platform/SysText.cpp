@@ -28,10 +28,6 @@ std::int64_t StrToInt64(const std::string& text) {
     return StrictConvert<std::int64_t>(text);
 }
 
-std::string ChangeFileExt(const std::string& path, const std::string& extension) {
-    return path.substr(0, ExtensionStart(path)) + extension;
-}
-
 std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(at);

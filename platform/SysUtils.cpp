@@ -5,37 +5,11 @@
 #include <cstring>
 #include <locale.h>
 #include <pwd.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
 
 namespace parvex {
-
-std::string ExtractFilePath(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
-}
-
-std::string ExtractFileName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
-std::size_t ExtensionStart(const std::string& path) {
-    auto slash = path.rfind('/');
-    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    auto dot = path.rfind('.');
-    if (dot == std::string::npos || dot < nameStart) return std::string::npos;
-    std::string_view last = std::string_view(path).substr(nameStart);
-    if (last == "." || last == "..") return std::string::npos;
-    return dot;
-}
 
 bool DirectoryExists(const std::string& path) {
     struct stat st {};
@@ -113,6 +87,13 @@ std::string UserConfigFolder(const std::string& home) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/') return config;
     return home.empty() ? std::string{} : home + "/.config";
+}
+
+std::uint64_t PhysicalMemoryBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
 } // namespace parvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathStyle.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -22,17 +24,21 @@ class EInOutError : public std::runtime_error {
 std::int32_t StrToInt(const std::string& text);
 std::int64_t StrToInt64(const std::string& text);
 
-// Everything up to and including the last '/', or the empty text.
-std::string ExtractFilePath(const std::string& path);
-// Everything after the last '/'.
-std::string ExtractFileName(const std::string& path);
-// name in folder, with a '/' between them unless folder is empty or ends in one.
-std::string InFolder(const std::string& folder, const std::string& name);
+// The path helpers follow the build's own path style unless told another (PathStyle.h).
+// Everything up to and including the last separator, or the path's root, or the empty text.
+std::string ExtractFilePath(const std::string& path, PathStyle style = kNativePathStyle);
+// Everything after the last separator and the root.
+std::string ExtractFileName(const std::string& path, PathStyle style = kNativePathStyle);
+// name in folder, with a separator between them unless folder is empty, ends in one or is a
+// bare drive ("C:").
+std::string InFolder(const std::string& folder, const std::string& name,
+                     PathStyle style = kNativePathStyle);
 // Where the extension of the last component begins (at its last dot), or npos when it has
 // none. A last component of "." or ".." names a folder and has no extension.
-std::size_t ExtensionStart(const std::string& path);
+std::size_t ExtensionStart(const std::string& path, PathStyle style = kNativePathStyle);
 // Replaces the part of the last component from its last dot on, or appends.
-std::string ChangeFileExt(const std::string& path, const std::string& extension);
+std::string ChangeFileExt(const std::string& path, const std::string& extension,
+                          PathStyle style = kNativePathStyle);
 
 bool DirectoryExists(const std::string& path);
 // Creates the folder and its missing parents; false when one cannot be created.
@@ -67,5 +73,8 @@ long LowerCaseCodePoint(long codePoint);
 
 // Cuts to at most maxBytes without splitting a UTF-8 sequence.
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);
+
+// The machine's physical memory in bytes, or 0 when the system does not tell.
+std::uint64_t PhysicalMemoryBytes();
 
 } // namespace parvex

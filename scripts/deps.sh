@@ -6,9 +6,10 @@
 # tree's (scripts/build-win.sh).
 set -euo pipefail
 
-# librsvg2-bin draws the icon's bitmaps; gf-complete and zlib serve the recovery files.
+# librsvg2-bin draws the icon's bitmaps; gf-complete, libdeflate and zlib serve the
+# recovery files.
 packages=(build-essential cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev
-          librsvg2-bin libgf-complete-dev zlib1g-dev)
+          librsvg2-bin libgf-complete-dev libdeflate-dev zlib1g-dev)
 
 # The shells run the join script in every POSIX shell Debian ships (mksh brings lksh too);
 # perl brings shasum, the hash tool the script falls back on. desktop-file-utils, appstream

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 namespace parvex {
@@ -116,6 +117,8 @@ void CopyValue(SettingsStore& store, const std::string& name) {
 
 // Until the new key holds a record, the old key's values are what the user last saved.
 void AdoptOldSettings(SettingsStore& store) noexcept {
+    // Where the key kept its name, there is nothing to adopt.
+    if (std::string_view(kSettingsKey) == kOldSettingsKey) return;
     KeyCloser closer(store);
     try {
         if (KeyHoldsValue(store, kSettingsKey, kSettingsValue) || !store.KeyExists(kOldSettingsKey))

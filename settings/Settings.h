@@ -10,10 +10,16 @@ namespace parvex {
 
 class SettingsStore;
 
-// The registry path's parts as nested folders, as Qt programs lay out theirs.
-inline constexpr const char* kSettingsKey = "Morrowfen/Parvex";
 // Where earlier versions kept the same values: the registry path as one literal name.
 inline constexpr const char* kOldSettingsKey = "HKEY_CURRENT_USERSoftwareMorrowfenParvex";
+#ifdef _WIN32
+// The registry keeps the key as it always had it: that one literal name directly below
+// HKEY_CURRENT_USER, not the path Software, Morrowfen, Parvex.
+inline constexpr const char* kSettingsKey = kOldSettingsKey;
+#else
+// The registry path's parts as nested folders, as Qt programs lay out theirs.
+inline constexpr const char* kSettingsKey = "Morrowfen/Parvex";
+#endif
 inline constexpr const char* kSettingsValue = "Settings";
 
 // Outer edges of the main window, frame included.

@@ -1,9 +1,6 @@
 #include "SettingsStore.h"
 
-#include "FileStream.h"
-#include "PublishFile.h"
-#include "SmallFile.h"
-#include "SysUtils.h"
+#include "SettingsValues.h"
 
 #include <cerrno>
 #include <utility>
@@ -11,19 +8,6 @@
 namespace parvex {
 
 namespace {
-
-// Value names become single path components, so nothing may climb out of the root.
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-// A key is a path of plain names below the root, as a registry path's parts are.
-bool IsKeyPath(const std::string& key) {
-    std::size_t at = 0;
-    for (std::size_t slash; (slash = key.find('/', at)) != std::string::npos; at = slash + 1)
-        if (!IsPlainName(key.substr(at, slash - at))) return false;
-    return IsPlainName(key.substr(at));
-}
 
 ESettingsError InvalidDataType(const std::string& name) {
     return ESettingsError("Invalid data type for '" + name + "'", 0);
@@ -42,67 +26,52 @@ SettingsStore::SettingsStore() : root_(DefaultRoot()) {}
 SettingsStore::SettingsStore(std::string root) : root_(std::move(root)) {}
 
 std::string SettingsStore::DefaultRoot() {
-    return UserConfigFolder(HomeFolder());
+    return DefaultSettingsRoot();
 }
 
 bool SettingsStore::KeyExists(const std::string& key) const {
-    return !root_.empty() && IsKeyPath(key) && DirectoryExists(root_ + "/" + key);
+    return SettingsKeyExists(root_, key);
 }
 
 bool SettingsStore::OpenKeyReadOnly(const std::string& key) {
     CloseKey();
-    if (!KeyExists(key)) return false;
-    keyPath_ = root_ + "/" + key;
+    if (key.empty() || !KeyExists(key)) return false;
+    key_ = key;
     return true;
 }
 
 bool SettingsStore::OpenKey(const std::string& key, bool canCreate) {
     CloseKey();
-    if (root_.empty() || !IsKeyPath(key)) return false;
-    std::string path = root_ + "/" + key;
-    if (canCreate && !ForceDirectories(path)) return false;
-    if (!DirectoryExists(path)) return false;
-    keyPath_ = path;
+    if (key.empty()) return false;
+    if (canCreate ? !CreateSettingsKey(root_, key) : !SettingsKeyExists(root_, key)) return false;
+    key_ = key;
     return true;
 }
 
-std::string SettingsStore::ValuePath(const std::string& name) const {
-    if (keyPath_.empty() || !IsPlainName(name)) return {};
-    return keyPath_ + "/" + name;
-}
-
 bool SettingsStore::ValueExists(const std::string& name) const {
-    return EntryExists(ValuePath(name));
+    return HasCurrentKey() && SettingsValueExists(root_, key_, name);
 }
 
 std::size_t SettingsStore::ReadBinaryData(const std::string& name, void* buffer, std::size_t size) {
-    std::string path = ValuePath(name);
-    if (path.empty()) return 0;
-    SmallFileResult read = ReadSmallFile(path, buffer, size);
+    if (!HasCurrentKey()) return 0;
+    SettingsValueResult read = ReadSettingsValue(root_, key_, name, buffer, size);
     switch (read.status) {
-    case SmallFileRead::Done:
+    case SettingsValueRead::Done:
         break;
-    case SmallFileRead::Missing:
+    case SettingsValueRead::Missing:
         return 0;
-    case SmallFileRead::NotRegular:
-    case SmallFileRead::TooLarge:
+    case SettingsValueRead::WrongType:
         throw InvalidDataType(name);
-    case SmallFileRead::Failed:
+    case SettingsValueRead::Failed:
         throw GetDataFailed(name, read.code);
     }
     return read.size;
 }
 
 void SettingsStore::WriteBinaryData(const std::string& name, const void* buffer, std::size_t size) {
-    std::string path = ValuePath(name);
-    if (path.empty()) throw SetDataFailed(name, EINVAL);
-    // Published as every new file is, so that a crash or a full disk leaves either the old
-    // value or the new one, never a torn one; private to the user, as the folder is.
-    try {
-        PublishBytes(path, buffer, size, 0600, PublishFile::Replace::Any);
-    } catch (const FileError& e) {
-        throw SetDataFailed(name, e.code);
-    }
+    if (!HasCurrentKey()) throw SetDataFailed(name, EINVAL);
+    if (int code = WriteSettingsValue(root_, key_, name, buffer, size))
+        throw SetDataFailed(name, code);
 }
 
 } // namespace parvex

@@ -14,32 +14,36 @@ class ESettingsError : public std::runtime_error {
     int code;
 };
 
-// The per-user settings store: a key is a folder under the configuration root, its parts
-// ("Company/Program") nested folders; a value is a file in it. Nothing here interprets the bytes
+// The per-user settings store with an open key, as the registry class of the original platform
+// had; where and how the values are kept is the platform's (SettingsValues.h): on Windows the
+// registry below HKEY_CURRENT_USER, elsewhere a folder per key under the configuration root
+// ("Company/Program" nested folders) and a file per value. Nothing here interprets the bytes
 // stored.
 class SettingsStore {
   public:
-    // Uses the user's configuration folder.
+    // Uses the user's own root.
     SettingsStore();
     // Uses the given root instead, so that tests and tools can point it anywhere.
     explicit SettingsStore(std::string root);
 
-    // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
+    // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; on Windows the empty
+    // root, HKEY_CURRENT_USER itself.
     static std::string DefaultRoot();
 
     const std::string& Root() const { return root_; }
     bool KeyExists(const std::string& key) const;
-    // Opens an existing key; false when its folder does not exist.
+    // Opens an existing key; false when it does not exist.
     bool OpenKeyReadOnly(const std::string& key);
     // Opens a key for writing, creating it (and a missing root) when canCreate is set.
     bool OpenKey(const std::string& key, bool canCreate);
-    void CloseKey() { keyPath_.clear(); }
-    bool HasCurrentKey() const { return !keyPath_.empty(); }
+    void CloseKey() { key_.clear(); }
+    bool HasCurrentKey() const { return !key_.empty(); }
 
     // True when the open key holds an entry of that name, whatever it is.
     bool ValueExists(const std::string& name) const;
     // Copies the value over the start of buffer and returns the bytes copied; a missing
-    // value copies nothing. A value that is not a plain file or is longer than size raises
+    // value copies nothing. A value of another kind (a folder; a registry text or 32-bit
+    // number) or one longer than size raises
     // "Invalid data type for '<name>'", and the buffer is left untouched then.
     std::size_t ReadBinaryData(const std::string& name, void* buffer, std::size_t size);
     // Replaces the value as a whole or not at all; a failure raises
@@ -47,9 +51,9 @@ class SettingsStore {
     void WriteBinaryData(const std::string& name, const void* buffer, std::size_t size);
 
   private:
-    std::string ValuePath(const std::string& name) const;
     std::string root_;
-    std::string keyPath_;
+    // The open key's name; empty when none is open.
+    std::string key_;
 };
 
 } // namespace parvex

@@ -4,6 +4,7 @@
 #include "CliCleanup.h"
 #include "CliHost.h"
 #include "GroupDigits.h"
+#include "PathStyle.h"
 #include "PrepareJob.h"
 #include "SliceProgress.h"
 #include "SourceWatch.h"
@@ -33,8 +34,8 @@ void RefuseChangedSource(const SliceJob& job) {
 // On a command line a name without a folder names a file in the current one; the job's rules
 // would take its empty folder part for a folder that is not there and offer to create it.
 JobInputTexts InCurrentFolder(JobInputTexts texts) {
-    if (!texts.sliceName.empty() && texts.sliceName.find('/') == std::string::npos)
-        texts.sliceName = "./" + texts.sliceName;
+    if (!texts.sliceName.empty() && ExtractFilePath(texts.sliceName).empty())
+        texts.sliceName = std::string(".") + PreferredSeparator() + texts.sliceName;
     return texts;
 }
 

@@ -17,7 +17,7 @@ PathInfo::FindData DescribeEntry(const std::string& path, const FileInfo& st) {
     auto size = static_cast<std::uint64_t>(folder || st.size < 0 ? 0 : st.size);
     data.fileSizeHigh = static_cast<std::uint32_t>(size >> 32);
     data.fileSizeLow = static_cast<std::uint32_t>(size & 0xFFFFFFFFu);
-    std::string own = path == "/" ? path : ExtractFileName(path);
+    std::string own = path.size() == PathRootLength(path) ? path : ExtractFileName(path);
     data.fileName = CutUtf8(own, PathInfo::kMaxFileName);
     return data;
 }
@@ -61,7 +61,7 @@ void PathInfo::TestExistence() {
     isFolder = false;
     findData = {};
     if (fullPath.empty()) return;
-    if (fullPath.size() > 1 && fullPath.back() == '/') fullPath.pop_back();
+    fullPath = DropTrailingSeparator(fullPath);
     // stat follows symbolic links, so a link to a folder is a folder; wildcard characters
     // are plain characters of a name.
     FileInfo st;
@@ -69,18 +69,31 @@ void PathInfo::TestExistence() {
     findData = DescribeEntry(fullPath, st);
     exists = true;
     isFolder = (findData.fileAttributes & kAttrDirectory) != 0;
-    if (isFolder && fullPath.back() != '/' && fullPath.back() != '.') fullPath += '/';
+    if (isFolder && !IsPathSeparator(fullPath.back()) && fullPath.back() != '.')
+        fullPath += PreferredSeparator();
+}
+
+PathInfo::Parts PathInfo::SplitPath(const std::string& fullPath, PathStyle style) {
+    std::string head = CutUtf8(fullPath, kMaxSplit);
+    Parts parts;
+    parts.drive = ExtractFileDrive(head, style);
+    std::size_t finalStart = ExtractFilePath(head, style).size();
+    parts.folder = head.substr(parts.drive.size(), finalStart - parts.drive.size());
+    auto dot = ExtensionStart(head, style);
+    parts.name = head.substr(finalStart, dot == std::string::npos ? dot : dot - finalStart);
+    if (dot != std::string::npos) parts.extension = head.substr(dot);
+    // The root folder's own separator goes too: its folder part is empty.
+    if (!parts.folder.empty() && IsPathSeparator(parts.folder.back(), style))
+        parts.folder.pop_back();
+    return parts;
 }
 
 void PathInfo::Split() {
-    std::string head = CutUtf8(fullPath, kMaxSplit);
-    auto slash = head.rfind('/');
-    std::size_t finalStart = slash == std::string::npos ? 0 : slash + 1;
-    folder = head.substr(0, finalStart);
-    auto dot = ExtensionStart(head);
-    name = head.substr(finalStart, dot == std::string::npos ? dot : dot - finalStart);
-    if (dot != std::string::npos) extension = head.substr(dot);
-    if (!folder.empty() && folder.back() == '/') folder.pop_back();
+    Parts parts = SplitPath(fullPath);
+    drive = std::move(parts.drive);
+    folder = std::move(parts.folder);
+    name = std::move(parts.name);
+    extension = std::move(parts.extension);
 }
 
 void PathInfo::ChangeExtension(const char* newExtension) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathStyle.h"
+
 #include <cstdint>
 #include <string>
 
@@ -28,6 +30,15 @@ struct PathInfo {
     static constexpr std::uint32_t kAttrNormal = 0x80;
     // There are no drive roots on Linux, so every drive text is one without a root.
     static constexpr std::uint32_t kDriveNoRootDir = 1;
+
+    // The parts a path splits into, by the rules of either system's paths.
+    struct Parts {
+        std::string drive;
+        std::string folder;
+        std::string name;
+        std::string extension;
+    };
+    static Parts SplitPath(const std::string& fullPath, PathStyle style = kNativePathStyle);
 
     std::string drive; // always empty on Linux
     std::string folder;

@@ -35,11 +35,12 @@ StreamHasher::StreamHasher(bool perSlice, std::size_t slices)
     : StreamHasher(perSlice, slices, {}, true) {}
 
 StreamHasher::StreamHasher(bool perSlice, std::size_t slices, std::vector<ChunkConsumer*> consumers,
-                           bool wholeDigest)
-    : perSlice_(perSlice), memory_(new (std::nothrow) char[kBuffers * kChunkSize]),
-      consumers_(std::move(consumers)) {
+                           bool wholeDigest, std::size_t ringChunks)
+    : perSlice_(perSlice), buffers_(std::max<std::size_t>(ringChunks, 1)),
+      memory_(new (std::nothrow) char[buffers_ * kChunkSize]), consumers_(std::move(consumers)) {
     if (!memory_) RaiseOutOfMemory(__FILE__, __LINE__);
     try {
+        chunks_.resize(buffers_);
         consumed_.assign(kFirstConsumer + consumers_.size(), 0);
         sliceDigests_.reserve(perSlice ? slices : 0);
     } catch (const std::bad_alloc&) {
@@ -104,11 +105,11 @@ std::uint64_t StreamHasher::SlowestConsumer() const {
 char* StreamHasher::NextBuffer() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] {
-        return stopping_ ? running_ == 0 : submitted_ - SlowestConsumer() < kBuffers;
+        return stopping_ ? running_ == 0 : submitted_ - SlowestConsumer() < buffers_;
     });
     // Once the workers are gone no buffer is released any more, so the first one serves alone.
     if (stopping_) return memory_.get();
-    return memory_.get() + (submitted_ % kBuffers) * kChunkSize;
+    return memory_.get() + (submitted_ % buffers_) * kChunkSize;
 }
 
 void StreamHasher::Submit(std::size_t bytes, bool endsSlice) {
@@ -116,9 +117,9 @@ void StreamHasher::Submit(std::size_t bytes, bool endsSlice) {
         // A chunk that ends a slice may come without a buffer of its own; its entry must
         // still wait until the slowest hasher is done with the one it takes the place of.
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || submitted_ - SlowestConsumer() < kBuffers; });
+        changed_.wait(lock, [&] { return stopping_ || submitted_ - SlowestConsumer() < buffers_; });
         if (stopping_) return;
-        chunks_[submitted_ % kBuffers] = {bytes, endsSlice};
+        chunks_[submitted_ % buffers_] = {bytes, endsSlice};
         ++submitted_;
     }
     changed_.notify_all();
@@ -177,9 +178,9 @@ void StreamHasher::HashChunks(std::size_t worker) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return stopping_ || closing_ || submitted_ > next; });
             if (stopping_ || submitted_ <= next) return;
-            chunk = chunks_[next % kBuffers];
+            chunk = chunks_[next % buffers_];
         }
-        const char* data = memory_.get() + (next % kBuffers) * kChunkSize;
+        const char* data = memory_.get() + (next % buffers_) * kChunkSize;
         AnnounceRead(data, chunk.bytes);
         std::optional<Sha256::Digest> digest;
         if (worker >= kFirstConsumer) {

@@ -21,14 +21,16 @@ namespace parvex {
 class StreamHasher {
   public:
     static constexpr std::size_t kChunkSize = 1048576;
+    static constexpr std::size_t kRingChunks = 4;
 
     // perSlice: also a digest per slice, for at most slices of them: the room is taken here,
     // so that a hashing thread never allocates (a failure there would have no one to tell).
     explicit StreamHasher(bool perSlice, std::size_t slices = 0);
     // Also hands every chunk to each consumer, on a thread each; wholeDigest false leaves
-    // out the SHA-256 of the stream where only the consumers are wanted.
+    // out the SHA-256 of the stream where only the consumers are wanted. ringChunks: how far
+    // the fastest thread may run ahead of the slowest, in chunks.
     StreamHasher(bool perSlice, std::size_t slices, std::vector<ChunkConsumer*> consumers,
-                 bool wholeDigest = true);
+                 bool wholeDigest = true, std::size_t ringChunks = kRingChunks);
     ~StreamHasher();
     StreamHasher(const StreamHasher&) = delete;
     StreamHasher& operator=(const StreamHasher&) = delete;
@@ -49,7 +51,6 @@ class StreamHasher {
     void Stop();
 
   private:
-    static constexpr std::size_t kBuffers = 4;
     struct Chunk {
         std::size_t bytes = 0;
         bool endsSlice = false;
@@ -61,8 +62,9 @@ class StreamHasher {
     std::uint64_t SlowestConsumer() const;
 
     bool perSlice_;
+    std::size_t buffers_;
     std::unique_ptr<char[]> memory_;
-    std::array<Chunk, kBuffers> chunks_{};
+    std::vector<Chunk> chunks_;
     Sha256 sliceHash_;
     Sha256 wholeHash_;
     std::mutex mutex_;

@@ -32,7 +32,7 @@ std::string OutputPath(const JoinJob& job, Host& host) {
     if (name.empty()) {
         if (job.verifyOnly) return {};
         name = AskOutputName(host);
-        if (name.find('/') != std::string::npos) return name;
+        if (!ExtractFilePath(name).empty()) return name;
         if (!IsPlainFileName(name)) RaiseComposed("\"" + name + "\" is not a file name.");
     }
     return InFolder(folder, name);
@@ -78,6 +78,8 @@ void CheckNotASliceName(const JoinJob& job) {
 }
 
 void CheckOutput(JoinJob& job, Host& host) {
+    // Before the look-up too: Windows finds a device under its name in every folder.
+    RefuseWindowsNames(ExtractFileName(job.outputPath));
     FileInfo link;
     int code = EntryInfo(job.outputPath, link);
     if (code == 0) return CheckExistingOutput(job, link, host);

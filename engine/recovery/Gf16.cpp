@@ -108,6 +108,9 @@ void RegionBounced(void* dst, const void* src, std::size_t bytes, std::uint16_t 
     const auto* s = static_cast<const unsigned char*>(src);
     const std::size_t shift = reinterpret_cast<std::uintptr_t>(d) % 16;
     while (bytes > 0) {
+        // The last piece of a long region may be as short as one word: the library would
+        // change bytes past its end, as for any short region.
+        if (bytes < kSmallRegion) return RegionByWords(d, s, bytes, factor);
         std::size_t piece = std::min(bytes, kBounceBytes);
         std::memcpy(bounce + shift, s, piece);
         RegionAligned(d, bounce + shift, piece, factor);

@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "FileStream.h"
 #include "Md5.h"
+#include "PathStyle.h"
 #include "SysUtils.h"
 #include "ZeroPadding.h"
 
@@ -65,7 +66,7 @@ std::size_t Par2FileCheck::LostBlocks() const {
 }
 
 bool IsPar2PlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    return IsBareFileName(name);
 }
 
 std::int64_t Par2CheckBytes(const Par2ReadSet& set, const std::string& folder) {

@@ -10,7 +10,7 @@ namespace parvex {
 
 // A recovery file while its sums are kept in it: published like every other file (flushed,
 // then named, a link at the name replaced and not followed), with writes at any offset so
-// that the running sums can be read back and written again where a chunk touches them.
+// that each sum goes to its packet's place as it is made, before the packet's header.
 // Destroyed before Commit, it leaves nothing behind. Failures leave as FileError naming the
 // final path.
 class Par2TempFile {

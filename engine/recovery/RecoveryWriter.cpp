@@ -1,6 +1,7 @@
 #include "RecoveryWriter.h"
 
 #include "FileStream.h"
+#include "StreamHasher.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@ namespace parvex {
 namespace {
 
 constexpr std::int64_t k16k = 16384;
+constexpr std::size_t kMinRing = 4;
+constexpr std::size_t kMaxRing = 64;
 
 Md5::Digest First16k(const FileStream& source, const SliceTarget& target) {
     char buffer[k16k];
@@ -28,22 +31,39 @@ std::vector<Par2Input> Inputs(const SliceJob& job, const FileStream* source) {
     return inputs;
 }
 
+Par2SourceFiles SourceFiles(const SliceJob& job, const FileStream* source) {
+    Par2SourceFiles files{source, {}};
+    for (const SliceTarget* t = job.targets; t; t = t->next)
+        files.starts.push_back(static_cast<std::uint64_t>(t->start));
+    return files;
+}
+
+std::size_t RingFor(const Par2Set& set) {
+    const std::uint64_t half = set.BlockSize() / 2 / StreamHasher::kChunkSize + 2;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(half, kMinRing, kMaxRing));
+}
+
 } // namespace
 
 RecoveryWriter::RecoveryWriter(const SliceJob& job, std::uint32_t blocks, const FileStream* source)
     : set_(Inputs(job, source)), files_(Par2IndexPath(job.batchPath), blocks, set_),
-      encoder_(set_, files_.Regions()) {}
+      ringChunks_(RingFor(set_)),
+      encoder_(set_, files_.Exponents(), SourceFiles(job, source), Par2SumBudget(),
+               ringChunks_ * StreamHasher::kChunkSize) {}
 
 std::vector<Par2PlannedFile> RecoveryWriter::Plan(const SliceJob& job, std::uint32_t blocks) {
     return Par2Files::Plan(Par2IndexPath(job.batchPath), blocks, Par2Set(Inputs(job, nullptr)));
 }
 
 std::vector<ChunkConsumer*> RecoveryWriter::Consumers() {
-    return {&encoder_.Hashes(), &encoder_.Sums()};
+    return encoder_.Consumers();
 }
 
 void RecoveryWriter::Publish(std::vector<std::string>& published) {
-    files_.Publish(encoder_.Finish(), published);
+    const std::vector<Par2FileHashes> hashes = encoder_.Finish();
+    encoder_.WriteSums([&](std::size_t block, std::uint64_t at, const char* data,
+                           std::size_t bytes) { files_.AddSum(block, at, data, bytes); });
+    files_.Publish(hashes, published);
 }
 
 } // namespace parvex

@@ -26,6 +26,9 @@ class RecoveryWriter {
     static std::vector<Par2PlannedFile> Plan(const SliceJob& job, std::uint32_t blocks);
 
     std::vector<ChunkConsumer*> Consumers();
+    // How many chunks the ring that feeds the consumers should hold: about half a slice, so
+    // that one file's MD5 can start while the one before it is still being hashed.
+    std::size_t RingChunks() const { return ringChunks_; }
     // Once the stream has been taken whole. published: see Par2Files::Publish. Failures
     // leave as FileError, or std::runtime_error when the slices were not what the source
     // held at the start.
@@ -34,6 +37,7 @@ class RecoveryWriter {
   private:
     Par2Set set_;
     Par2Files files_;
+    std::size_t ringChunks_;
     Par2Encoder encoder_;
 };
 

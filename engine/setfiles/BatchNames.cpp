@@ -3,11 +3,9 @@
 #include "BatchFile.h"
 #include "FolderCase.h"
 #include "PathInfo.h"
+#include "PathStyle.h"
 #include "SliceName.h"
 #include "SysUtils.h"
-
-#include <algorithm>
-#include <array>
 
 namespace parvex {
 
@@ -51,24 +49,6 @@ void CheckBatchPathWhole(const SliceJob& job) {
     if (whole.size() > PathInfo::kMaxPath)
         RaiseComposed("The path of the batch file to reassemble slices would be longer than " +
                       std::to_string(PathInfo::kMaxPath) + " characters:\n" + whole);
-}
-
-bool IsWindowsDeviceName(const std::string& name) {
-    static const std::array<std::string, 6> kPlain = {"con", "prn",    "aux",
-                                                      "nul", "conin$", "conout$"};
-    std::string stem = name.substr(0, name.find('.'));
-    // Windows ignores spaces after the device name ("CON .txt" is the console too).
-    while (!stem.empty() && stem.back() == ' ')
-        stem.pop_back();
-    stem = FoldCase(stem);
-    if (stem.empty()) return false;
-    if (std::find(kPlain.begin(), kPlain.end(), stem) != kPlain.end()) return true;
-    if (stem.size() < 4 || (stem.compare(0, 3, "com") != 0 && stem.compare(0, 3, "lpt") != 0))
-        return false;
-    std::string number = stem.substr(3);
-    // The superscript digits one to three count as digits there too.
-    return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
-           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 bool IsValidUtf8(const std::string& text) {

@@ -16,9 +16,6 @@ void CheckBatchNames(const SliceJob& job);
 // file (NAME.ba, NAME itself): the job is refused instead.
 void CheckBatchPathWhole(const SliceJob& job);
 
-// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (and the console's CONIN$ and CONOUT$) in any
-// case, with any extension: Windows opens the device instead of a file of that name.
-bool IsWindowsDeviceName(const std::string& name);
 bool IsValidUtf8(const std::string& text);
 
 } // namespace parvex

@@ -7,6 +7,7 @@
 #include "Host.h"
 #include "JobErrors.h"
 #include "Par2ReadSet.h"
+#include "PathStyle.h"
 #include "SetScripts.h"
 #include "SliceJob.h"
 #include "SliceName.h"
@@ -296,8 +297,7 @@ FileMode SliceSetMode(const SliceSet& set) {
 }
 
 bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+    return IsBareFileName(name) && name.find('\0') == std::string::npos;
 }
 
 void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {

@@ -2,6 +2,7 @@
 
 #include "Host.h"
 #include "PathInfo.h"
+#include "PathStyle.h"
 #include "StringTable.h"
 #include "SysUtils.h"
 
@@ -56,7 +57,7 @@ void RefuseFolderSource(const PathInfo& source, const std::string& path) {
 }
 
 void RefuseFolderSliceName(const std::string& sliceName) {
-    if (sliceName.back() == '/' || DirectoryExists(sliceName))
+    if (IsPathSeparator(sliceName.back()) || DirectoryExists(sliceName))
         RaiseComposed("The file name for slice(s) is a folder:\n" + sliceName);
 }
 
@@ -99,6 +100,8 @@ void ReadJobInput(SliceJob& job, const JobInputTexts& texts, MessageTarget* noti
     if (texts.sliceName.empty()) RaiseJobError(idNoSliceName);
     RefuseOverlongPath(texts.sliceName);
     RefuseFolderSliceName(texts.sliceName);
+    // Before the target folder is made: Windows would make a folder "a." as "a".
+    RefuseWindowsNames(texts.sliceName);
     EnsureTargetFolder(texts.sliceName, host);
     job.sliceName = texts.sliceName;
     PathInfo slice(job.sliceName);

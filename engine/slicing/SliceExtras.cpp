@@ -61,6 +61,7 @@ SliceExtras::SliceExtras(const SliceJob& job, const WriteOptions& options, const
     };
     checksums_ = has(ExtraFile::Kind::Checksums);
     std::vector<ChunkConsumer*> consumers;
+    std::size_t ring = StreamHasher::kRingChunks;
     if (has(ExtraFile::Kind::Recovery)) {
         try {
             recovery_.emplace(job, options.recoveryBlocks, source);
@@ -68,10 +69,11 @@ SliceExtras::SliceExtras(const SliceJob& job, const WriteOptions& options, const
             RaiseOutOfMemory(__FILE__, __LINE__);
         }
         consumers = recovery_->Consumers();
+        ring = recovery_->RingChunks();
     }
     if (!checksums_ && consumers.empty()) return;
     hasher_.emplace(checksums_, static_cast<std::size_t>(CountTargets(job.targets)),
-                    std::move(consumers), checksums_);
+                    std::move(consumers), checksums_, ring);
 }
 
 void SliceExtras::SliceDone(const SliceTarget& target, std::int64_t written) {

@@ -61,6 +61,7 @@ void CheckExtrasBeforeWriting(const SliceJob& job, const FileInfo& source,
         add(t->fileName);
     add(job.batchPath);
     for (const ExtraFile& extra : planned) {
+        RefuseWindowsNames(ExtractFileName(extra.path));
         // Found too long only after the last slice, it would leave a set without its files.
         long nameMax = Lookup().NameMax(LookupFolder(extra.path));
         if (nameMax > 0 && ExtractFileName(extra.path).size() > static_cast<std::size_t>(nameMax))

@@ -6,6 +6,7 @@
 #include "FolderCase.h"
 #include "FolderEntries.h"
 #include "FolderList.h"
+#include "PathStyle.h"
 #include "SliceRecovery.h"
 #include "SysUtils.h"
 
@@ -70,6 +71,7 @@ class TargetGuard {
 
     ExpectedFile Check(const std::string& path, const std::optional<ExpectedFile>& recorded,
                        std::int32_t id) {
+        RefuseWindowsNames(ExtractFileName(path));
         CheckNameFits(path, id);
         CheckNotSourceByName(path, id);
         // Absent at the check: the exclusive create refuses anything that came since.
@@ -200,7 +202,7 @@ void CheckTargetsBeforeWriting(SliceJob& job, const FileInfo& source) {
 void CheckTargetFolderWritable(const SliceJob& job) {
     std::string folder = ExtractFilePath(job.sliceName);
     if (folder.empty()) return;
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folder = DropTrailingSeparator(folder);
     // A folder that is missing or no folder is the later checks' to name.
     int code = FolderWriteAccess(folder);
     if (code == EACCES || code == EROFS || code == EPERM)

@@ -7,35 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <shlobj.h>
-#include <string_view>
 
 namespace parvex {
 
 namespace {
-
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
-// Where the last part of a path begins after: its last separator, else the colon of a drive
-// ("C:name"); npos for neither. Windows takes both separators.
-std::size_t LastDelimiter(const std::string& path) {
-    std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos && path.size() >= 2 && path[1] == ':') return 1;
-    return slash;
-}
-
-// Where the path's root ends: "C:\", "\\server\share\", "\" or nothing.
-std::size_t RootLength(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
-    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-        std::size_t server = path.find_first_of("/\\", 2);
-        if (server == std::string::npos) return path.size();
-        std::size_t share = path.find_first_of("/\\", server + 1);
-        return share == std::string::npos ? path.size() : share + 1;
-    }
-    return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
-}
 
 std::string KnownFolder(REFKNOWNFOLDERID id) {
     PWSTR wide = nullptr;
@@ -48,34 +23,6 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
 
 } // namespace
 
-std::string ExtractFilePath(const std::string& path) {
-    auto slash = LastDelimiter(path);
-    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
-}
-
-std::string ExtractFileName(const std::string& path) {
-    auto slash = LastDelimiter(path);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The separator the folder already uses goes between, so that a path keeps one spelling.
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || IsSeparator(folder.back()) || folder.back() == ':') return folder + name;
-    std::size_t last = folder.find_last_of("/\\");
-    char separator = last == std::string::npos ? '\\' : folder[last];
-    return folder + separator + name;
-}
-
-std::size_t ExtensionStart(const std::string& path) {
-    auto slash = LastDelimiter(path);
-    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    auto dot = path.rfind('.');
-    if (dot == std::string::npos || dot < nameStart) return std::string::npos;
-    std::string_view last = std::string_view(path).substr(nameStart);
-    if (last == "." || last == "..") return std::string::npos;
-    return dot;
-}
-
 bool DirectoryExists(const std::string& path) {
     if (path.empty()) return false;
     std::optional<std::wstring> wide = win::WidePath(path);
@@ -87,8 +34,8 @@ bool DirectoryExists(const std::string& path) {
 bool ForceDirectories(const std::string& path) {
     if (path.empty()) throw EInOutError("Unable to create directory");
     std::string dir = path;
-    std::size_t root = RootLength(dir);
-    while (dir.size() > std::max<std::size_t>(root, 1) && IsSeparator(dir.back()))
+    std::size_t root = PathRootLength(dir);
+    while (dir.size() > std::max<std::size_t>(root, 1) && IsPathSeparator(dir.back()))
         dir.pop_back();
     if (DirectoryExists(dir)) return true;
     // A drive or share that is not there cannot be made.
@@ -190,6 +137,13 @@ long LowerCaseCodePoint(long codePoint) {
     if (got == 2 && length == 2 && out[0] >= 0xD800 && out[0] <= 0xDBFF)
         return 0x10000 + ((static_cast<long>(out[0]) - 0xD800) << 10) + (out[1] - 0xDC00);
     return codePoint;
+}
+
+std::uint64_t PhysicalMemoryBytes() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!::GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullTotalPhys;
 }
 
 } // namespace parvex

@@ -1,6 +1,7 @@
 #include "BatchNames.h"
 
 #include "EngineTestUtil.h"
+#include "PathStyle.h"
 #include "Planning.h"
 #include "SliceWriter.h"
 #include "SysUtils.h"
@@ -164,6 +165,40 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceNames,
                                            DeviceCase{"LPT", false}, DeviceCase{"CONSOLE", false},
                                            DeviceCase{"icon", false}, DeviceCase{"", false},
                                            DeviceCase{".con", false}));
+
+struct WindowsPathCase {
+    const char* path;
+    const char* text; // empty: nothing is refused
+};
+
+void PrintTo(const WindowsPathCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"';
+}
+
+class WindowsPathNames : public ::testing::TestWithParam<WindowsPathCase> {};
+
+// Every part after the root is asked about, the folders that may be made among them.
+TEST_P(WindowsPathNames, RefuseTheFirstPartWindowsCannotHave) {
+    std::string path = GetParam().path;
+    EXPECT_EQ(test::CaughtText([&] { RefuseWindowsNames(path, PathStyle::Windows); }),
+              GetParam().text);
+    EXPECT_EQ(test::CaughtText([&] { RefuseWindowsNames(path, PathStyle::Posix); }), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowsPathNames,
+    ::testing::Values(
+        WindowsPathCase{"C:\\out\\part.iso", ""}, WindowsPathCase{"\\\\?\\C:\\out\\p", ""},
+        WindowsPathCase{"..\\out/./p", ""}, WindowsPathCase{"\\\\server\\share\\p", ""},
+        WindowsPathCase{"C:\\out\\CON.iso", "\"CON.iso\" cannot be a file name on Windows:\n"
+                                            "Windows keeps that name for a device."},
+        WindowsPathCase{"C:\\new./part.iso",
+                        "\"new.\" cannot be a file name on Windows:\n"
+                        "Windows drops a dot or a space at the end of a name."},
+        WindowsPathCase{"out\\a*b", "\"a*b\" cannot be a file name on Windows:\n"
+                                    "Windows file names can't hold the character '*'."},
+        WindowsPathCase{"C:out\\x:y", "\"x:y\" cannot be a file name on Windows:\n"
+                                      "Windows file names can't hold the character ':'."}));
 
 } // namespace
 } // namespace parvex

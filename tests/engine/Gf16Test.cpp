@@ -75,7 +75,8 @@ class Gf16Region : public ::testing::TestWithParam<RegionCase> {};
 
 // Every alignment pair and awkward lengths: the library wants equal alignment, the head and
 // tail of a region take a path of their own, and a short region that does not reach a
-// 16-byte boundary once had bytes past its end changed.
+// 16-byte boundary once had bytes past its end changed (so did the last word of a region
+// that was copied to alignment in pieces).
 TEST_P(Gf16Region, MultiplyAddMatchesWordByWord) {
     const RegionCase& c = GetParam();
     std::vector<std::uint8_t> src(c.bytes + 32), dst(c.bytes + 32);
@@ -99,7 +100,7 @@ std::vector<RegionCase> RegionCases() {
     std::vector<RegionCase> cases;
     for (std::size_t dstShift : {0, 2, 6, 16})
         for (std::size_t srcShift : {0, 2, 4, 14})
-            for (std::size_t bytes : {2, 30, 64, 66, 4098, 200002})
+            for (std::size_t bytes : {2, 30, 64, 66, 4098, 65538, 200002})
                 cases.push_back({dstShift, srcShift, bytes, 0x1234});
     for (std::uint16_t factor : {0, 1, 2, 0xFFFF})
         cases.push_back({0, 0, 1024, factor});

@@ -1,12 +1,18 @@
+#include "Crc32.h"
 #include "EngineTestUtil.h"
+#include "FileStream.h"
 #include "Md5Fault.h"
+#include "Par2Encoder.h"
 #include "Par2Naming.h"
 #include "Planning.h"
 #include "SliceExtras.h"
 #include "SliceWriter.h"
+#include "StreamHasher.h"
+#include "ZeroPadding.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -167,6 +173,136 @@ TEST_F(RecoveryTest, PacketsAreThoseOfPar2Create) {
                 theirs[key] = packet;
     EXPECT_EQ(ours.size(), 1u + 3u + 3u + 3u); // main, 3 descriptions, 3 checksums, 3 blocks
     EXPECT_TRUE(ours == theirs);
+}
+
+// The budget for the running sums, for one test.
+class SumBudget {
+  public:
+    explicit SumBudget(std::uint64_t bytes) { Par2SumBudget() = bytes; }
+    ~SumBudget() { Par2SumBudget() = saved_; }
+    SumBudget(const SumBudget&) = delete;
+    SumBudget& operator=(const SumBudget&) = delete;
+
+  private:
+    std::uint64_t saved_ = Par2SumBudget();
+};
+
+// The ring's memory counts against the budget; for blocks below 8 MiB the ring is the
+// smallest.
+constexpr std::uint64_t kSmallRing = StreamHasher::kRingChunks * StreamHasher::kChunkSize;
+
+// The recovery files of slicing data in a folder of their own, by name.
+std::map<std::string, std::string> RecoveryFiles(const std::string& data, std::uint8_t mode,
+                                                 std::int64_t value, std::uint32_t blocks) {
+    TempDir dir;
+    SliceJob job;
+    test::RecordingTarget receiver;
+    test::FakeHost host;
+    bool cancel = false;
+    WriteFile(dir / "src.bin", data);
+    test::FillJob(job, dir / "src.bin", static_cast<std::int64_t>(data.size()), dir / "p",
+                  dir / "p.bat", &receiver);
+    job.mode = mode;
+    if (mode == jmCount) job.sliceCount = static_cast<std::int32_t>(value);
+    if (mode == jmMaxSize) job.sliceSize = value;
+    PlanTargets(job);
+    WriteOptions options;
+    options.recoveryBlocks = blocks;
+    EXPECT_EQ(CaughtText([&] { WriteSlices(job, &cancel, host, options); }), "");
+    if (HavePar2()) {
+        EXPECT_EQ(Par2(dir.path(), "verify p.par2"), 0);
+    }
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().extension() == ".par2")
+            files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    }
+    return files;
+}
+
+struct StripeCase {
+    const char* label;
+    std::size_t size;
+    std::uint8_t mode;
+    std::int64_t value; // slice count or size
+    std::uint32_t blocks;
+    std::uint64_t stripe;
+};
+
+void PrintTo(const StripeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RecoveryStripes : public ::testing::TestWithParam<StripeCase> {};
+
+// Sums too large for the budget are made a stripe at a time, the source read again for every
+// stripe after the first: the files are those of sums kept whole in memory.
+TEST_P(RecoveryStripes, WriteTheFilesOfWholeSums) {
+    const StripeCase& c = GetParam();
+    const std::string data = test::PatternBytes(c.size, 11);
+    const auto whole = RecoveryFiles(data, c.mode, c.value, c.blocks);
+    ASSERT_EQ(whole.size(), Par2Volumes("p.par2", c.blocks).size() + 1);
+    SumBudget budget(kSmallRing + c.blocks * c.stripe);
+    EXPECT_TRUE(RecoveryFiles(data, c.mode, c.value, c.blocks) == whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecoveryStripes,
+    ::testing::Values(StripeCase{"SixteenBytesEach", 50003, jmCount, 4, 3, 16},
+                      StripeCase{"OddFilesEndInsideAStripe", 50003, jmCount, 4, 2, 1000},
+                      StripeCase{"ShorterLastSlice", 50000, jmMaxSize, 12000, 5, 4096},
+                      StripeCase{"LastStripeNarrower", 30001, jmCount, 3, 3, 10000},
+                      StripeCase{"StripesOfSeveralChunks", 5 * 1048576 + 3, jmCount, 2, 2, 1572866},
+                      StripeCase{"NoRoomButTheSmallest", 20000, jmCount, 2, 1, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The stripes' check joins the CRC of a file's first stripe to that of the rest, which may
+// be longer than a 32-bit offset holds.
+TEST(Crc32Combine, IsTheCrcOfBothRuns) {
+    const std::string head = test::PatternBytes(1000, 9);
+    for (const std::uint64_t tail :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4099}, (std::uint64_t{1} << 31) + 6}) {
+        Crc32 whole;
+        whole.Update(head.data(), head.size());
+        Crc32 rest;
+        FeedZeros(whole, tail);
+        FeedZeros(rest, tail);
+        EXPECT_EQ(Crc32::Combine(Crc32::Of(head.data(), head.size()), rest.Value(), tail),
+                  whole.Value())
+            << tail;
+    }
+}
+
+// A source changed after the stream and before its stripes are read again would give sums
+// that rebuild nothing: the sums are refused instead.
+TEST(Par2EncoderStripes, SourceChangedBeforeTheStripesIsRefused) {
+    for (const bool change : {false, true}) {
+        TempDir dir;
+        const std::string data = test::PatternBytes(20000, 5);
+        WriteFile(dir / "src.bin", data);
+        Par2Set set({{"a", 10000, Md5::Of(data.data(), 10000)},
+                     {"b", 10000, Md5::Of(data.data() + 10000, 10000)}});
+        FileStream source = FileStream::OpenRead(dir / "src.bin");
+        Par2Encoder encoder(set, {0, 1}, {&source, {0, 10000}}, 2 * 1008, 0);
+        ASSERT_EQ(encoder.StripeBytes(), 1008u);
+        for (ChunkConsumer* consumer : encoder.Consumers()) {
+            consumer->Consume(data.data(), 10000, true);
+            consumer->Consume(data.data() + 10000, 10000, true);
+        }
+        encoder.Finish();
+        if (change) {
+            std::fstream file(dir / "src.bin", std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(15000);
+            file.put(static_cast<char>(data[15000] ^ 1));
+        }
+        std::string error;
+        try {
+            encoder.WriteSums([](std::size_t, std::uint64_t, const char*, std::size_t) {});
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, change ? "The source changed while it was sliced." : "") << change;
+    }
 }
 
 TEST_F(RecoveryTest, CancelLeavesNoRecoveryFileNorTemporary) {

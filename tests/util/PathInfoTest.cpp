@@ -165,5 +165,46 @@ TEST(PathInfoParse, ReplacesThePreviousDescriptionEvenFromItsOwnPath) {
     EXPECT_EQ(info.findData.fileAttributes, 0u);
 }
 
+struct SplitCase {
+    PathStyle style;
+    const char* fullPath;
+    PathInfo::Parts parts;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << (c.style == PathStyle::Windows ? "Windows " : "Posix ") << '"' << c.fullPath << '"';
+}
+
+class PathInfoSplit : public ::testing::TestWithParam<SplitCase> {};
+
+// The split by the rules of both systems, the same table natively on each.
+TEST_P(PathInfoSplit, KeepsTheDriveAndTheRootApart) {
+    const SplitCase& c = GetParam();
+    PathInfo::Parts parts = PathInfo::SplitPath(c.fullPath, c.style);
+    EXPECT_EQ(parts.drive, c.parts.drive);
+    EXPECT_EQ(parts.folder, c.parts.folder);
+    EXPECT_EQ(parts.name, c.parts.name);
+    EXPECT_EQ(parts.extension, c.parts.extension);
+}
+
+constexpr PathStyle kWin = PathStyle::Windows;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathInfoSplit,
+    ::testing::Values(
+        SplitCase{PathStyle::Posix, "/Data/big.iso", {"", "/Data", "big", ".iso"}},
+        SplitCase{PathStyle::Posix, "C:\\Data\\big.iso", {"", "", "C:\\Data\\big", ".iso"}},
+        SplitCase{kWin, "C:\\Data\\big.iso", {"C:", "\\Data", "big", ".iso"}},
+        SplitCase{kWin, "C:/Data\\big.iso", {"C:", "/Data", "big", ".iso"}},
+        SplitCase{kWin, "C:\\Data\\", {"C:", "\\Data", "", ""}},
+        SplitCase{kWin, "C:\\Data\\.", {"C:", "\\Data", ".", ""}},
+        SplitCase{kWin, "C:\\", {"C:", "", "", ""}}, SplitCase{kWin, "C:", {"C:", "", "", ""}},
+        SplitCase{kWin, "C:big.iso", {"C:", "", "big", ".iso"}},
+        SplitCase{kWin, "\\big.iso", {"", "", "big", ".iso"}},
+        SplitCase{kWin, "E:\\a.b\\slices.x", {"E:", "\\a.b", "slices", ".x"}},
+        SplitCase{kWin, "\\\\server\\share\\part", {"", "\\\\server\\share", "part", ""}},
+        SplitCase{kWin, "\\\\ser.ver\\sh.are\\", {"", "\\\\ser.ver\\sh.are", "", ""}},
+        SplitCase{kWin, "\\\\?\\C:\\Data\\big.iso", {"", "\\\\?\\C:\\Data", "big", ".iso"}}));
+
 } // namespace
 } // namespace parvex
