@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs and their tests into build-win/ (or DIR), installing
 # what is missing first. Usage: build-win.sh [DIR [cmake options...]]
-# The tests run under Wine: (cd build-win && ctest)
+# The build makes the installer and the portable zip too (build-win/Parvex-*-setup.exe,
+# Parvex-*-portable.zip). The tests run under Wine: (cd build-win && ctest)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build-win}"

@@ -25,9 +25,10 @@ testPackages=(libgtest-dev libgmock-dev clang-format
               par2 clang libclang-rt-14-dev python3
               exfat-fuse exfatprogs dosfstools)
 # The Windows tree: MinGW-w64 with posix threads, its zlib, Wine to run the programs and
-# their tests, and GoogleTest's sources to cross-build it.
+# their tests, and GoogleTest's sources to cross-build it; icoutils makes the program icon,
+# nsis the installer and zip the portable archive.
 windowsPackages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-                 wine wine64 googletest cmake)
+                 wine wine64 googletest cmake librsvg2-bin icoutils nsis zip)
 
 case "${1-}" in
   --tests) packages+=("${testPackages[@]}" "${windowsPackages[@]}") ;;
