@@ -272,9 +272,7 @@ bool ChooseVersion(JoinJob& job, const volatile bool* cancel, Host& host) {
 } // namespace
 
 bool CheckWhileCopying(const JoinJob& job) {
-    if (!job.set.recovery || job.verifyOnly || !job.set.checksumPath.empty() ||
-        !job.set.recoveryVersions.empty())
-        return false;
+    if (!job.set.recovery || job.verifyOnly || !job.set.recoveryVersions.empty()) return false;
     for (const JoinSlice& slice : job.set.slices) {
         const std::string name = ExtractFileName(slice.fileName);
         for (const Par2FileEntry& file : job.set.recovery->files)

@@ -25,8 +25,8 @@ enum class RepairStep { Continue, Done, Canceled };
 RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& host);
 
 // Whether a join can leave that step's check to its copy (job.checkWhileCopying): every
-// slice is there at the length the set gives, only the recovery data checks the slices, and
-// it describes them one way.
+// slice is there at the length the set gives, and the recovery data describes them one way.
+// A checksum file's digests are then taken on the same read.
 bool CheckWhileCopying(const JoinJob& job);
 
 // The step's check and rebuild after all, once the copy found a slice damaged.

@@ -1,5 +1,6 @@
 #include "JoinWriter.h"
 
+#include "ChunkConsumer.h"
 #include "ChunkCopier.h"
 #include "CopyPace.h"
 #include "FileStream.h"
@@ -12,11 +13,14 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace parvex {
 
@@ -27,6 +31,103 @@ constexpr std::int64_t kChunk = static_cast<std::int64_t>(StreamHasher::kChunkSi
 // on ext4: 8 MiB about 5% faster than 1 MiB over 2 GiB); the pace keeps them small enough
 // to report often on a slow medium.
 constexpr std::int64_t kPlainChunk = 8 * kChunk;
+
+// The recovery set's block hashes of the bytes a checked copy hands to the hashing ring, on
+// threads beside the SHA-256 rather than on the copying one. An MD5 is slower than the
+// SHA-256 here, so two threads take alternate slices, as the encoder does.
+class CopiedSlices {
+  public:
+    static constexpr std::size_t kParts = 2;
+    enum Verdict : int { kPending, kOk, kBad };
+
+    CopiedSlices(const JoinJob& job, bool wanted) {
+        if (!wanted || !job.recoveryChecked || !job.set.recovery) return;
+        const std::size_t count = job.set.slices.size();
+        verdicts_.reset(new (std::nothrow) std::atomic<int>[count]);
+        if (!verdicts_) RaiseOutOfMemory(__FILE__, __LINE__);
+        try {
+            for (const JoinSlice& slice : job.set.slices)
+                checks_.push_back(
+                    std::make_unique<CopiedSliceCheck>(job, ExtractFileName(slice.fileName)));
+            for (std::size_t p = 0; p < kParts; ++p)
+                parts_.push_back(std::make_unique<Part>(*this, p));
+        } catch (const std::bad_alloc&) {
+            RaiseOutOfMemory(__FILE__, __LINE__);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            verdicts_[i].store(kPending, std::memory_order_relaxed);
+    }
+
+    bool Active() const { return !parts_.empty(); }
+
+    std::vector<ChunkConsumer*> Consumers() {
+        std::vector<ChunkConsumer*> consumers;
+        for (auto& part : parts_)
+            consumers.push_back(part.get());
+        return consumers;
+    }
+
+    // Enough room for one thread to hash a whole slice while the other finishes the one
+    // before, within a bounded ring.
+    static std::size_t Ring(const JoinJob& job) {
+        std::int64_t largest = 0;
+        for (const JoinSlice& slice : job.set.slices)
+            largest = std::max(largest, slice.size);
+        return static_cast<std::size_t>(
+            std::clamp<std::int64_t>(largest / kChunk + 2, StreamHasher::kRingChunks, 64));
+    }
+
+    // The slice's verdict once its thread has hashed it; a hash that failed is raised here.
+    Verdict Of(std::size_t slice) const {
+        if (!Active()) return kOk;
+        int verdict = verdicts_[slice].load(std::memory_order_acquire);
+        if (verdict == kBad) parts_[slice % kParts]->RaiseIfFailed();
+        return static_cast<Verdict>(verdict);
+    }
+
+  private:
+    class Part : public ChunkConsumer {
+      public:
+        Part(CopiedSlices& owner, std::size_t part) : owner_(owner), part_(part) {}
+
+        void Consume(const char* data, std::size_t bytes, bool endsSlice) noexcept override {
+            // More slices than were planned: the copy, counting the SHA-256 digests, fails.
+            if (slice_ >= owner_.checks_.size()) return;
+            if (slice_ % kParts == part_ && !error_) {
+                int verdict = kPending;
+                try {
+                    CopiedSliceCheck& check = *owner_.checks_[slice_];
+                    check.Add(data, bytes);
+                    if (endsSlice) verdict = check.Ok() ? kOk : kBad;
+                } catch (...) {
+                    error_ = std::current_exception();
+                    verdict = kBad;
+                }
+                if (verdict != kPending)
+                    owner_.verdicts_[slice_].store(verdict, std::memory_order_release);
+            }
+            if (endsSlice) ++slice_;
+        }
+
+        void RaiseIfFailed() const {
+            if (error_) std::rethrow_exception(error_);
+        }
+
+      private:
+        CopiedSlices& owner_;
+        const std::size_t part_;
+        std::size_t slice_ = 0;
+        std::exception_ptr error_;
+    };
+
+    std::vector<std::unique_ptr<CopiedSliceCheck>> checks_;
+    std::unique_ptr<std::atomic<int>[]> verdicts_;
+    std::vector<std::unique_ptr<Part>> parts_;
+};
+
+// A slice the copy found damaged while the recovery set was not checked before it: the
+// copy starts again once the set is checked and the slice rebuilt.
+struct RebuildFirst {};
 
 class JoinRun {
   public:
@@ -42,16 +143,18 @@ class JoinRun {
     ChunkCopier& Copier();
     std::int64_t CopyAndReadBack(FileStream& in, FileStream& out, char* buffer, std::int64_t chunk);
     void CopyPlain(FileStream& out);
-    void CopyChecked(FileStream* out);
-    void ReadChecked(JoinSlice& slice, StreamHasher& hasher, FileStream* out);
-    void TakeResults(StreamHasher& hasher);
+    bool CopyChecked(FileStream* out);
+    void ReadChecked(JoinSlice& slice, StreamHasher& hasher, const CopiedSlices& copied,
+                     FileStream* out);
+    void TakeResults(StreamHasher& hasher, const CopiedSlices& copied);
     void CheckJoinedFile();
     void ListUnread();
 
     JoinJob& job_;
     const volatile bool* cancel_;
     Host& host_;
-    std::size_t nextResult_ = 0; // the first slice whose digest has not come yet
+    std::size_t nextResult_ = 0;  // the first slice whose digest has not come yet
+    std::size_t nextVerdict_ = 0; // the first slice whose block hashes have not come yet
     std::unique_ptr<char[]> copyBuffer_;
     std::optional<ChunkCopier> copier_;
 };
@@ -165,30 +268,45 @@ void JoinRun::CopyPlain(FileStream& out) {
     }
 }
 
-void JoinRun::ReadChecked(JoinSlice& slice, StreamHasher& hasher, FileStream* out) {
+void JoinRun::ReadChecked(JoinSlice& slice, StreamHasher& hasher, const CopiedSlices& copied,
+                          FileStream* out) {
     FileStream in = Open(slice);
-    CopiedSliceCheck check(job_, ExtractFileName(slice.fileName));
     std::int64_t left = slice.size;
     do {
         std::int64_t chunk = std::min(left, kChunk);
         char* buffer = hasher.NextBuffer();
         std::int64_t n = out ? CopyAndReadBack(in, *out, buffer, chunk) : in.Read(buffer, chunk);
         if (n < chunk) RaiseEndedEarly(slice);
-        if (out) check.Add(buffer, static_cast<std::size_t>(n));
-        if (out && left == n && !check.Ok()) RaiseChangedSlice(slice);
         left -= n;
         hasher.Submit(static_cast<std::size_t>(n), left == 0);
         slice.lastChunk = static_cast<std::int32_t>(n);
         Notify(slice, jpChunkDone);
-        TakeResults(hasher);
+        TakeResults(hasher, copied);
     } while (left > 0 && !*cancel_);
 }
 
-// In a join the first damaged slice ends the job; a verify run goes on to list them all.
-void JoinRun::TakeResults(StreamHasher& hasher) {
+// In a join the first damaged slice ends the job, or, where nothing was checked before the
+// copy, sends it back to check and rebuild; a verify run goes on to list them all. The
+// block hashes come from their own threads, so a slice's two verdicts come in either order.
+void JoinRun::TakeResults(StreamHasher& hasher, const CopiedSlices& copied) {
+    for (; nextVerdict_ < job_.set.slices.size(); ++nextVerdict_) {
+        CopiedSlices::Verdict verdict = copied.Of(nextVerdict_);
+        if (verdict == CopiedSlices::kPending) break;
+        if (verdict == CopiedSlices::kOk) continue;
+        if (job_.checkWhileCopying) throw RebuildFirst{};
+        RaiseChangedSlice(job_.set.slices[nextVerdict_]);
+    }
     for (const Sha256::Digest& digest : hasher.TakeSliceDigests()) {
         JoinSlice& slice = job_.set.slices[nextResult_++];
         bool ok = slice.hasDigest && digest == slice.expected;
+        // Damaged by the checksum file's word: the recovery set may still rebuild it.
+        if (!ok && job_.checkWhileCopying) throw RebuildFirst{};
+        if (!ok && copied.Active()) {
+            // The two checks end on their own threads: once every thread is done, a slice
+            // the recovery set rejects too is told as changed, whichever came first.
+            hasher.Finish();
+            if (copied.Of(nextResult_ - 1) != CopiedSlices::kOk) RaiseChangedSlice(slice);
+        }
         slice.check = ok ? SliceCheck::Ok : SliceCheck::Damaged;
         Notify(slice, jpSliceDone);
         if (ok) continue;
@@ -200,27 +318,53 @@ void JoinRun::TakeResults(StreamHasher& hasher) {
     }
 }
 
-void JoinRun::CopyChecked(FileStream* out) {
-    StreamHasher hasher(true, job_.set.slices.size());
-    for (JoinSlice& slice : job_.set.slices) {
-        if (*cancel_) return;
-        ReadChecked(slice, hasher, out);
+// False when a slice must be rebuilt before the copy can be made: nothing of it counts.
+bool JoinRun::CopyChecked(FileStream* out) {
+    nextResult_ = 0;
+    nextVerdict_ = 0;
+    CopiedSlices copied(job_, out != nullptr);
+    StreamHasher hasher(true, job_.set.slices.size(), copied.Consumers(), true,
+                        copied.Active() ? CopiedSlices::Ring(job_) : StreamHasher::kRingChunks);
+    try {
+        for (JoinSlice& slice : job_.set.slices) {
+            if (*cancel_) return true;
+            ReadChecked(slice, hasher, copied, out);
+        }
+        if (*cancel_) return true;
+        Sha256::Digest whole = hasher.Finish();
+        TakeResults(hasher, copied);
+        if (nextResult_ != job_.set.slices.size())
+            RaiseComposed(
+                "The checksums of the slices are incomplete; the slices were not checked.");
+        // Every consumer is done after Finish: a verdict still missing is a slice that never
+        // ended as the set describes it.
+        if (copied.Active() && nextVerdict_ != job_.set.slices.size()) {
+            if (job_.checkWhileCopying) throw RebuildFirst{};
+            RaiseChangedSlice(job_.set.slices[nextVerdict_]);
+        }
+        if (job_.set.hasWholeDigest)
+            job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
+    } catch (const RebuildFirst&) {
+        hasher.Stop();
+        return false;
     }
-    if (*cancel_) return;
-    Sha256::Digest whole = hasher.Finish();
-    TakeResults(hasher);
-    if (nextResult_ != job_.set.slices.size())
-        RaiseComposed("The checksums of the slices are incomplete; the slices were not checked.");
-    if (job_.set.hasWholeDigest)
-        job_.wholeCheck = whole == job_.set.wholeDigest ? SliceCheck::Ok : SliceCheck::Damaged;
+    return true;
 }
 
 void JoinRun::Join() {
     PublishFile temp(job_.outputPath, SliceSetMode(job_.set));
-    if (!job_.set.checksumPath.empty())
-        CopyChecked(&temp.Stream());
-    else
+    if (job_.set.checksumPath.empty()) {
         CopyPlain(temp.Stream());
+    } else {
+        while (!CopyChecked(&temp.Stream())) {
+            // Read once, a slice did not check: the bytes copied so far leave the joined
+            // file, the set is checked and rebuilt, and the copy starts over, every slice
+            // checked against both again.
+            temp.Stream().Truncate(0);
+            temp.Stream().Seek(0);
+            if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;
+        }
+    }
     if (*cancel_) return;
     if (job_.wholeCheck == SliceCheck::Damaged)
         RaiseComposed("The joined data does not match its checksum in \"" + job_.set.checksumPath +

@@ -51,6 +51,7 @@ std::vector<RepairCase> RepairCases() {
         {"EmptySliceLeftOut", {kBig, kBig, kBig, 0}, 0, 1, {2}, {}, true},
         // No checksum file and nothing lost: found only by the copy's check.
         {"DamagedFoundWhileCopied", {kBig, kBig, kBig, kBig}, 0, 1, {}, {3}, false},
+        {"SmallBlocksDamagedFoundWhileCopied", {kBig, kBig, kBig, 9000}, 1028, 3, {}, {2}, true},
     };
 }
 
@@ -558,6 +559,20 @@ std::string SlicesOnDisk(const Par2TestSet& set) {
     return all;
 }
 
+// NAME.sha256 for the slices as they are, the line of slice other (0: none) taken of other
+// bytes, then the recovery files.
+std::string WithChecksums(const Par2TestSet& s, int other) {
+    std::string text;
+    for (std::size_t n = 1; n <= s.slices.size(); ++n) {
+        std::string bytes = ReadFile(s.Slice(static_cast<int>(n)));
+        if (static_cast<int>(n) == other) bytes[0] ^= 1;
+        text += ChecksumLineOf(bytes, ExtractFileName(s.Slice(static_cast<int>(n))));
+    }
+    WriteFile(s.Base() + ".sha256", text + ChecksumLineOf(s.source, "src.bin"));
+    s.CreatePar2(0, 1);
+    return {};
+}
+
 // Recovery files for the slices and for a file of other bytes that they then name part.002 too.
 std::string NameTwice(const Par2TestSet& set, bool checksums) {
     WriteFile(set.folder + "/xart.002", std::string(ReadFile(set.Slice(2)).size(), 'E'));
@@ -721,6 +736,41 @@ std::vector<CraftedCase> CraftedCases() {
          "part.par2",
          "out.bin",
          "",
+         "",
+         false,
+         2},
+        // With a checksum file too, both checks are made on the one read.
+        {"SliceChangedWhileCopiedIsRebuiltAndChecked",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return WithChecksums(s, 0); },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         2},
+        // The checksum file has the last word on a slice the recovery files rebuilt.
+        {"RebuiltSliceStillMeetsTheChecksumFile",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return WithChecksums(s, 2); },
+         "part.par2",
+         "out.bin",
+         "The slice \"DIR/part.002\" is damaged: it does not match its checksum in "
+         "\"DIR/part.sha256\".",
+         "",
+         false,
+         2},
+        {"SliceChangedWhileCopiedAfterTheCheck",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             WithChecksums(s, 0);
+             s.Lose(3);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "The slice \"DIR/part.002\" changed while it was read: it no longer matches the "
+         "recovery files.",
          "",
          false,
          2},
