@@ -7,7 +7,7 @@
 # Windows tools or Wine.
 set -euo pipefail
 linux="$1"
-wintree="$2"
+wintree="$(cd "$2" && pwd)"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ ! -f "$wintree/tools/parvex-slice.exe" ] || ! command -v wine >/dev/null; then
   echo "skipped: no Windows tools in $wintree/tools, or no wine"
