@@ -43,8 +43,7 @@ int RealCopy(void* to, const void* from) {
 }
 
 CngHash::Algorithm CngAlgorithm(DigestAlgorithm algorithm) {
-    return algorithm == DigestAlgorithm::Md5 ? CngHash::Algorithm::Md5
-                                             : CngHash::Algorithm::Sha256;
+    return algorithm == DigestAlgorithm::Md5 ? CngHash::Algorithm::Md5 : CngHash::Algorithm::Sha256;
 }
 
 } // namespace
