@@ -40,7 +40,7 @@ bash scripts/build-win.sh build-win
 win_pending='AcceptedForTheBatchFile|BatchFile\.|BatchName\.Single|ChecksumList(FromTool|Lines)'
 win_pending+='|ChecksumsOfTheSlicesAlone|FolderCase\.Unknown|JobInputTest|OutputName\.|Par2OwnSet'
 win_pending+='|PathInfoTest|Refused(BatchName|ForTheBatchFile)|SetFilesDisagree|SliceSet(Errors|Test)'
-win_pending+='|SpaceCheck(Probe)?Test|StreamHasherStart'
+win_pending+='|SpaceCheck(Probe)?Test'
 run_ctest build-win -E "$win_pending"
 
 export QT_QPA_PLATFORM=offscreen

@@ -48,8 +48,16 @@ CngHash::Algorithm CngAlgorithm(DigestAlgorithm algorithm) {
 
 } // namespace
 
-DigestStream::DigestStream(DigestAlgorithm algorithm)
-    : context_(new CngHash(CngAlgorithm(algorithm))), algorithm_(algorithm) {
+// Unlike libcrypto's context, CNG's hash is taken from operator new, inside the members'
+// construction of a hasher: a hash that gets no memory is a failed hash, raised as the job's
+// error where its digest is asked for, not an exception out of the hasher's constructor.
+DigestStream::DigestStream(DigestAlgorithm algorithm) : context_(nullptr), algorithm_(algorithm) {
+    try {
+        context_ = new CngHash(CngAlgorithm(algorithm));
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        return;
+    }
     failed_ = Steps().init(context_, algorithm_) != 1;
 }
 
