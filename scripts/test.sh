@@ -10,7 +10,9 @@
 #     undefined-behaviour sanitizers: no bad read or write, leak or undefined operation;
 #  3. the hashing ring's, the join's and the recovery files' tests under the thread
 #     sanitizer: no buffer overwritten while a hasher still reads it;
-#  4. the PAR2 packet reader under clang's libFuzzer for 30 seconds: no crash on bad packets.
+#  4. the PAR2 packet reader under clang's libFuzzer for 30 seconds: no crash on bad packets;
+#  and first the Windows programs and their tests cross-built into build-win/ and run
+#  under Wine (the full build's ctest then compares the Windows tools' files with its own).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -36,6 +38,17 @@ bash scripts/check-layers.sh
 # reports. The full build has a tree of its own, so that run.sh's build keeps -g.
 release_flags="-O2 -DNDEBUG"
 lines_flags="-O2 -g1 -DNDEBUG"
+
+stage "windows (cross build, tests under Wine)"
+bash scripts/build-win.sh build-win
+# Left out until the path helpers know Windows paths: these cases expect '/' in the paths
+# they build, drive letters outside the Windows name check, symbolic links Wine cannot make,
+# or sha256sum and a POSIX shell.
+win_pending='AcceptedForTheBatchFile|BatchFile\.|BatchName\.Single|ChecksumList(FromTool|Lines)'
+win_pending+='|ChecksumsOfTheSlicesAlone|FolderCase\.Unknown|JobInputTest|OutputName\.|Par2OwnSet'
+win_pending+='|PathInfoTest|Refused(BatchName|ForTheBatchFile)|SetFilesDisagree|SliceSet(Errors|Test)'
+win_pending+='|SpaceCheck(Probe)?Test'
+run_ctest build-win -E "$win_pending"
 
 export QT_QPA_PLATFORM=offscreen
 stage "full build"

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace parvex {
 
@@ -24,11 +25,12 @@ constexpr long kBtrfsMagic = static_cast<long>(0x9123683Eu);
 
 NameMatch ByType(long type) {
     // statfs reports f_type sign-extended on some architectures; compare the low 32 bits.
-    const long low = type & 0xFFFFFFFFL;
+    // Through uint32_t: where long has 32 bits (Windows) 0xFFFFFFFFL is unsigned.
+    const auto low = static_cast<std::uint32_t>(type);
     for (long magic : {kMsdosMagic, kExfatMagic, kNtfsMagic, kSmbMagic, kSmb2Magic, kCifsMagic})
-        if (low == (magic & 0xFFFFFFFFL)) return NameMatch::IgnoresCase;
+        if (low == static_cast<std::uint32_t>(magic)) return NameMatch::IgnoresCase;
     for (long magic : {kExtMagic, kTmpfsMagic, kBtrfsMagic})
-        if (low == (magic & 0xFFFFFFFFL)) return NameMatch::Exact;
+        if (low == static_cast<std::uint32_t>(magic)) return NameMatch::Exact;
     return NameMatch::Unknown;
 }
 

@@ -1,0 +1,121 @@
+#include "CngHash.h"
+#include "Digest.h"
+#include "JobErrors.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+// The Windows digest: CNG hashes behind the same steps and failure rules as the OpenSSL one,
+// so that the tests that make a step fail run here unchanged.
+namespace parvex {
+
+namespace {
+
+using win::CngHash;
+
+CngHash* Hash(void* context) {
+    return static_cast<CngHash*>(context);
+}
+
+// A CngHash starts itself and starts again at Finish; what is left to check is that neither
+// start failed.
+int RealInit(void* ctx, DigestAlgorithm) {
+    return Hash(ctx)->Failed() ? 0 : 1;
+}
+
+int RealUpdate(void* ctx, const void* data, std::size_t size) {
+    Hash(ctx)->Update(data, size);
+    return Hash(ctx)->Failed() ? 0 : 1;
+}
+
+int RealFinal(void* ctx, unsigned char* digest, unsigned int* size) {
+    CngHash::Digest out = Hash(ctx)->Finish();
+    if (Hash(ctx)->Failed()) return 0;
+    *size = static_cast<unsigned int>(Hash(ctx)->Size());
+    std::copy_n(out.begin(), *size, digest);
+    return 1;
+}
+
+int RealCopy(void* to, const void* from) {
+    *Hash(to) = static_cast<const CngHash*>(from)->Clone();
+    return Hash(to)->Failed() ? 0 : 1;
+}
+
+CngHash::Algorithm CngAlgorithm(DigestAlgorithm algorithm) {
+    return algorithm == DigestAlgorithm::Md5 ? CngHash::Algorithm::Md5 : CngHash::Algorithm::Sha256;
+}
+
+} // namespace
+
+// Unlike libcrypto's context, CNG's hash is taken from operator new, inside the members'
+// construction of a hasher: a hash that gets no memory is a failed hash, raised as the job's
+// error where its digest is asked for, not an exception out of the hasher's constructor.
+DigestStream::DigestStream(DigestAlgorithm algorithm) : context_(nullptr), algorithm_(algorithm) {
+    try {
+        context_ = new CngHash(CngAlgorithm(algorithm));
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        return;
+    }
+    failed_ = Steps().init(context_, algorithm_) != 1;
+}
+
+DigestStream::~DigestStream() {
+    delete Hash(context_);
+}
+
+DigestStream::DigestStream(DigestStream&& other) noexcept
+    : context_(std::exchange(other.context_, nullptr)), algorithm_(other.algorithm_),
+      failed_(other.failed_) {}
+
+DigestStream& DigestStream::operator=(DigestStream&& other) noexcept {
+    std::swap(context_, other.context_);
+    std::swap(algorithm_, other.algorithm_);
+    std::swap(failed_, other.failed_);
+    return *this;
+}
+
+DigestStream::Calls& DigestStream::Steps() {
+    static Calls calls{&RealInit, &RealUpdate, &RealFinal, &RealCopy};
+    return calls;
+}
+
+void DigestStream::ResetSteps() {
+    Steps() = Calls{&RealInit, &RealUpdate, &RealFinal, &RealCopy};
+}
+
+void DigestStream::Update(const void* data, std::size_t size) {
+    if (failed_ || size == 0) return;
+    if (Steps().update(context_, data, size) != 1) failed_ = true;
+}
+
+void DigestStream::FinishInto(std::uint8_t* digest, std::size_t size) {
+    if (failed_) return;
+    unsigned int length = 0;
+    if (Steps().final(context_, digest, &length) != 1 || length != size) failed_ = true;
+    if (!failed_ && Steps().init(context_, algorithm_) != 1) failed_ = true;
+}
+
+void DigestStream::CopyInto(DigestStream& copy) const {
+    if (copy.failed_) return;
+    if (failed_ || Steps().copy(copy.context_, context_) != 1) copy.failed_ = true;
+}
+
+void RaiseDigestFailure(DigestAlgorithm algorithm) {
+    RaiseComposed(algorithm == DigestAlgorithm::Md5 ? "The MD5 digest could not be computed."
+                                                    : "The SHA-256 digest could not be computed.");
+}
+
+std::string DigestHex(const std::uint8_t* digest, std::size_t size) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * size);
+    for (std::size_t i = 0; i < size; ++i) {
+        out += kDigits[digest[i] >> 4];
+        out += kDigits[digest[i] & 15];
+    }
+    return out;
+}
+
+} // namespace parvex
