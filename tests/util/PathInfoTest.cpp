@@ -1,5 +1,6 @@
 #include "PathInfo.h"
 
+#include "PathStyle.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST(PathInfoParse, ReplacesThePreviousDescriptionEvenFromItsOwnPath) {
     PathInfo info(dir.path());
     ASSERT_TRUE(info.isFolder);
     info.Parse(info.fullPath);
-    EXPECT_EQ(info.fullPath, dir.path() + "/");
+    EXPECT_EQ(info.fullPath, dir.path() + PreferredSeparator());
     EXPECT_TRUE(info.isFolder);
     info.Parse(nullptr);
     EXPECT_EQ(info.fullPath, "");
