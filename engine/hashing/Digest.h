@@ -9,8 +9,9 @@ namespace parvex {
 
 enum class DigestAlgorithm { Md5, Sha256 };
 
-// A digest over a stream of bytes, fed in pieces. OpenSSL's libcrypto does the hashing: it
-// uses the processor's SHA instructions where they exist, which a hand-written loop would not.
+// A digest over a stream of bytes, fed in pieces. OpenSSL's libcrypto does the hashing (CNG on
+// Windows): it uses the processor's SHA instructions where they exist, which a hand-written
+// loop would not.
 // PAR2 names files and packets by MD5; it is no protection against a forger, only against
 // damage.
 //
@@ -28,8 +29,8 @@ class DigestStream {
     void Update(const void* data, std::size_t size);
     bool Failed() const { return failed_; }
 
-    // OpenSSL's steps, through pointers so that a test can make them fail; ctx is the
-    // EVP_MD_CTX.
+    // The library's steps, through pointers so that a test can make them fail; ctx is its
+    // context (an EVP_MD_CTX, or a CNG hash).
     struct Calls {
         int (*init)(void* ctx, DigestAlgorithm algorithm);
         int (*update)(void* ctx, const void* data, std::size_t size);
@@ -47,7 +48,7 @@ class DigestStream {
     void CopyInto(DigestStream& copy) const;
 
   private:
-    void* context_; // EVP_MD_CTX, kept out of this header so OpenSSL stays the engine's own
+    void* context_; // kept out of this header so the library stays the engine's own
     DigestAlgorithm algorithm_;
     bool failed_ = false;
 };

@@ -1,10 +1,9 @@
 #include "CngHash.h"
 #include "Digest.h"
-#include "JobErrors.h"
+#include "DigestBackend.h"
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 // The Windows digest: CNG hashes behind the same steps and failure rules as the OpenSSL one,
 // so that the tests that make a step fail run here unchanged.
@@ -65,57 +64,8 @@ DigestStream::~DigestStream() {
     delete Hash(context_);
 }
 
-DigestStream::DigestStream(DigestStream&& other) noexcept
-    : context_(std::exchange(other.context_, nullptr)), algorithm_(other.algorithm_),
-      failed_(other.failed_) {}
-
-DigestStream& DigestStream::operator=(DigestStream&& other) noexcept {
-    std::swap(context_, other.context_);
-    std::swap(algorithm_, other.algorithm_);
-    std::swap(failed_, other.failed_);
-    return *this;
-}
-
-DigestStream::Calls& DigestStream::Steps() {
-    static Calls calls{&RealInit, &RealUpdate, &RealFinal, &RealCopy};
-    return calls;
-}
-
-void DigestStream::ResetSteps() {
-    Steps() = Calls{&RealInit, &RealUpdate, &RealFinal, &RealCopy};
-}
-
-void DigestStream::Update(const void* data, std::size_t size) {
-    if (failed_ || size == 0) return;
-    if (Steps().update(context_, data, size) != 1) failed_ = true;
-}
-
-void DigestStream::FinishInto(std::uint8_t* digest, std::size_t size) {
-    if (failed_) return;
-    unsigned int length = 0;
-    if (Steps().final(context_, digest, &length) != 1 || length != size) failed_ = true;
-    if (!failed_ && Steps().init(context_, algorithm_) != 1) failed_ = true;
-}
-
-void DigestStream::CopyInto(DigestStream& copy) const {
-    if (copy.failed_) return;
-    if (failed_ || Steps().copy(copy.context_, context_) != 1) copy.failed_ = true;
-}
-
-void RaiseDigestFailure(DigestAlgorithm algorithm) {
-    RaiseComposed(algorithm == DigestAlgorithm::Md5 ? "The MD5 digest could not be computed."
-                                                    : "The SHA-256 digest could not be computed.");
-}
-
-std::string DigestHex(const std::uint8_t* digest, std::size_t size) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * size);
-    for (std::size_t i = 0; i < size; ++i) {
-        out += kDigits[digest[i] >> 4];
-        out += kDigits[digest[i] & 15];
-    }
-    return out;
+DigestStream::Calls RealDigestSteps() {
+    return {&RealInit, &RealUpdate, &RealFinal, &RealCopy};
 }
 
 } // namespace parvex
