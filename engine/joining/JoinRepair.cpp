@@ -187,11 +187,8 @@ bool Repair::Rebuild() {
 }
 
 bool Repair::JudgeRebuild() {
-    std::vector<std::string> warnings;
-    Par2Outlook outlook = JudgePar2Rebuild(
-        set_, checks_, [&](std::int64_t) { return Progress(0); }, warnings);
-    for (const std::string& warning : warnings)
-        host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
+    Par2Outlook outlook =
+        JudgePar2Rebuild(set_, checks_, [&](std::int64_t) { return Progress(0); });
     job_.recoveryBlocks = outlook.usableBlocks;
     job_.rebuildable = outlook.rebuildable;
     return !outlook.stopped;

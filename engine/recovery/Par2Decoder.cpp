@@ -157,14 +157,6 @@ bool StripeDecoder::Run() {
 
 } // namespace
 
-bool Par2RecoveryIntact(const Par2RecoveryBlock& block, Par2Pump& pump) {
-    try {
-        return Intact(block, FileSource(block.path), pump);
-    } catch (const FileError&) {
-        return false;
-    }
-}
-
 Par2DecodeResult DecodePar2(const Par2DecodeJob& job, Par2Pump& pump) {
     Par2DecodeResult result;
     std::vector<std::uint32_t> exponents;

@@ -49,10 +49,6 @@ struct Par2DecodeResult {
 // lost, so that memory stays bounded whatever the block size.
 inline constexpr std::int64_t kPar2StripeBudget = 128 * 1048576;
 
-// Whether a recovery block's packet matches its MD5, read whole; one that cannot be read counts
-// as damaged.
-bool Par2RecoveryIntact(const Par2RecoveryBlock& block, Par2Pump& pump);
-
 // Picks the recovery blocks and reduces their equations (each block's MD5 is checked before
 // it is taken), then solves for the lost blocks and writes them, one stripe of every block at
 // a time: each block still there and each recovery block used is read once, the share of the

@@ -193,22 +193,12 @@ Par2Coverage CoverageOf(const Par2ReadSet& set, const std::vector<Par2FileCheck>
 }
 
 Par2Outlook JudgePar2Rebuild(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
-                             const Par2Progress& progress, std::vector<std::string>& warnings) {
+                             const Par2Progress& progress) {
     Par2Outlook outlook;
     Par2Pump pump(progress);
-    std::vector<bool> intact;
-    std::vector<std::size_t> damaged;
-    std::set<std::uint32_t> exponents;
-    for (std::size_t c = 0; c < set.recovery.size(); ++c) {
-        intact.push_back(Par2RecoveryIntact(set.recovery[c], pump));
-        if (pump.Stopped()) return {true, false, 0};
-        if (intact.back())
-            exponents.insert(set.recovery[c].exponent);
-        else
-            damaged.push_back(c);
-    }
-    WarnDamaged(set.recovery, damaged, warnings);
-    outlook.usableBlocks = exponents.size();
+    // Every block the reader kept matched its MD5 as the files were read: reading them again
+    // here would only hash the volumes twice. A rebuild checks each again as it uses it.
+    outlook.usableBlocks = set.DistinctRecoveryBlocks();
     std::vector<std::uint16_t> constants =
         Par2InputConstants(static_cast<std::size_t>(set.TotalBlocks()));
     std::vector<std::uint16_t> lost;
@@ -226,7 +216,7 @@ Par2Outlook JudgePar2Rebuild(const Par2ReadSet& set, const std::vector<Par2FileC
     for (const Par2RecoveryBlock& r : set.recovery)
         candidates.push_back(r.exponent);
     std::set<std::uint32_t> taken;
-    auto usable = [&](std::size_t c) { return intact[c] && taken.insert(candidates[c]).second; };
+    auto usable = [&](std::size_t c) { return taken.insert(candidates[c]).second; };
     try {
         Par2SolveResult solved = SolvePar2(lost, candidates, usable, pump);
         outlook.stopped = solved.outcome == Par2SolveResult::Outcome::Stopped;

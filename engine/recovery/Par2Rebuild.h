@@ -41,10 +41,10 @@ struct Par2Outlook {
     std::size_t usableBlocks = 0; // intact, with distinct exponents
 };
 
-// Reads every recovery block for its MD5 (a warning names each volume with damaged blocks)
-// and reduces the lost blocks' equations as a rebuild would, without reading any slice.
+// Reduces the lost blocks' equations as a rebuild would, over the recovery blocks the reader
+// kept, without reading any slice or volume.
 Par2Outlook JudgePar2Rebuild(const Par2ReadSet& set, const std::vector<Par2FileCheck>& checks,
-                             const Par2Progress& progress, std::vector<std::string>& warnings);
+                             const Par2Progress& progress);
 
 // Rebuilds every wanted file the check did not find whole: the blocks that are still good
 // are copied, the lost ones solved for. The lost blocks of files not wanted are solved for as
