@@ -1,5 +1,7 @@
 #include "Gf16Kernel.h"
 
+#include "Gf16Reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,16 +18,6 @@ extern "C" {
 
 namespace parvex::gf16 {
 namespace {
-
-std::uint16_t SlowMultiply(std::uint16_t a, std::uint16_t b) {
-    std::uint32_t product = 0;
-    for (int bit = 15; bit >= 0; --bit) {
-        product <<= 1;
-        if (product & 0x10000) product ^= 0x1100B;
-        if (b & (1u << bit)) product ^= a;
-    }
-    return static_cast<std::uint16_t>(product);
-}
 
 std::vector<std::uint8_t> RandomBytes(std::mt19937& rng, std::size_t n) {
     std::vector<std::uint8_t> bytes(n);

@@ -1,5 +1,7 @@
 #include "Gf16.h"
 
+#include "Gf16Reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,17 +11,6 @@
 
 namespace parvex {
 namespace {
-
-// Multiplication done the long way, to check the library's tables against the polynomial.
-std::uint16_t SlowMultiply(std::uint16_t a, std::uint16_t b) {
-    std::uint32_t product = 0;
-    for (int bit = 15; bit >= 0; --bit) {
-        product <<= 1;
-        if (product & 0x10000) product ^= 0x1100B;
-        if (b & (1u << bit)) product ^= a;
-    }
-    return static_cast<std::uint16_t>(product);
-}
 
 TEST(Gf16, GeneratorPolynomialIs0x1100B) {
     EXPECT_EQ(Gf16::Multiply(0x8000, 2), 0x100B);
