@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "Host.h"
+#include "HostBox.h"
 
 #include <functional>
 #include <string>
@@ -10,14 +11,6 @@
 class QWidget;
 
 namespace parvex {
-
-// One message box as the engine or the window asks for it.
-struct HostBox {
-    std::string text;
-    std::string caption;
-    MsgButtons buttons;
-    MsgIcon icon;
-};
 
 // The main window's side of the engine's host: modal message boxes, the window's edit boxes
 // by control name, and the Qt event loop as the message pump.

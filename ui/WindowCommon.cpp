@@ -3,6 +3,7 @@
 #include "Report.h"
 #include "SliceJob.h"
 #include "WindowPlacement.h"
+#include "WindowTexts.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -117,20 +118,12 @@ void FitOnScreen(QWidget& window) {
 }
 
 QString ProgressCaption(std::int64_t percent, std::uint32_t seconds) {
-    return QString("%1%  -  lapsed time = %2")
-        .arg(QString::number(percent), QString::fromStdString(FormatElapsed(seconds)));
+    return QString::fromStdString(ProgressCaptionText(percent, seconds));
 }
 
 std::optional<QString> RunCatchingErrors(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const t_Error& error) {
-        return QString::fromStdString(JobErrorText(error));
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
+    if (std::optional<std::string> text = RunCatchingJobErrors(run))
+        return QString::fromStdString(*text);
     return std::nullopt;
 }
 

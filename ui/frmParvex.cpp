@@ -6,6 +6,7 @@
 #include "RunDisplay.h"
 #include "SelectDialog.h"
 #include "WindowCommon.h"
+#include "WindowTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +21,6 @@
 #include <QTimer>
 
 namespace parvex {
-
-namespace {
-
-constexpr const char* kCloseRefusedText = "A job is running: press Cancel first.";
-
-} // namespace
 
 TfrmSlc::TfrmSlc(QWidget* parent) : QMainWindow(parent), host_(this) {
     host_.beforePump = [this] { FlushDisplay(); };

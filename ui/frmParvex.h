@@ -5,6 +5,7 @@
 #include "QtHost.h"
 #include "SliceJob.h"
 #include "SliceWriter.h"
+#include "WindowTexts.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -185,7 +186,7 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     std::uint32_t elapsedSeconds = 0;
     QString lastSourceDir;
     QString lastTargetDir;
-    const QString idleProgressText = QStringLiteral("0%  -  lapsed time = 00:00");
+    const QString idleProgressText = QString::fromLatin1(kIdleProgressText);
     bool busy = false;
 
     // Controls, named as in the design.

@@ -6,6 +6,7 @@
 #include "SelectDialog.h"
 #include "SourceRefusal.h"
 #include "SuggestedName.h"
+#include "WindowTexts.h"
 
 #include <QDropEvent>
 #include <QLineEdit>
@@ -25,8 +26,8 @@ struct DroppedSource {
 
 DroppedSource ReadDrop(const QMimeData& data) {
     const QList<QUrl> urls = data.urls();
-    if (urls.size() != 1) return {{}, "Drop one file at a time."};
-    if (!urls.first().isLocalFile()) return {{}, "Only a file on this computer can be dropped."};
+    if (urls.size() != 1) return {{}, kDropOneFile};
+    if (!urls.first().isLocalFile()) return {{}, kDropNotLocal};
     const QString path = urls.first().toLocalFile();
     return {path, QString::fromStdString(SourceRefusal(path.toStdString()))};
 }

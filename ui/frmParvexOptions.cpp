@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "StoredOptions.h"
+#include "WindowTexts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -15,8 +16,6 @@
 namespace parvex {
 
 namespace {
-
-constexpr const char* kOptionsNotSaved = "The options could not be saved.";
 
 SettingsStore OptionsStoreAt(const std::string& root) {
     return root.empty() ? SettingsStore() : SettingsStore(root);
@@ -36,8 +35,7 @@ QMenu* AddRecoveryCounts(QMenu* menu) {
     counts->setObjectName("mnuRecoveryCount");
     auto* group = new QActionGroup(counts);
     for (std::uint32_t n : kRecoveryChoices) {
-        QAction* item = AddOption(
-            counts, "", n == 1 ? QString("1 lost slice") : QString("%1 lost slices").arg(n));
+        QAction* item = AddOption(counts, "", QString::fromStdString(RecoveryChoiceCaption(n)));
         item->setObjectName(QString("mnuRecovery%1").arg(n));
         item->setData(n);
         group->addAction(item);

@@ -68,6 +68,10 @@ std::string FormatElapsed(std::uint32_t seconds) {
     return text;
 }
 
+std::string ProgressCaptionText(std::int64_t percent, std::uint32_t seconds) {
+    return std::to_string(percent) + "%  -  lapsed time = " + FormatElapsed(seconds);
+}
+
 std::string SliceReportLine(const SliceTarget& target) {
     return RightAligned(ExtractFileName(target.fileName), 16) +
            RightAligned(GroupedNumber(target.size), 14);

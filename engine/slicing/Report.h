@@ -19,6 +19,8 @@ std::string SliceReportLine(const SliceTarget& target);
 
 // Seconds as mm:ss, or hh:mm:ss from one hour on; every field at least two digits.
 std::string FormatElapsed(std::uint32_t seconds);
+// The caption beside a window's progress bar: "N%  -  lapsed time = mm:ss".
+std::string ProgressCaptionText(std::int64_t percent, std::uint32_t seconds);
 
 constexpr const char* kCompletedLine = "File splitting completed successfully.";
 constexpr const char* kCanceledLine = "*** File slicing was canceled. ***";
