@@ -23,5 +23,17 @@ mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i </dev/null >/dev/null 2>&1 9>&-
   fi
+  # The window tests make real windows: Wine's null display driver gives them a desktop
+  # without an X server, the same from a terminal, over ssh or under ctest. Programs without
+  # a window do not notice it. Looked at by a user, a window wants a prefix of its own.
+  if [ ! -f "$WINEPREFIX/.null-display" ]; then
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 9>&- &&
+      touch "$WINEPREFIX/.null-display"
+    # The desktop's process may have started with the other driver; a fresh server starts
+    # the next one with this.
+    wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
+    wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
+    setsid wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
+  fi
 ) 9>"$WINEPREFIX.lock"
 exec wine "$@"

@@ -92,7 +92,8 @@ HWND TfrmSlc::Control(const std::string& name) const {
 
 LRESULT CALLBACK TfrmSlc::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* self = static_cast<TfrmSlc*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self =
+            static_cast<TfrmSlc*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->hwnd_ = hwnd;
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
@@ -163,8 +164,8 @@ LRESULT TfrmSlc::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // Every control passes through here first: the window previews the keys typed into any of
 // them, the number fields take digits only, Enter starts a run from the fields it belongs
 // to, and the status bar shows the hint of the control under the pointer.
-LRESULT CALLBACK TfrmSlc::ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR, DWORD_PTR self) {
+LRESULT CALLBACK TfrmSlc::ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self) {
     return reinterpret_cast<TfrmSlc*>(self)->HandleControlMessage(hwnd, msg, wParam, lParam);
 }
 

@@ -40,8 +40,7 @@ constexpr ControlSpec kControls[] = {
     {idGbxSourceFile, "gbxSourceFile", kGroup, L"File selected for slicing", nullptr, 0, 0,
      kDesignWidth, 86, kStretch},
     {idTxtSelect, "txtSelect", kEdit, L"",
-     "Enter the file to slice (or use the browse button to the right).", 8, 28, 459, 24,
-     kStretch},
+     "Enter the file to slice (or use the browse button to the right).", 8, 28, 459, 24, kStretch},
     {idBtnSelect, "btnSelect", kButton, L"...", "Browse for the file to slice.", 473, 19, 31, 31,
      kRight},
     {idLblFileSize, "lblFileSize", kLabel, L"File Size = ", nullptr, 8, 58, 496, 18, kStretch},
@@ -49,8 +48,8 @@ constexpr ControlSpec kControls[] = {
     {idRdoMaxSize, "rdoMaxSize", kRadio, L"Slice size",
      "The number of slices is determined by slice size.", 8, 114, 187, 20, kFixed},
     {idTxtMaxSize, "txtMaxSize", kEdit, L"",
-     "Enter the size in bytes for each slice (last slice will probably be smaller).", 199, 112,
-     100, 24, kFixed},
+     "Enter the size in bytes for each slice (last slice will probably be smaller).", 199, 112, 100,
+     24, kFixed},
     {idBtnSizePresets, "btnSizePresets", kButton, L"\u25BE", "Common slice sizes.", 301, 112, 20,
      24, kFixed},
     {idRdoCount, "rdoCount", kRadio, L"Number of slices",
@@ -58,8 +57,8 @@ constexpr ControlSpec kControls[] = {
     {idTxtCount, "txtCount", kEdit, L"", "Enter the number of slices.", 199, 143, 100, 24, kFixed},
     {idRdoSingle, "rdoSingle", kRadio, L"Single slice.   First byte:",
      "Cut out a single slice from the selected file.", 8, 177, 187, 20, kFixed},
-    {idTxtStartOffset, "txtStartOffset", kEdit, L"", "Starting with and including this byte.",
-     199, 175, 100, 24, kFixed},
+    {idTxtStartOffset, "txtStartOffset", kEdit, L"", "Starting with and including this byte.", 199,
+     175, 100, 24, kFixed},
     {idLblTo, "lblTo", kLabel, L"Last byte:", nullptr, 325, 179, 78, 18, kFixed},
     {idTxtEndOffset, "txtEndOffset", kEdit, L"", "Up to and including this byte.", 405, 175, 100,
      24, kFixed},
@@ -137,20 +136,19 @@ int TfrmSlc::S(int designPixels) const {
 void TfrmSlc::BuildControls() {
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     for (const ControlSpec& spec : kControls) {
-        const DWORD exStyle = spec.kind == kEdit ? WS_EX_CLIENTEDGE
+        const DWORD exStyle = spec.kind == kEdit   ? WS_EX_CLIENTEDGE
                               : spec.kind == kMemo ? WS_EX_CLIENTEDGE
                                                    : 0;
-        HWND control = ::CreateWindowExW(exStyle, ClassOf(spec.kind), spec.caption,
-                                         StyleOf(spec.kind, spec.id), 0, 0, 0, 0, hwnd_,
-                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                                         instance, nullptr);
+        HWND control = ::CreateWindowExW(
+            exStyle, ClassOf(spec.kind), spec.caption, StyleOf(spec.kind, spec.id), 0, 0, 0, 0,
+            hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
         controls_[spec.name] = control;
         if (spec.hint) hints_[control] = spec.hint;
         ::SetWindowSubclass(control, &TfrmSlc::ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
     }
-    HWND status = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                    hwnd_, reinterpret_cast<HMENU>(INT_PTR{idStatusBar}),
-                                    instance, nullptr);
+    HWND status =
+        ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
+                          reinterpret_cast<HMENU>(INT_PTR{idStatusBar}), instance, nullptr);
     controls_["StatusBar"] = status;
     ::SendMessageW(Control("txtCount"), EM_LIMITTEXT, 5, 0);
     ::SendMessageW(Control("ProgBar"), PBM_SETRANGE32, 0, barMaximum_);
@@ -162,8 +160,8 @@ void TfrmSlc::BuildControls() {
 // status bar shows the hint of the control under the mouse pointer.
 void TfrmSlc::BuildTooltips() {
     tooltips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  hwnd_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
     for (const auto& [control, hint] : hints_) {
         if (control == Control("txtMaxSize")) continue;
         std::wstring text = Wide(hint);
@@ -259,8 +257,8 @@ void TfrmSlc::LayOut() {
         int h = S(spec.height);
         if (spec.id == idGbxReport) h = statusTop - S(kReportGroupBottom) - S(spec.y);
         if (spec.id == idTxtStats) h = statusTop - S(kReportMemoBottom) - S(spec.y);
-        moves = ::DeferWindowPos(moves, Control(spec.name), nullptr, x, S(spec.y), w,
-                                 h > 0 ? h : 0, SWP_NOZORDER | SWP_NOACTIVATE);
+        moves = ::DeferWindowPos(moves, Control(spec.name), nullptr, x, S(spec.y), w, h > 0 ? h : 0,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ::EndDeferWindowPos(moves);
     FormResize();
@@ -320,8 +318,8 @@ void TfrmSlc::ShowHint(HWND control) {
 SIZE DesignOuterSize(double scale, UINT dpi) {
     RECT rect{0, 0, static_cast<LONG>(std::lround(kDesignWidth * scale)),
               static_cast<LONG>(std::lround(kDesignHeight * scale))};
-    ::AdjustWindowRectExForDpi(&rect, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                               TRUE, 0, dpi);
+    ::AdjustWindowRectExForDpi(&rect, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, TRUE,
+                               0, dpi);
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 

@@ -147,8 +147,7 @@ bool TfrmSlc::OnNumTxtKeyPress(wchar_t key) const {
 }
 
 bool TfrmSlc::IsNumberField(int id) const {
-    return id == idTxtMaxSize || id == idTxtCount || id == idTxtStartOffset ||
-           id == idTxtEndOffset;
+    return id == idTxtMaxSize || id == idTxtCount || id == idTxtStartOffset || id == idTxtEndOffset;
 }
 
 // The list drops from under the field, as a combo box's would.

@@ -81,7 +81,8 @@ void TfrmSlc::FailJob(const std::string& text) {
 void TfrmSlc::SetRunControlsEnabled(bool enabled) {
     ::EnableWindow(Control("btnSlice"), enabled);
     for (int id : {idChecksums, idJoinScript, idRecovery, idJoin1})
-        ::EnableMenuItem(menu_, static_cast<UINT>(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        ::EnableMenuItem(menu_, static_cast<UINT>(id),
+                         MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     for (int i = 0; i < ::GetMenuItemCount(recoveryMenu_); ++i)
         ::EnableMenuItem(recoveryMenu_, static_cast<UINT>(i),
                          MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
@@ -107,7 +108,8 @@ void TfrmSlc::ResetProgress() {
 
 void TfrmSlc::WriteReportHeader(const WriteOptions& options) {
     ClearReport();
-    for (const std::string& line : ReportHeaderLines(job, options)) AddReportLine(line);
+    for (const std::string& line : ReportHeaderLines(job, options))
+        AddReportLine(line);
 }
 
 void TfrmSlc::AddSliceLine(const SliceTarget* target) {

@@ -65,10 +65,9 @@ void TfrmSlc::FormShow() {
     const WindowPlacement& p = *stored.placement;
     // A position stored while a screen was there that is gone now would put the title bar
     // out of reach; the window is still at its design position here.
-    const WindowPosition placed =
-        PlacedPosition({p.left, p.top, p.width, p.height},
-                       ::GetSystemMetricsForDpi(SM_CYCAPTION, dpi_), AvailableScreens(),
-                       {200, 200});
+    const WindowPosition placed = PlacedPosition({p.left, p.top, p.width, p.height},
+                                                 ::GetSystemMetricsForDpi(SM_CYCAPTION, dpi_),
+                                                 AvailableScreens(), {200, 200});
     MINMAXINFO limits{};
     OnGetMinMaxInfo(limits);
     ::SetWindowPos(hwnd_, nullptr, placed.left, placed.top,

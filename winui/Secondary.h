@@ -1,10 +1,10 @@
 #pragma once
-#include <windows.h>
 #include <string>
+#include <windows.h>
 namespace parvex::winui {
 // Help; with licenceFirst the licence page is shown first (the first start).
 void ShowHelpWindow(HWND owner, bool licenceFirst);
 void ShowAboutWindow(HWND owner);
 // Modeless; setFile may be empty.
 void ShowJoinWindow(HWND owner, const std::wstring& setFile);
-}
+} // namespace parvex::winui

@@ -45,8 +45,7 @@ int WinHost::MessageBox(const std::string& text, const std::string& caption, Msg
 }
 
 void WinHost::SetEditText(const std::string& controlName, const std::string& text) {
-    if (HWND edit = findControl ? findControl(controlName) : nullptr)
-        SetWindowTextUtf8(edit, text);
+    if (HWND edit = findControl ? findControl(controlName) : nullptr) SetWindowTextUtf8(edit, text);
 }
 
 void DispatchOne(MSG& msg, const std::function<bool(MSG&)>& preTranslate) {

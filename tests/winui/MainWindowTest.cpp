@@ -58,8 +58,8 @@ class WinWindowTest : public ::testing::Test {
 
     std::optional<std::vector<std::uint8_t>> StoredValue(const wchar_t* name) const {
         DWORD size = 0;
-        if (::RegGetValueW(HKEY_CURRENT_USER, KeyPath().c_str(), name, RRF_RT_ANY, nullptr,
-                           nullptr, &size) != ERROR_SUCCESS)
+        if (::RegGetValueW(HKEY_CURRENT_USER, KeyPath().c_str(), name, RRF_RT_ANY, nullptr, nullptr,
+                           &size) != ERROR_SUCCESS)
             return std::nullopt;
         std::vector<std::uint8_t> bytes(size);
         ::RegGetValueW(HKEY_CURRENT_USER, KeyPath().c_str(), name, RRF_RT_ANY, nullptr,
@@ -116,7 +116,8 @@ TEST_P(WinWindowModes, RunsToTheEndWithItsReportAndFiles) {
     const std::string source = Source("source.bin", c.sourceSize);
     s.SetText("txtSelect", dir / "source.bin");
     s.Click(c.radio);
-    for (const auto& [field, text] : c.fields) s.SetText(field, text);
+    for (const auto& [field, text] : c.fields)
+        s.SetText(field, text);
     s.SetText("txtSliceName", dir / c.sliceName);
     // ESC while idle is forgotten when the run starts.
     ::SendMessageW(s.Control("txtSelect"), WM_KEYDOWN, VK_ESCAPE, 0);
@@ -136,7 +137,9 @@ TEST_P(WinWindowModes, RunsToTheEndWithItsReportAndFiles) {
     EXPECT_EQ(winui::Utf8(winui::WindowText(s.Control("txtStats"))).find(kCompletedLine) !=
                   std::string::npos,
               true);
-    EXPECT_EQ(s.Text("lblPercentComplete").rfind(std::string(c.finalPercent) + "%  -  lapsed time = ", 0), 0u)
+    EXPECT_EQ(
+        s.Text("lblPercentComplete").rfind(std::string(c.finalPercent) + "%  -  lapsed time = ", 0),
+        0u)
         << s.Text("lblPercentComplete");
     // The button read Cancel while the run went, and Exit again afterwards.
     ASSERT_FALSE(titles.empty());
@@ -393,8 +396,7 @@ class WinWindowFields : public WinWindowTest, public ::testing::WithParamInterfa
 TEST_P(WinWindowFields, AModeEnablesItsFieldsAndEmptiesTheOthers) {
     StoreRecordAt({100, 100, 600, 600});
     WindowSession s(root);
-    const std::vector<const char*> all{"txtMaxSize", "txtCount", "txtStartOffset",
-                                       "txtEndOffset"};
+    const std::vector<const char*> all{"txtMaxSize", "txtCount", "txtStartOffset", "txtEndOffset"};
     s.Click("rdoSingle");
     s.SetText("txtStartOffset", "5");
     s.Click("rdoCount");
@@ -418,13 +420,12 @@ TEST_P(WinWindowFields, AModeEnablesItsFieldsAndEmptiesTheOthers) {
 
 // Count clicked again keeps its typed text and leaves the focus with the button the mouse
 // pressed: the mode already chosen runs no handler.
-INSTANTIATE_TEST_SUITE_P(Modes, WinWindowFields,
-                         ::testing::Values(FieldCase{"rdoMaxSize", {"txtMaxSize"}, "txtMaxSize"},
-                                           FieldCase{"rdoCount", {"txtCount"}, "rdoCount"},
-                                           FieldCase{"rdoSingle",
-                                                     {"txtStartOffset", "txtEndOffset"},
-                                                     "txtStartOffset"}),
-                         PrintedName());
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WinWindowFields,
+    ::testing::Values(FieldCase{"rdoMaxSize", {"txtMaxSize"}, "txtMaxSize"},
+                      FieldCase{"rdoCount", {"txtCount"}, "rdoCount"},
+                      FieldCase{"rdoSingle", {"txtStartOffset", "txtEndOffset"}, "txtStartOffset"}),
+    PrintedName());
 
 TEST_F(WinWindowTest, NumberFieldsTakeDigitsOnlyAndEnterStartsTheRun) {
     StoreRecordAt({100, 100, 600, 600});
@@ -466,7 +467,8 @@ TEST_F(WinWindowTest, AnInputErrorIsShownAndAsksNoCleanUp) {
 
 HDROP MakeDrop(const std::vector<std::wstring>& paths) {
     std::wstring list;
-    for (const std::wstring& p : paths) list += p + L'\0';
+    for (const std::wstring& p : paths)
+        list += p + L'\0';
     list += L'\0';
     const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
     HGLOBAL memory = ::GlobalAlloc(GHND, bytes);

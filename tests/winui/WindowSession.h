@@ -42,9 +42,7 @@ class WindowSession {
         ::SendMessageW(Control(name), WM_SETTEXT, 0,
                        reinterpret_cast<LPARAM>(winui::Wide(text).c_str()));
     }
-    std::string Text(const std::string& name) const {
-        return winui::WindowTextUtf8(Control(name));
-    }
+    std::string Text(const std::string& name) const { return winui::WindowTextUtf8(Control(name)); }
     void Click(const std::string& name) { ::SendMessageW(Control(name), BM_CLICK, 0, 0); }
     void Command(int id) { ::SendMessageW(w.Handle(), WM_COMMAND, id, 0); }
     bool Checked(const std::string& name) const {
@@ -52,7 +50,8 @@ class WindowSession {
     }
     bool Enabled(const std::string& name) const { return ::IsWindowEnabled(Control(name)); }
     void Type(const std::string& name, const std::wstring& keys) {
-        for (wchar_t c : keys) ::SendMessageW(Control(name), WM_CHAR, c, 0);
+        for (wchar_t c : keys)
+            ::SendMessageW(Control(name), WM_CHAR, c, 0);
     }
     // A real close request: the close box, Alt+F4 and the system menu all send this.
     void Close() { ::SendMessageW(w.Handle(), WM_CLOSE, 0, 0); }
