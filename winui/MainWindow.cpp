@@ -54,6 +54,7 @@ TfrmSlc::~TfrmSlc() {
     if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
     if (font_) ::DeleteObject(font_);
     if (reportFont_) ::DeleteObject(reportFont_);
+    if (folderPicture_) ::DestroyIcon(folderPicture_);
 }
 
 bool TfrmSlc::Create(int showCommand) {

@@ -121,6 +121,7 @@ class TfrmSlc {
     void BuildAccelerators();
     void BuildTooltips();
     void MakeFonts();
+    void SetFolderPictures();
     int S(int designPixels) const;
     void LayOut();
     void OnDpiChanged(UINT dpi, const RECT& suggested);
@@ -207,6 +208,7 @@ class TfrmSlc {
     HWND tooltips_ = nullptr;
     HFONT font_ = nullptr;
     HFONT reportFont_ = nullptr;
+    HICON folderPicture_ = nullptr;
     UINT dpi_ = 96;
     double scale_ = 0.8;
     std::unordered_map<std::string, HWND> controls_;

@@ -8,6 +8,8 @@
 #include "WindowTexts.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <cmath>
 
@@ -20,7 +22,7 @@ constexpr int kDesignHeight = 501;
 
 enum Anchor { kFixed, kStretch, kRight };
 
-enum Kind { kGroup, kEdit, kButton, kRadio, kLabel, kRightLabel, kMemo, kBar };
+enum Kind { kGroup, kEdit, kButton, kFolderButton, kRadio, kLabel, kRightLabel, kMemo, kBar };
 
 // One control of the design: its name, kind, caption, hint and place in design pixels within
 // the client area. The order is the tab order.
@@ -41,7 +43,7 @@ constexpr ControlSpec kControls[] = {
      kDesignWidth, 86, kStretch},
     {idTxtSelect, "txtSelect", kEdit, L"",
      "Enter the file to slice (or use the browse button to the right).", 8, 28, 459, 24, kStretch},
-    {idBtnSelect, "btnSelect", kButton, L"...", "Browse for the file to slice.", 473, 19, 31, 31,
+    {idBtnSelect, "btnSelect", kFolderButton, L"", "Browse for the file to slice.", 473, 19, 31, 31,
      kRight},
     {idLblFileSize, "lblFileSize", kLabel, L"File Size = ", nullptr, 8, 58, 496, 18, kStretch},
     {idGbxType, "gbxType", kGroup, L"Slice mode", nullptr, 0, 86, kDesignWidth, 124, kStretch},
@@ -67,7 +69,7 @@ constexpr ControlSpec kControls[] = {
     {idTxtSliceName, "txtSliceName", kEdit, L"",
      "Enter the file name for slices (or use the browse button to the right).", 8, 236, 459, 24,
      kStretch},
-    {idBtnTarget, "btnTarget", kButton, L"...",
+    {idBtnTarget, "btnTarget", kFolderButton, L"",
      "Browse for (or create) a file name for the slices. ", 473, 229, 31, 31, kRight},
     {idGbxReport, "gbxReport", kGroup, L"Slice report:", nullptr, 6, 345, 502, 0, kStretch},
     {idTxtStats, "txtStats", kMemo, L"", nullptr, 14, 363, 486, 0, kStretch},
@@ -91,6 +93,8 @@ DWORD StyleOf(Kind kind, int id) {
         return child | WS_TABSTOP | ES_AUTOHSCROLL;
     case kButton:
         return child | WS_TABSTOP | BS_PUSHBUTTON;
+    case kFolderButton:
+        return child | WS_TABSTOP | BS_PUSHBUTTON | BS_ICON;
     case kRadio:
         return child | WS_TABSTOP | BS_RADIOBUTTON | (id == idRdoMaxSize ? WS_GROUP : 0);
     case kLabel:
@@ -146,6 +150,13 @@ void TfrmSlc::BuildControls() {
         if (spec.hint) hints_[control] = spec.hint;
         ::SetWindowSubclass(control, &TfrmSlc::ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
     }
+    // Each new control goes beneath the ones before it, and a group box beneath the controls
+    // inside it, or it paints over them. Group boxes are no tab stops, so the tab order of
+    // the rest stays the table's.
+    for (const ControlSpec& spec : kControls)
+        if (spec.kind == kGroup)
+            ::SetWindowPos(Control(spec.name), HWND_BOTTOM, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     HWND status =
         ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
                           reinterpret_cast<HMENU>(INT_PTR{idStatusBar}), instance, nullptr);
@@ -213,8 +224,8 @@ void TfrmSlc::BuildAccelerators() {
     accelerators_ = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
 }
 
-// The design's font is 14 pixels high at 120 pixels per inch; the face is the system's
-// message font, since the design's bitmap face is not scalable.
+// The design's font is 14 pixels high at 120 pixels per inch, its cell height; the face is
+// the system's message font, since the design's bitmap face is not scalable.
 void TfrmSlc::MakeFonts() {
     if (font_) ::DeleteObject(font_);
     if (reportFont_) ::DeleteObject(reportFont_);
@@ -222,19 +233,36 @@ void TfrmSlc::MakeFonts() {
     metrics.cbSize = sizeof metrics;
     ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_);
     LOGFONTW face = metrics.lfMessageFont;
-    face.lfHeight = -S(14);
+    face.lfHeight = S(14);
     face.lfWidth = 0;
     font_ = ::CreateFontIndirectW(&face);
     LOGFONTW fixed{};
-    fixed.lfHeight = -S(13);
+    fixed.lfHeight = S(15);
     fixed.lfCharSet = ANSI_CHARSET;
     fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     wcscpy_s(fixed.lfFaceName, L"Courier New");
     reportFont_ = ::CreateFontIndirectW(&fixed);
+    SetFolderPictures();
     for (const auto& [name, control] : controls_)
         ::SendMessageW(control, WM_SETFONT,
                        reinterpret_cast<WPARAM>(name == "txtStats" ? reportFont_ : font_), TRUE);
     if (tooltips_) ::SendMessageW(tooltips_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+}
+
+// The browse buttons show the system's small open-folder picture at this DPI.
+void TfrmSlc::SetFolderPictures() {
+    SHSTOCKICONINFO stock{};
+    stock.cbSize = sizeof stock;
+    if (FAILED(::SHGetStockIconInfo(SIID_FOLDEROPEN, SHGSI_ICONLOCATION, &stock))) return;
+    HICON picture = nullptr;
+    const int size = ::GetSystemMetricsForDpi(SM_CXSMICON, dpi_);
+    ::SHDefExtractIconW(stock.szPath, stock.iIcon, 0, &picture, nullptr, MAKELONG(size, size));
+    if (!picture) return;
+    if (folderPicture_) ::DestroyIcon(folderPicture_);
+    folderPicture_ = picture;
+    for (const char* name : {"btnSelect", "btnTarget"})
+        ::SendMessageW(Control(name), BM_SETIMAGE, IMAGE_ICON,
+                       reinterpret_cast<LPARAM>(folderPicture_));
 }
 
 void TfrmSlc::LayOut() {
@@ -285,6 +313,9 @@ void TfrmSlc::SetPercentCaption(const std::string& text) {
     ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     ::SelectObject(dc, old);
     ::ReleaseDC(label, dc);
+    // The static control wraps a text that fills its width exactly; a little room keeps it
+    // on one line.
+    size.cx += S(4);
     // Before the first layout the label has no place yet: its design left edge stands.
     const int right = rect.right > rect.left ? rect.right : S(SpecOf(idLblPercentComplete)->x);
     ::SetWindowTextW(label, wide.c_str());

@@ -40,6 +40,9 @@ void TfrmSlc::RunJob() {
     const WriteOptions options = ChosenWriteOptions();
     PrepareJob(job, ReadJobInput(), &notify_, host_, options);
     busy = true;
+    // GO is disabled with the focus on it, which would leave the keys, ESC included, with no
+    // control; the Cancel button is where the run is stopped.
+    ::SetFocus(Control("btnExit"));
     SetRunControlsEnabled(false);
     cancelRequested = false;
     SetExitButtonRunning(true);

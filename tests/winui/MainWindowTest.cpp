@@ -201,15 +201,17 @@ TEST_P(WinWindowCancel, EscStopsTheRunAndOffersTheCleanUp) {
     s.SetText("txtMaxSize", std::to_string(3 * kMiB));
     s.SetText("txtSliceName", dir / "part.bin");
     s.answers.push_back(GetParam().answer);
-    // Posted after the first chunk, so that the run's own message pump delivers the key.
-    bool posted = false;
+    // Posted to the control with the focus after the first chunk, as the keyboard would,
+    // so that the run's own message pump delivers the key.
+    HWND focused = nullptr;
     s.w.afterProgress = [&](std::intptr_t wParam) {
-        if (wParam != 0 || posted) return;
-        posted = true;
-        ::PostMessageW(s.Control("txtSliceName"), WM_KEYDOWN, VK_ESCAPE, 0);
+        if (wParam != 0 || focused) return;
+        focused = ::GetFocus();
+        ::PostMessageW(focused, WM_KEYDOWN, VK_ESCAPE, 0);
     };
     s.Click("btnSlice");
 
+    EXPECT_EQ(focused, s.Control("btnExit"));
     EXPECT_EQ(s.w.ReportLines(), (std::vector<std::string>{"", kCanceledLine}));
     ASSERT_GE(s.boxes.size(), 1u);
     EXPECT_EQ(s.boxes[0], std::string(kCleanupCaption) + "|" + kCleanupQuestion);
