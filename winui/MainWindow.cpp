@@ -130,6 +130,9 @@ LRESULT TfrmSlc::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         OnClose();
         return 0;
+    case WM_QUERYENDSESSION:
+        // Shutdown and log-off ask like a close, and are refused the same way during a run.
+        return FormCloseQuery() ? TRUE : FALSE;
     case WM_DESTROY:
         if (!quitRequested_) {
             quitRequested_ = true;

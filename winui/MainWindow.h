@@ -172,6 +172,7 @@ class TfrmSlc {
     void WriteReportHeader(const WriteOptions& options);
     void AddSliceLine(const SliceTarget* target);
     void AddReportLine(const std::string& line);
+    void FlushReport();
     void ClearReport();
     void ShowReportTop();
     void CancelCleanup();
@@ -219,6 +220,10 @@ class TfrmSlc {
     int barMaximum_ = 100;
     int barPosition_ = 0;
     std::vector<std::string> reportLines_;
+    std::wstring pendingReport_;
+    ULONGLONG reportFlushedAt_ = 0;
+    // While the slice writer runs, the report's new lines reach the memo in batches.
+    bool writing_ = false;
     std::unordered_map<const SliceTarget*, std::int64_t> copiedBytes_;
     std::wstring dialogFileName_;
     std::string suggestedSliceName_;

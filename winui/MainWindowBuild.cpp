@@ -162,6 +162,9 @@ void TfrmSlc::BuildControls() {
                           reinterpret_cast<HMENU>(INT_PTR{idStatusBar}), instance, nullptr);
     controls_["StatusBar"] = status;
     ::SendMessageW(Control("txtCount"), EM_LIMITTEXT, 5, 0);
+    // An edit box takes 32,767 characters unless told otherwise, and appending goes by that
+    // limit: the report of a few thousand slices would be cut short.
+    ::SendMessageW(Control("txtStats"), EM_SETLIMITTEXT, 0, 0);
     ::SendMessageW(Control("ProgBar"), PBM_SETRANGE32, 0, barMaximum_);
     ::SendMessageW(Control("ProgBar"), PBM_SETSTEP, 1, 0);
     BuildTooltips();

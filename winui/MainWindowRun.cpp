@@ -49,7 +49,15 @@ void TfrmSlc::RunJob() {
     ResetProgress();
     WriteReportHeader(options);
     ::SetTimer(hwnd_, kTimerId, 1000, nullptr);
-    WriteSlices(job, &cancelRequested, host_, options);
+    writing_ = true;
+    try {
+        WriteSlices(job, &cancelRequested, host_, options);
+    } catch (...) {
+        writing_ = false;
+        throw;
+    }
+    writing_ = false;
+    FlushReport();
     ::KillTimer(hwnd_, kTimerId);
     SetExitButtonRunning(false);
     if (cancelRequested) {
@@ -95,6 +103,13 @@ void TfrmSlc::SetExitButtonRunning(bool running) {
     HWND button = Control("btnExit");
     ::SetWindowTextW(button, running ? L"Cancel" : L"Exit");
     hints_[button] = running ? "Stop file slicing." : "Exit Parvex.";
+    std::wstring hint = Wide(hints_[button]);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = hint.data();
+    ::SendMessageW(tooltips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     exitTag_ = running ? 1 : 0;
 }
 
@@ -119,19 +134,28 @@ void TfrmSlc::AddSliceLine(const SliceTarget* target) {
     if (target) AddReportLine(SliceReportLine(*target));
 }
 
-// The memo holds the lines joined by CR LF; a line is appended at the end of the text, so a
-// run of thousands of slices never sets the whole text again.
+// The memo holds the lines joined by CR LF. Lines are appended at the end of its text, and
+// during a run at most ten times a second: an edit box lays out its whole text at every
+// change, which for thousands of slices took longer than the copy itself.
 void TfrmSlc::AddReportLine(const std::string& line) {
-    HWND memo = Control("txtStats");
-    const std::wstring text = (reportLines_.empty() ? L"" : L"\r\n") + Wide(line);
+    pendingReport_ += (reportLines_.empty() ? L"" : L"\r\n") + Wide(line);
     reportLines_.push_back(line);
+    if (!writing_ || ::GetTickCount64() - reportFlushedAt_ >= 100) FlushReport();
+}
+
+void TfrmSlc::FlushReport() {
+    reportFlushedAt_ = ::GetTickCount64();
+    if (pendingReport_.empty()) return;
+    HWND memo = Control("txtStats");
     const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(memo));
     ::SendMessageW(memo, EM_SETSEL, end, static_cast<LPARAM>(end));
-    ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(pendingReport_.c_str()));
+    pendingReport_.clear();
 }
 
 void TfrmSlc::ClearReport() {
     reportLines_.clear();
+    pendingReport_.clear();
     ::SetWindowTextW(Control("txtStats"), L"");
 }
 
@@ -192,6 +216,7 @@ void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {
 
 void TfrmSlc::timerTimer() {
     ++elapsedSeconds;
+    FlushReport();
     ShowRunStatus();
 }
 

@@ -101,6 +101,8 @@ struct ModeCase {
     std::vector<std::tuple<const char*, std::size_t, std::size_t>> slices;
     bool batchFile;
     const char* finalPercent;
+    // What File, Join offers afterwards: the set's first slice, none for a single slice.
+    const char* joinFile;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) {
@@ -149,6 +151,9 @@ TEST_P(WinWindowModes, RunsToTheEndWithItsReportAndFiles) {
     EXPECT_FALSE(s.w.Busy());
     EXPECT_TRUE(s.Enabled("btnSlice"));
     EXPECT_EQ(winui::WindowTextUtf8(s.w.Handle()), "Parvex");
+    s.Command(winui::idJoin1);
+    EXPECT_EQ(s.joinCalls,
+              std::vector<std::string>{*c.joinFile ? dir / c.joinFile : std::string()});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "part.bin",
                  {{"part.001", 0, kMiB}, {"part.002", kMiB, kMiB}, {"part.003", 2 * kMiB, 7}},
                  true,
-                 "100"},
+                 "100",
+                 "part.001"},
         ModeCase{"ByCount",
                  "rdoCount",
                  {{"txtCount", "3"}},
@@ -169,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "part.bin",
                  {{"part.001", 0, 334}, {"part.002", 334, 333}, {"part.003", 667, 333}},
                  true,
-                 "100"},
+                 "100",
+                 "part.001"},
         ModeCase{"Single",
                  "rdoSingle",
                  {{"txtStartOffset", "100"}, {"txtEndOffset", "199"}},
@@ -177,8 +184,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "piece.bin",
                  {{"piece.bin", 100, 100}},
                  false,
-                 "10"}),
+                 "10",
+                 ""}),
     PrintedName());
+
+// The report keeps every slice's line, however many: the memo's text is exactly the lines.
+TEST_F(WinWindowTest, TheReportHoldsEveryLineOfALargeSet) {
+    StoreRecordAt({100, 100, 600, 600});
+    WindowSession s(root);
+    Source("source.bin", 1200);
+    s.SetText("txtSelect", dir / "source.bin");
+    s.Click("rdoCount");
+    s.SetText("txtCount", "1200");
+    s.SetText("txtSliceName", dir / "part.bin");
+    s.Click("btnSlice");
+    const auto& lines = s.w.ReportLines();
+    ASSERT_EQ(lines.back(), kCompletedLine);
+    EXPECT_EQ(lines[lines.size() - 3], "       part.1200             1");
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += (joined.empty() ? "" : "\r\n") + line;
+    EXPECT_GT(joined.size(), 32767u);
+    const std::string shown = winui::Utf8(winui::WindowText(s.Control("txtStats")));
+    const auto differ = std::mismatch(shown.begin(), shown.end(), joined.begin(), joined.end());
+    EXPECT_TRUE(shown == joined) << shown.size() << " characters shown, " << joined.size()
+                                 << " in the lines; first difference at "
+                                 << (differ.first - shown.begin()) << ": "
+                                 << shown.substr(differ.first - shown.begin(), 40);
+}
 
 // ---- Cancel by ESC, and the clean-up question --------------------------------------------
 
@@ -310,6 +343,8 @@ TEST_P(WinWindowEnd, FirstStartShowsTheLicenceUntilAnOrdinaryClose) {
     EXPECT_TRUE(again.w.PreTranslate(f1));
     ASSERT_FALSE(again.helpCalls.empty());
     EXPECT_FALSE(again.helpCalls.back().licenceFirst);
+    again.Command(winui::idAbout);
+    EXPECT_EQ(again.aboutCalls, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, WinWindowEnd,

@@ -43,6 +43,10 @@ class WindowSession {
         w.showHelp = [this](HWND owner, bool licenceFirst) {
             helpCalls.push_back({licenceFirst, owner && ::IsWindowVisible(owner) != FALSE});
         };
+        w.showAbout = [this](HWND) { ++aboutCalls; };
+        w.showJoin = [this](HWND, const std::wstring& setFile) {
+            joinCalls.push_back(winui::Utf8(setFile));
+        };
         w.quitApplication = [this] { ++quits; };
         w.Create(SW_SHOWNORMAL);
         // The null display driver activates no window by itself.
@@ -78,6 +82,8 @@ class WindowSession {
     std::deque<int> answers;
     std::vector<std::string> boxes;
     std::vector<HelpCall> helpCalls;
+    int aboutCalls = 0;
+    std::vector<std::string> joinCalls;
     int quits = 0;
 };
 
