@@ -537,28 +537,76 @@ TEST_F(WinWindowTest, ADroppedFileBecomesTheSourceAndTwoAreRefused) {
 
 // ---- Layout --------------------------------------------------------------------------------
 
-TEST_F(WinWindowTest, TheDesignSizeIsScaledToTheWindowsDpi) {
+// The window's own DPI, and screens of 150% and 200% it is moved to (WM_DPICHANGED).
+class WinWindowDpi : public WinWindowTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(WinWindowDpi, TheDesignIsScaledToTheDpi) {
+    StoreRecordAt({0, 0, 0, 0});
     WindowSession s(root);
-    RECT client;
-    ::GetClientRect(s.w.Handle(), &client);
-    const double scale = ::GetDpiForWindow(s.w.Handle()) / 120.0;
+    UINT dpi = GetParam() ? GetParam() : ::GetDpiForWindow(s.w.Handle());
+    const double scale = dpi / 120.0;
+    if (GetParam()) {
+        const SIZE outer = winui::DesignOuterSize(scale, dpi);
+        RECT suggested{0, 0, outer.cx, outer.cy};
+        ::SendMessageW(s.w.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
+    }
     EXPECT_DOUBLE_EQ(s.w.Scale(), scale);
+    auto design = [scale](int pixels) { return std::lround(pixels * scale); };
+    RECT field;
+    ::GetWindowRect(s.Control("txtMaxSize"), &field);
+    ::MapWindowPoints(nullptr, s.w.Handle(), reinterpret_cast<POINT*>(&field), 2);
+    EXPECT_EQ(field.left, design(199));
+    EXPECT_EQ(field.top, design(112));
+    EXPECT_EQ(field.right - field.left, design(100));
+    EXPECT_EQ(field.bottom - field.top, design(24));
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(s.Control("txtSelect"), WM_GETFONT, 0, 0)),
+                 sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, design(14));
+    // Never below the minimum outer size, 534 x 514 in design pixels.
     RECT outer;
     ::GetWindowRect(s.w.Handle(), &outer);
-    // The design's client width, unless the minimum outer width is more with this frame.
-    const long frame = (outer.right - outer.left) - client.right;
-    EXPECT_EQ(client.right, std::max(std::lround(514 * scale), std::lround(534 * scale) - frame));
-    // Below the minimum outer size the window stays at the minimum.
+    EXPECT_GE(outer.right - outer.left, design(534));
+    EXPECT_GE(outer.bottom - outer.top, design(514));
     ::SetWindowPos(s.w.Handle(), nullptr, 0, 0, 100, 100, SWP_NOZORDER | SWP_NOMOVE);
     ::GetWindowRect(s.w.Handle(), &outer);
-    EXPECT_EQ(outer.right - outer.left, std::lround(534 * scale));
-    EXPECT_EQ(outer.bottom - outer.top, std::lround(514 * scale));
-    // The percent label is centred between GO and Exit.
-    RECT label;
+    EXPECT_EQ(outer.right - outer.left, design(534));
+    EXPECT_EQ(outer.bottom - outer.top, design(514));
+    // The path boxes reach to the browse buttons, and the percent label is centred.
+    RECT client, select, label;
+    ::GetClientRect(s.w.Handle(), &client);
+    ::GetWindowRect(s.Control("txtSelect"), &select);
+    ::MapWindowPoints(nullptr, s.w.Handle(), reinterpret_cast<POINT*>(&select), 2);
+    EXPECT_EQ(client.right - select.right, design(514 - 467));
     ::GetWindowRect(s.Control("lblPercentComplete"), &label);
     ::MapWindowPoints(nullptr, s.w.Handle(), reinterpret_cast<POINT*>(&label), 2);
-    ::GetClientRect(s.w.Handle(), &client);
     EXPECT_EQ(label.left, (client.right - (label.right - label.left)) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WinWindowDpi, ::testing::Values(0u, 144u, 192u));
+
+// The keyboard goes through the controls in the design's order; disabled fields and the
+// report are passed over, and the mode buttons are one stop, at the checked one, as in any
+// group of radio buttons.
+TEST_F(WinWindowTest, TheTabOrderIsTheDesigns) {
+    StoreRecordAt({100, 100, 600, 600});
+    WindowSession s(root);
+    s.Click("rdoSingle");
+    const std::vector<std::string> expected{"txtSelect",    "btnSelect",      "btnSizePresets",
+                                            "rdoSingle",    "txtStartOffset", "txtEndOffset",
+                                            "txtSliceName", "btnTarget",      "btnSlice",
+                                            "btnExit",      "txtSelect"};
+    std::vector<std::string> order{"txtSelect"};
+    HWND at = s.Control("txtSelect");
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        at = ::GetNextDlgTabItem(s.w.Handle(), at, FALSE);
+        std::string name = "?";
+        for (const std::string& each : expected)
+            if (s.Control(each) == at) name = each;
+        order.push_back(name);
+    }
+    EXPECT_EQ(order, expected);
 }
 
 } // namespace
