@@ -60,6 +60,8 @@ void TfrmSlc::RunJob() {
     FlushReport();
     ::KillTimer(hwnd_, kTimerId);
     SetExitButtonRunning(false);
+    // The run's figures and the title's percentage end with the copy, before any question.
+    EndRunStatus();
     if (cancelRequested) {
         ClearReport();
         AddReportLine("");
@@ -223,7 +225,7 @@ void TfrmSlc::timerTimer() {
 // With every tick of the run's timer, so the figures move with the elapsed time, and
 // whenever the percentage changes, so the title keeps step with it.
 void TfrmSlc::ShowRunStatus() {
-    if (!busy) return;
+    if (!writing_) return;
     const std::int64_t planned = PlannedBytes(job.targets);
     const std::wstring status = Wide(RunStatusText(bytesDone, planned, elapsedSeconds));
     ::SendMessageW(Control("StatusBar"), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(status.c_str()));
