@@ -9,6 +9,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 namespace parvex::winui {
 
 namespace {
@@ -322,13 +324,13 @@ void TfrmSlc::FormResize() {
         ::SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
         ::SendMessageW(edit, EM_SCROLLCARET, 0, 0);
     }
+    // The percent label in the middle of the button panel.
     HWND label = Control("lblPercentComplete");
-    RECT client, rect;
+    RECT client;
     ::GetClientRect(hwnd_, &client);
-    ::GetWindowRect(label, &rect);
-    const int width = rect.right - rect.left;
-    ::SetWindowPos(label, nullptr, (client.right - width) / 2, S(305), width,
-                   rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = std::max(0, static_cast<int>(client.right) - 2 * S(80));
+    ::SetWindowPos(label, nullptr, (client.right - width) / 2, S(305), width, S(18),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int RunMessageLoop(TfrmSlc& window) {

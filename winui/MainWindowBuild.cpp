@@ -22,7 +22,7 @@ constexpr int kDesignHeight = 501;
 
 enum Anchor { kFixed, kStretch, kRight };
 
-enum Kind { kGroup, kEdit, kButton, kFolderButton, kRadio, kLabel, kRightLabel, kMemo, kBar };
+enum Kind { kGroup, kEdit, kButton, kFolderButton, kRadio, kLabel, kCentredLabel, kMemo, kBar };
 
 // One control of the design: its name, kind, caption, hint and place in design pixels within
 // the client area. The order is the tab order.
@@ -74,8 +74,8 @@ constexpr ControlSpec kControls[] = {
     {idGbxReport, "gbxReport", kGroup, L"Slice report:", nullptr, 6, 345, 502, 0, kStretch},
     {idTxtStats, "txtStats", kMemo, L"", nullptr, 14, 363, 486, 0, kStretch},
     {idBtnSlice, "btnSlice", kButton, L"GO", "Start slicing the file.", 2, 290, 75, 25, kFixed},
-    {idLblPercentComplete, "lblPercentComplete", kRightLabel, L"0%", nullptr, 234, 305, 0, 18,
-     kFixed},
+    {idLblPercentComplete, "lblPercentComplete", kCentredLabel, L"0%", nullptr, 80, 305, 354, 18,
+     kStretch},
     {idBtnExit, "btnExit", kButton, L"Exit", "Exit Parvex.", 437, 290, 75, 25, kRight},
     {idProgBar, "ProgBar", kBar, L"", nullptr, 0, 327, kDesignWidth, 12, kStretch},
 };
@@ -99,8 +99,9 @@ DWORD StyleOf(Kind kind, int id) {
         return child | WS_TABSTOP | BS_RADIOBUTTON | (id == idRdoMaxSize ? WS_GROUP : 0);
     case kLabel:
         return child | SS_LEFT | SS_NOPREFIX;
-    case kRightLabel:
-        return child | SS_RIGHT | SS_NOPREFIX;
+    case kCentredLabel:
+        // One line always, centred.
+        return child | SS_CENTER | SS_NOPREFIX | SS_CENTERIMAGE;
     case kMemo:
         return child | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
                ES_AUTOHSCROLL;
@@ -116,19 +117,13 @@ const wchar_t* ClassOf(Kind kind) {
     case kMemo:
         return WC_EDITW;
     case kLabel:
-    case kRightLabel:
+    case kCentredLabel:
         return WC_STATICW;
     case kBar:
         return PROGRESS_CLASSW;
     default:
         return WC_BUTTONW;
     }
-}
-
-const ControlSpec* SpecOf(int id) {
-    for (const ControlSpec& spec : kControls)
-        if (spec.id == id) return &spec;
-    return nullptr;
 }
 
 } // namespace
@@ -280,7 +275,6 @@ void TfrmSlc::LayOut() {
     SetStatusParts();
     HDWP moves = ::BeginDeferWindowPos(static_cast<int>(std::size(kControls)));
     for (const ControlSpec& spec : kControls) {
-        if (spec.id == idLblPercentComplete) continue;
         int x = S(spec.x);
         int w = S(spec.width);
         if (spec.anchor == kStretch) w = width - x - S(kDesignWidth - spec.x - spec.width);
@@ -303,34 +297,17 @@ void TfrmSlc::SetStatusParts() {
     ::SendMessageW(Control("StatusBar"), SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
 }
 
-// The label sizes itself to its text and keeps its right edge where it was.
+// The label spans the panel between GO and Exit and centres its text, which is the place the
+// design's self-sizing label takes at every resize; a label that resized itself with each
+// new text left the old text's edge painted beside the new.
 void TfrmSlc::SetPercentCaption(const std::string& text) {
-    HWND label = Control("lblPercentComplete");
-    RECT rect;
-    ::GetWindowRect(label, &rect);
-    ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&rect), 2);
-    std::wstring wide = Wide(text);
-    HDC dc = ::GetDC(label);
-    HGDIOBJ old = ::SelectObject(dc, font_);
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(label, dc);
-    // The static control wraps a text that fills its width exactly; a little room keeps it
-    // on one line.
-    size.cx += S(4);
-    // Before the first layout the label has no place yet: its design left edge stands.
-    const int right = rect.right > rect.left ? rect.right : S(SpecOf(idLblPercentComplete)->x);
-    ::SetWindowTextW(label, wide.c_str());
-    ::SetWindowPos(label, nullptr, right - size.cx, S(SpecOf(idLblPercentComplete)->y), size.cx,
-                   S(18), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowTextUtf8(Control("lblPercentComplete"), text);
 }
 
 void TfrmSlc::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
     scale_ = dpi / 120.0;
     MakeFonts();
-    SetPercentCaption(WindowTextUtf8(Control("lblPercentComplete")));
     ::SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     LayOut();
