@@ -16,7 +16,6 @@ namespace parvex::winui {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"ParvexMainWindow";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 
 void RegisterWindowClass(WNDPROC proc) {
     static bool registered = false;
@@ -63,7 +62,7 @@ bool TfrmSlc::Create(int showCommand) {
     RegisterWindowClass(&TfrmSlc::WndProc);
     const UINT systemDpi = ::GetDpiForSystem();
     const SIZE outer = DesignOuterSize(systemDpi / 120.0, systemDpi);
-    ::CreateWindowExW(0, kWindowClass, L"Parvex", kWindowStyle, 200, 200, outer.cx, outer.cy,
+    ::CreateWindowExW(0, kWindowClass, L"Parvex", kMainWindowStyle, 200, 200, outer.cx, outer.cy,
                       nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
     if (!hwnd_) return false;
     dpi_ = ::GetDpiForWindow(hwnd_);
@@ -161,7 +160,8 @@ LRESULT TfrmSlc::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_KEYDOWN:
     case WM_CHAR:
-        if (wParam == (msg == WM_KEYDOWN ? VK_ESCAPE : 27)) FormKeyPress(27);
+        // The key (WM_KEYDOWN) and the character (WM_CHAR) of ESC have the same code, 27.
+        if (wParam == VK_ESCAPE) FormKeyPress(27);
         break;
     }
     return ::DefWindowProcW(hwnd_, msg, wParam, lParam);

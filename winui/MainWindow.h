@@ -59,6 +59,8 @@ enum ControlId : int {
 };
 
 inline constexpr UINT kTimerId = 1;
+// Sizeable, with the system menu's close and no minimise or maximise button.
+inline constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 
 // The program's one working window on Windows: the controls of a slicing job, the job itself
 // and the two flags through which a running job is cancelled and closing is refused. It sits

@@ -1,306 +1,30 @@
-// The Windows window driven in-process with window messages: runs in each mode, a cancel by
-// ESC with the clean-up question answered both ways, the close refused during a run, the
-// first start with its licence, and the settings record surviving a restart byte for byte.
-#include "Cleanup.h"
+// The Windows window's state, driven in-process with window messages: the first start with
+// its licence, the settings record and the options across a restart, the mode buttons and
+// number fields, dropped files, the layout at each DPI and the tab order.
 #include "ParamName.h"
 #include "Report.h"
 #include "Settings.h"
 #include "StoredOptions.h"
-#include "TempDir.h"
-#include "WindowSession.h"
+#include "WindowFixture.h"
 #include "WindowTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <ostream>
-#include <utility>
 
 namespace parvex::test {
 
 namespace {
 
-namespace fs = std::filesystem;
 using winui::Wide;
-
-constexpr int kMiB = 1048576;
-
-std::string SliceOf(const std::string& bytes, std::size_t at, std::size_t size) {
-    return bytes.substr(at, size);
-}
-
-class WinWindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        root = "Software/ParvexWinuiTests/" + name;
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, RootPath().c_str());
-    }
-    void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, RootPath().c_str()); }
-
-    std::wstring RootPath() const {
-        std::wstring path = Wide(root);
-        for (wchar_t& c : path)
-            if (c == L'/') c = L'\\';
-        return path;
-    }
-    std::wstring KeyPath() const { return RootPath() + L"\\" + Wide(kSettingsKey); }
-
-    std::optional<std::vector<std::uint8_t>> StoredValue(const wchar_t* name) const {
-        DWORD size = 0;
-        if (::RegGetValueW(HKEY_CURRENT_USER, KeyPath().c_str(), name, RRF_RT_ANY, nullptr, nullptr,
-                           &size) != ERROR_SUCCESS)
-            return std::nullopt;
-        std::vector<std::uint8_t> bytes(size);
-        ::RegGetValueW(HKEY_CURRENT_USER, KeyPath().c_str(), name, RRF_RT_ANY, nullptr,
-                       bytes.data(), &size);
-        bytes.resize(size);
-        return bytes;
-    }
-    void StoreRecord(const TSettings& record) {
-        const TSettings::Bytes bytes = record.ToBytes();
-        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, KeyPath().c_str(), L"Settings", REG_BINARY,
-                                    bytes.data(), static_cast<DWORD>(bytes.size())),
-                  ERROR_SUCCESS);
-    }
-    // A record as an earlier close left it, so that no first start shows the licence.
-    void StoreRecordAt(const WindowPlacement& placement) {
-        TSettings record;
-        record.window = placement;
-        StoreRecord(record);
-    }
-    std::string Source(const std::string& name, std::size_t size) {
-        std::string bytes = PatternBytes(size);
-        WriteFile(dir / name, bytes);
-        return bytes;
-    }
-
-    TempDir dir;
-    std::string root;
-};
-
-// ---- A run in each mode -----------------------------------------------------------------
-
-struct ModeCase {
-    const char* name;
-    const char* radio;
-    std::vector<std::pair<const char*, const char*>> fields;
-    std::size_t sourceSize;
-    const char* sliceName;
-    // Each slice file with its offset and size in the source.
-    std::vector<std::tuple<const char*, std::size_t, std::size_t>> slices;
-    bool batchFile;
-    const char* finalPercent;
-    // What File, Join offers afterwards: the set's first slice, none for a single slice.
-    const char* joinFile;
-};
-
-void PrintTo(const ModeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class WinWindowModes : public WinWindowTest, public ::testing::WithParamInterface<ModeCase> {};
-
-TEST_P(WinWindowModes, RunsToTheEndWithItsReportAndFiles) {
-    const ModeCase& c = GetParam();
-    StoreRecordAt({100, 100, 600, 600});
-    WindowSession s(root);
-    const std::string source = Source("source.bin", c.sourceSize);
-    s.SetText("txtSelect", dir / "source.bin");
-    s.Click(c.radio);
-    for (const auto& [field, text] : c.fields)
-        s.SetText(field, text);
-    s.SetText("txtSliceName", dir / c.sliceName);
-    // ESC while idle is forgotten when the run starts.
-    ::SendMessageW(s.Control("txtSelect"), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(s.w.CancelRequested());
-    std::vector<std::string> titles;
-    s.w.afterProgress = [&](std::intptr_t) { titles.push_back(s.Text("btnExit")); };
-    s.Click("btnSlice");
-
-    EXPECT_EQ(s.boxes, std::vector<std::string>{});
-    for (const auto& [file, at, size] : c.slices)
-        EXPECT_EQ(ReadFile(dir / file), SliceOf(source, at, size)) << file;
-    EXPECT_EQ(fs::exists(dir / "part.bat"), c.batchFile);
-    const auto& lines = s.w.ReportLines();
-    ASSERT_GE(lines.size(), 2u + c.slices.size());
-    EXPECT_EQ(lines[lines.size() - 2], "");
-    EXPECT_EQ(lines.back(), kCompletedLine);
-    EXPECT_EQ(winui::Utf8(winui::WindowText(s.Control("txtStats"))).find(kCompletedLine) !=
-                  std::string::npos,
-              true);
-    EXPECT_EQ(
-        s.Text("lblPercentComplete").rfind(std::string(c.finalPercent) + "%  -  lapsed time = ", 0),
-        0u)
-        << s.Text("lblPercentComplete");
-    // The button read Cancel while the run went, and Exit again afterwards.
-    ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(titles.front(), "Cancel");
-    EXPECT_EQ(s.Text("btnExit"), "Exit");
-    EXPECT_EQ(s.w.ExitTag(), 0);
-    EXPECT_FALSE(s.w.Busy());
-    EXPECT_TRUE(s.Enabled("btnSlice"));
-    EXPECT_EQ(winui::WindowTextUtf8(s.w.Handle()), "Parvex");
-    s.Command(winui::idJoin1);
-    EXPECT_EQ(s.joinCalls,
-              std::vector<std::string>{*c.joinFile ? dir / c.joinFile : std::string()});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Modes, WinWindowModes,
-    ::testing::Values(
-        ModeCase{"BySize",
-                 "rdoMaxSize",
-                 {{"txtMaxSize", "1048576"}},
-                 std::size_t{2} * kMiB + 7,
-                 "part.bin",
-                 {{"part.001", 0, kMiB}, {"part.002", kMiB, kMiB}, {"part.003", 2 * kMiB, 7}},
-                 true,
-                 "100",
-                 "part.001"},
-        ModeCase{"ByCount",
-                 "rdoCount",
-                 {{"txtCount", "3"}},
-                 1000,
-                 "part.bin",
-                 {{"part.001", 0, 334}, {"part.002", 334, 333}, {"part.003", 667, 333}},
-                 true,
-                 "100",
-                 "part.001"},
-        // A name beyond ASCII goes from the edit box to the file system unchanged.
-        ModeCase{"Single",
-                 "rdoSingle",
-                 {{"txtStartOffset", "100"}, {"txtEndOffset", "199"}},
-                 1000,
-                 "pièce.bin",
-                 {{"pièce.bin", 100, 100}},
-                 false,
-                 "10",
-                 ""}),
-    PrintedName());
-
-// The report keeps every slice's line, however many: the memo's text is exactly the lines.
-TEST_F(WinWindowTest, TheReportHoldsEveryLineOfALargeSet) {
-    StoreRecordAt({100, 100, 600, 600});
-    WindowSession s(root);
-    Source("source.bin", 1200);
-    s.SetText("txtSelect", dir / "source.bin");
-    s.Click("rdoCount");
-    s.SetText("txtCount", "1200");
-    s.SetText("txtSliceName", dir / "part.bin");
-    s.Click("btnSlice");
-    const auto& lines = s.w.ReportLines();
-    ASSERT_EQ(lines.back(), kCompletedLine);
-    EXPECT_EQ(lines[lines.size() - 3], "       part.1200             1");
-    std::string joined;
-    for (const std::string& line : lines)
-        joined += (joined.empty() ? "" : "\r\n") + line;
-    EXPECT_GT(joined.size(), 32767u);
-    const std::string shown = winui::Utf8(winui::WindowText(s.Control("txtStats")));
-    const auto differ = std::mismatch(shown.begin(), shown.end(), joined.begin(), joined.end());
-    EXPECT_TRUE(shown == joined) << shown.size() << " characters shown, " << joined.size()
-                                 << " in the lines; first difference at "
-                                 << (differ.first - shown.begin()) << ": "
-                                 << shown.substr(differ.first - shown.begin(), 40);
-}
-
-// ---- Cancel by ESC, and the clean-up question --------------------------------------------
-
-struct CancelCase {
-    const char* name;
-    int answer;
-};
-
-void PrintTo(const CancelCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class WinWindowCancel : public WinWindowTest, public ::testing::WithParamInterface<CancelCase> {};
-
-TEST_P(WinWindowCancel, EscStopsTheRunAndOffersTheCleanUp) {
-    StoreRecordAt({100, 100, 600, 600});
-    WindowSession s(root);
-    Source("source.bin", std::size_t{7} * kMiB);
-    s.SetText("txtSelect", dir / "source.bin");
-    s.SetText("txtMaxSize", std::to_string(3 * kMiB));
-    s.SetText("txtSliceName", dir / "part.bin");
-    s.answers.push_back(GetParam().answer);
-    // Posted to the control with the focus after the first chunk, as the keyboard would,
-    // so that the run's own message pump delivers the key.
-    HWND focused = nullptr;
-    s.w.afterProgress = [&](std::intptr_t wParam) {
-        if (wParam != 0 || focused) return;
-        focused = ::GetFocus();
-        ::PostMessageW(focused, WM_KEYDOWN, VK_ESCAPE, 0);
-    };
-    s.Click("btnSlice");
-
-    EXPECT_EQ(focused, s.Control("btnExit"));
-    EXPECT_EQ(s.w.ReportLines(), (std::vector<std::string>{"", kCanceledLine}));
-    ASSERT_GE(s.boxes.size(), 1u);
-    EXPECT_EQ(s.boxes[0], std::string(kCleanupCaption) + "|" + kCleanupQuestion);
-    const bool kept = GetParam().answer == mrNo;
-    EXPECT_EQ(fs::exists(dir / "part.001"), kept);
-    EXPECT_FALSE(fs::exists(dir / "part.003"));
-    EXPECT_EQ(fs::exists(dir / "part.bat"), kept);
-    // Kept, the incomplete first slice and the batch file are named in a warning.
-    ASSERT_EQ(s.boxes.size(), kept ? 2u : 1u);
-    if (kept) {
-        EXPECT_EQ(s.boxes[1].rfind("Warning|", 0), 0u) << s.boxes[1];
-    }
-    EXPECT_EQ(s.Text("btnExit"), "Exit");
-    EXPECT_FALSE(s.w.Busy());
-    EXPECT_EQ(s.w.Job().targets, nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(Answers, WinWindowCancel,
-                         ::testing::Values(CancelCase{"Yes", mrYes}, CancelCase{"No", mrNo}),
-                         PrintedName());
-
-// ---- Closing during a run -----------------------------------------------------------------
-
-TEST_F(WinWindowTest, CloseDuringARunIsRefusedAndTheRunGoesOn) {
-    StoreRecordAt({100, 100, 600, 600});
-    auto s = std::make_unique<WindowSession>(root);
-    Source("source.bin", std::size_t{3} * kMiB);
-    s->SetText("txtSelect", dir / "source.bin");
-    s->SetText("txtMaxSize", std::to_string(kMiB));
-    s->SetText("txtSliceName", dir / "part.bin");
-    std::string statusText, title;
-    const auto before = StoredValue(L"Settings");
-    std::optional<std::vector<std::uint8_t>> afterRefused;
-    s->w.afterProgress = [&](std::intptr_t wParam) {
-        if (wParam != 0 || !statusText.empty()) return;
-        s->Close();
-        afterRefused = StoredValue(L"Settings");
-        wchar_t text[256] = {};
-        ::SendMessageW(s->Control("StatusBar"), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
-        statusText = winui::Utf8(text);
-        title = winui::WindowTextUtf8(s->w.Handle());
-    };
-    s->Click("btnSlice");
-
-    EXPECT_EQ(statusText, kCloseRefusedText);
-    EXPECT_EQ(title, "33% \u2014 Parvex");
-    EXPECT_EQ(s->w.ReportLines().back(), kCompletedLine);
-    EXPECT_TRUE(::IsWindow(s->w.Handle()));
-    EXPECT_EQ(afterRefused, before);
-    // Idle again, the Exit button closes the window and the settings are saved.
-    s->Click("btnExit");
-    EXPECT_EQ(s->w.Handle(), nullptr);
-    EXPECT_EQ(s->quits, 1);
-    EXPECT_EQ(StoredValue(L"Settings")->size(), TSettings::kSize);
-}
 
 // ---- The first start, and how the program ends --------------------------------------------
 
@@ -483,22 +207,6 @@ TEST_F(WinWindowTest, NumberFieldsTakeDigitsOnlyAndEnterStartsTheRun) {
     ::SendMessageW(s.Control("txtSliceName"), WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(fs::file_size(dir / "part.003"), 200u);
     EXPECT_EQ(s.w.ReportLines().back(), kCompletedLine);
-}
-
-// ---- Job errors ----------------------------------------------------------------------------
-
-TEST_F(WinWindowTest, AnInputErrorIsShownAndAsksNoCleanUp) {
-    StoreRecordAt({100, 100, 600, 600});
-    WindowSession s(root);
-    s.Click("btnSlice");
-    Source("source.bin", 10);
-    s.SetText("txtSelect", dir / "source.bin");
-    s.SetText("txtSliceName", dir / "part.bin");
-    s.Click("btnSlice");
-    EXPECT_EQ(s.boxes, (std::vector<std::string>{"Error|A file must be selected for slicing.",
-                                                 "Error|Invalid maximum size value."}));
-    EXPECT_TRUE(s.w.ReportLines().empty());
-    EXPECT_EQ(s.Text("btnExit"), "Exit");
 }
 
 // ---- Dropped files -------------------------------------------------------------------------
