@@ -329,8 +329,7 @@ void TfrmSlc::ShowHint(HWND control) {
 SIZE DesignOuterSize(double scale, UINT dpi) {
     RECT rect{0, 0, static_cast<LONG>(std::lround(kDesignWidth * scale)),
               static_cast<LONG>(std::lround(kDesignHeight * scale))};
-    ::AdjustWindowRectExForDpi(&rect, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, TRUE,
-                               0, dpi);
+    ::AdjustWindowRectExForDpi(&rect, kMainWindowStyle, TRUE, 0, dpi);
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
