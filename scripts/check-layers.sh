@@ -22,8 +22,9 @@ engine/slicing: engine/setfiles engine/copying
 engine/joining: engine/setfiles engine/copying
 settings: util
 tools: engine/slicing engine/joining
-ui/support: engine util
+ui/support: engine/slicing engine/joining util
 ui: engine/slicing engine/joining settings ui/support
+winui: engine/slicing engine/joining settings ui/support
 '
 folders=$(sed -n 's/^\([^:]*\):.*/\1/p' <<<"$layers")
 # Folders that are part of the layer above them: the platform's POSIX side.

@@ -1,6 +1,6 @@
 #include "WindowCommon.h"
 
-#include "Report.h"
+#include "RunText.h"
 #include "SliceJob.h"
 #include "WindowPlacement.h"
 
@@ -117,21 +117,22 @@ void FitOnScreen(QWidget& window) {
 }
 
 QString ProgressCaption(std::int64_t percent, std::uint32_t seconds) {
-    return QString("%1%  -  lapsed time = %2")
-        .arg(QString::number(percent), QString::fromStdString(FormatElapsed(seconds)));
+    return QString::fromStdString(ProgressCaptionText(percent, seconds));
 }
 
 std::optional<QString> RunCatchingErrors(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const t_Error& error) {
-        return QString::fromStdString(JobErrorText(error));
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-    return std::nullopt;
+    // A job error's text is UTF-8; any other failure's is in the system's narrow encoding.
+    bool jobError = false;
+    std::optional<std::string> text = RunCatchingErrorText([&] {
+        try {
+            run();
+        } catch (const t_Error&) {
+            jobError = true;
+            throw;
+        }
+    });
+    if (!text) return std::nullopt;
+    return jobError ? QString::fromStdString(*text) : QString::fromLocal8Bit(*text);
 }
 
 } // namespace parvex
