@@ -107,12 +107,14 @@ void TfrmJoin::BuildControls() {
     MakeFonts();
     HFONT f = font_.get();
     HWND w = frmJoin;
-    gbxSetFile = MakeControl(w, L"BUTTON", L"File of the slice set", BS_GROUPBOX, idGbxSetFile, f);
+    gbxSetFile = MakeControl(w, L"BUTTON", L"File of the slice set", BS_GROUPBOX, idGbxSetFile, f,
+                             WS_EX_TRANSPARENT);
     txtSetFile = MakeControl(w, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, idTxtSetFile, f,
                              WS_EX_CLIENTEDGE);
     btnSetFile = MakeControl(w, L"BUTTON", L"...", WS_TABSTOP, idBtnSetFile, f);
     lblSetInfo = MakeControl(w, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, idLblSetInfo, f);
-    gbxJoinedFile = MakeControl(w, L"BUTTON", L"Joined file", BS_GROUPBOX, idGbxJoinedFile, f);
+    gbxJoinedFile = MakeControl(w, L"BUTTON", L"Joined file", BS_GROUPBOX, idGbxJoinedFile, f,
+                                WS_EX_TRANSPARENT);
     txtJoinedFile = MakeControl(w, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, idTxtJoinedFile, f,
                                 WS_EX_CLIENTEDGE);
     btnJoinedFile = MakeControl(w, L"BUTTON", L"...", WS_TABSTOP, idBtnJoinedFile, f);
@@ -125,7 +127,8 @@ void TfrmJoin::BuildControls() {
     btnJoinExit = MakeControl(w, L"BUTTON", L"Exit", WS_TABSTOP, idBtnJoinExit, f);
     JoinProgBar = MakeControl(w, PROGRESS_CLASSW, L"", 0, idJoinProgBar, nullptr);
     SendMessageW(JoinProgBar, PBM_SETRANGE32, 0, kBarSteps);
-    gbxJoinReport = MakeControl(w, L"BUTTON", L"Join report:", BS_GROUPBOX, idGbxJoinReport, f);
+    gbxJoinReport = MakeControl(w, L"BUTTON", L"Join report:", BS_GROUPBOX, idGbxJoinReport, f,
+                                WS_EX_TRANSPARENT);
     txtJoinStats = MakeControl(w, L"EDIT", L"",
                                WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                                    ES_AUTOVSCROLL | ES_AUTOHSCROLL,
