@@ -92,8 +92,8 @@ TAboutBox::TAboutBox(HWND owner) : owner_(owner), host_(nullptr) {
 
 void TAboutBox::MakeFonts() {
     font_ = Font(L"MS Sans Serif", 14, dpi_);
-    nameFont_ = Font(L"Courier New", 28, dpi_, true);
-    linkFont_ = Font(L"Courier New", 13, dpi_, false, true);
+    nameFont_ = Font(L"Courier New", 28, dpi_, true, false, true);
+    linkFont_ = Font(L"Courier New", 13, dpi_, false, true, true);
 }
 
 void TAboutBox::BuildControls() {

@@ -100,7 +100,7 @@ TfrmJoin::~TfrmJoin() {
 
 void TfrmJoin::MakeFonts() {
     font_ = Font(L"Tahoma", 13, dpi_);
-    reportFont_ = Font(L"Courier New", 13, dpi_);
+    reportFont_ = Font(L"Courier New", 13, dpi_, false, false, true);
 }
 
 void TfrmJoin::BuildControls() {

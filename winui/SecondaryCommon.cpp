@@ -92,13 +92,15 @@ int Scaled(int designPixels, int dpi) {
     return MulDiv(designPixels, dpi, 120);
 }
 
-Font::Font(const wchar_t* face, int designHeight, int dpi, bool bold, bool underline) {
+Font::Font(const wchar_t* face, int designHeight, int dpi, bool bold, bool underline,
+           bool fixedPitch) {
     LOGFONTW lf{};
     lf.lfHeight = -Scaled(designHeight, dpi);
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfUnderline = underline ? TRUE : FALSE;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
+    if (fixedPitch) lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
     font_ = CreateFontIndirectW(&lf);
 }

@@ -32,7 +32,10 @@ int Scaled(int designPixels, int dpi);
 class Font {
   public:
     Font() = default;
-    Font(const wchar_t* face, int designHeight, int dpi, bool bold = false, bool underline = false);
+    // A fixed-pitch font falls back to the system's fixed-pitch face where the one named is
+    // not there (Wine has no Courier New of its own).
+    Font(const wchar_t* face, int designHeight, int dpi, bool bold = false, bool underline = false,
+         bool fixedPitch = false);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
