@@ -108,8 +108,14 @@ TEST_F(JoinWindowTest, ShowsTheSummaryAndTheNameTheSetGives) {
     // Another set's file typed in: its line replaces the first, the name given stays theirs.
     SetWindowTextW(GetDlgItem(join, idTxtJoinedFile), L"mine.bin");
     std::filesystem::remove(Path("part.003"));
-    SetWindowTextW(GetDlgItem(join, idTxtSetFile), WPath("part.001").c_str());
-    SendMessageW(join, WM_TIMER, 2, 0);
+    // Typed, then left with Tab: the set is looked up as the focus leaves the field.
+    HWND setField = GetDlgItem(join, idTxtSetFile);
+    SetFocus(setField);
+    SetWindowTextW(setField, WPath("part.001").c_str());
+    EXPECT_EQ(TextOf(join, idLblSetInfo), L"");
+    test::PostKey(setField, VK_TAB);
+    test::PumpAll();
+    EXPECT_NE(GetFocus(), setField);
     EXPECT_EQ(TextOf(join, idLblSetInfo).substr(0, 9), L"5 slices,");
     EXPECT_NE(TextOf(join, idLblSetInfo).find(L"Lost: part.003 (missing)."), std::wstring::npos);
     EXPECT_EQ(TextOf(join, idTxtJoinedFile), L"mine.bin");
