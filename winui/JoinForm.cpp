@@ -360,6 +360,8 @@ LRESULT TfrmJoin::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         frmJoin = nullptr;
         frmJoinWindow.release();
+        if (keyHook) UnhookWindowsHookEx(keyHook);
+        keyHook = nullptr;
         // Gone with its owner during a run: the run stops, and the window is released once
         // it has returned.
         if (busy_) {

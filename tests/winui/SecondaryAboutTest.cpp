@@ -68,7 +68,7 @@ TEST_P(AboutBoxTest, ShowsItsTextsAndCloses) {
     EXPECT_EQ(seen.link, L"https://www.morrowfen.example/parvex");
     EXPECT_EQ(seen.ok, L"OK");
     EXPECT_TRUE(seen.fixedFrame);
-    EXPECT_EQ(FindWindowW(L"TAboutBox", nullptr), nullptr);
+    EXPECT_EQ(test::ThreadWindowOfClass(L"TAboutBox"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Closing, AboutBoxTest,

@@ -27,6 +27,28 @@ inline std::wstring TextOf(HWND window, int id) {
     return TextOf(GetDlgItem(window, id));
 }
 
+// A window of the class in this test's thread; windows of tests running beside it in other
+// processes share the desktop.
+inline HWND ThreadWindowOfClass(const wchar_t* className) {
+    struct Search {
+        const wchar_t* className;
+        HWND found = nullptr;
+    } search{className};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) {
+            auto* s = reinterpret_cast<Search*>(param);
+            wchar_t name[64];
+            if (GetClassNameW(window, name, 64) && lstrcmpW(name, s->className) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 inline void Click(HWND window, int id) {
     SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0);
 }

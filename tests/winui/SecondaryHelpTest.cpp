@@ -87,7 +87,7 @@ TEST_P(HelpWindowTest, OpensOnItsPageTogglesAndCloses) {
     EXPECT_EQ(seen.pressedToggle, c.licenceFirst ? L"License" : L"Help");
     EXPECT_EQ(seen.againText, seen.firstText);
     EXPECT_EQ(seen.againToggle, seen.firstToggle);
-    EXPECT_EQ(FindWindowW(L"TfrmHelp", nullptr), nullptr);
+    EXPECT_EQ(test::ThreadWindowOfClass(L"TfrmHelp"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,8 @@
 
 #include "SecondaryDriver.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,6 +161,8 @@ TEST_P(JoinWindowRunTest, RunsTheEngineJob) {
         EXPECT_TRUE(test::ReadFile(Path("part.002")) == slice);
     }
     EXPECT_EQ(TextOf(join, idLblJoinPercent).substr(0, 4), L"100%");
+    EXPECT_EQ(SendMessageW(GetDlgItem(join, idJoinProgBar), PBM_GETPOS, 0, 0), 1000);
+    EXPECT_EQ(TextOf(join), c.mode == JoinMode::Verify ? L"Verify slices" : L"Join slices");
     EXPECT_EQ(TextOf(join, idBtnJoinExit), L"Exit");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(join, idBtnJoin)));
 }
