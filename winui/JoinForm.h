@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JoinJob.h"
+#include "JoinRunReport.h"
 #include "SecondaryCommon.h"
 
 #include <cstdint>
@@ -64,7 +65,7 @@ class TfrmJoin : public MessageTarget {
     static void FlushDisplayOf(void* self);
     void ClearReport();
     void AddReportLines(const std::vector<std::string>& lines);
-    void ShowReportEnd();
+    void ShowReportEnd(const JoinReportEnd& end);
     void SetStatusMessage(const std::wstring& text);
     std::string ModeTitle() const;
 

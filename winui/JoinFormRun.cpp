@@ -3,6 +3,7 @@
 #include "JoinForm.h"
 
 #include "JoinReport.h"
+#include "JoinRunReport.h"
 #include "JoinWriter.h"
 #include "RunStatus.h"
 #include "RunText.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kBarSteps = 1000;
 constexpr UINT_PTR kJoinTimer = 1;
-constexpr const char* kVerifyFailedLine = "*** Verifying the slices failed. ***";
 
 } // namespace
 
@@ -73,26 +73,15 @@ void TfrmJoin::RunJoinJob(bool repairOnly) {
     RunJoin(job_, &cancelRequested_, host_);
     FlushDisplay();
     KillTimer(frmJoin, kJoinTimer);
-    if (cancelRequested_) {
-        ClearReport();
-        AddReportLines({"", kJoinCanceledLine});
-    } else {
+    if (!cancelRequested_) {
         // A check without a checksum file, or of empty slices, reads no bytes, yet is done.
         finished_ = true;
         SetBarPosition(kBarSteps);
         FlushDisplay();
         ShowPercent();
-        // The header shown while the join went called nothing joined (or repaired); now it is.
-        if (!job_.verifyOnly || job_.repair) {
-            ClearReport();
-            std::vector<std::string> report = JoinReportHeaderLines(job_);
-            report.insert(report.end(), sliceLines_.begin(), sliceLines_.end());
-            AddReportLines(report);
-        }
-        AddReportLines(JoinClosingLines(job_));
     }
-    // The last line is the verdict: the report shows it.
-    ShowReportEnd();
+    // The header shown while a join went called nothing joined (or repaired); now it is.
+    ShowReportEnd(JoinFinishedReport(job_, cancelRequested_, sliceLines_));
     SetRunning(false);
 }
 
@@ -103,14 +92,7 @@ void TfrmJoin::FailJoin(const std::string& text) {
     KillTimer(frmJoin, kJoinTimer);
     FlushDisplay();
     SetExitButtonRunning(false);
-    if (busy_ && (!job_.verifyOnly || job_.repair)) {
-        ClearReport();
-        AddReportLines(JoinFailedReportLines(job_));
-        ShowReportEnd();
-    } else if (busy_) {
-        AddReportLines({"", kVerifyFailedLine});
-        ShowReportEnd();
-    }
+    if (busy_) ShowReportEnd(JoinFailedReport(job_));
     if (busy_) {
         // The bar must not stand where the run stopped, as if it still went.
         SetBarPosition(0);
@@ -171,9 +153,7 @@ void TfrmJoin::SetBarPosition(int position) {
 // Thousands of chunks share one percentage and one second: the caption is set only when
 // either changes.
 void TfrmJoin::ShowPercent() {
-    const std::int64_t percent = finished_         ? 100
-                                 : totalBytes_ > 0 ? bytesDone_ * 100 / totalBytes_
-                                                   : 0;
+    const std::int64_t percent = JoinPercent(bytesDone_, totalBytes_, finished_);
     if (percent == captionPercent_ && elapsedSeconds_ == captionSeconds_) return;
     captionPercent_ = percent;
     captionSeconds_ = elapsedSeconds_;
@@ -229,10 +209,13 @@ void TfrmJoin::AddReportLines(const std::vector<std::string>& lines) {
                  reinterpret_cast<LPARAM>(WithCrLf(text).c_str()));
 }
 
-// Scrolls to the last line, at the left edge.
-void TfrmJoin::ShowReportEnd() {
-    const int end = GetWindowTextLengthW(txtJoinStats);
-    SendMessageW(txtJoinStats, EM_SETSEL, end, end);
+// The last line is the verdict: the report shows it, scrolled to the last line at the left
+// edge.
+void TfrmJoin::ShowReportEnd(const JoinReportEnd& end) {
+    if (end.replaceReport) ClearReport();
+    AddReportLines(end.lines);
+    const int length = GetWindowTextLengthW(txtJoinStats);
+    SendMessageW(txtJoinStats, EM_SETSEL, length, length);
     SendMessageW(txtJoinStats, EM_SCROLLCARET, 0, 0);
     SendMessageW(txtJoinStats, WM_HSCROLL, SB_LEFT, 0);
 }
