@@ -32,8 +32,15 @@ LRESULT CALLBACK DialogKeysHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && wParam == PM_REMOVE && frmJoinWindow && msg->message >= WM_KEYFIRST &&
         msg->message <= WM_KEYLAST) {
         HWND window = frmJoinWindow->Handle();
-        if (window && (msg->hwnd == window || IsChild(window, msg->hwnd)) &&
-            IsDialogMessageW(window, msg)) {
+        const bool ours = window && (msg->hwnd == window || IsChild(window, msg->hwnd));
+        // Ctrl+W closes it as it closes a document window (refused during a run, as every
+        // close is).
+        if (ours && msg->message == WM_KEYDOWN && msg->wParam == 'W' &&
+            GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 &&
+            GetKeyState(VK_SHIFT) >= 0) {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            msg->message = WM_NULL;
+        } else if (ours && IsDialogMessageW(window, msg)) {
             msg->message = WM_NULL;
             msg->wParam = 0;
             msg->lParam = 0;

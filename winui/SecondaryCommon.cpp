@@ -167,9 +167,14 @@ void CenterOver(HWND window, HWND owner, int clientWidth, int clientHeight) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(MonitorFromRect(&around, MONITOR_DEFAULTTONEAREST), &info);
-    left = std::max<int>(info.rcWork.left, std::min<int>(left, info.rcWork.right - width));
-    top = std::max<int>(info.rcWork.top, std::min<int>(top, info.rcWork.bottom - height));
-    SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A design size larger than the work area (a high scale on a small screen) is cut to it,
+    // so that every edge and the buttons along it can be reached.
+    const int fittedWidth = std::min<int>(width, info.rcWork.right - info.rcWork.left);
+    const int fittedHeight = std::min<int>(height, info.rcWork.bottom - info.rcWork.top);
+    left = std::max<int>(info.rcWork.left, std::min<int>(left, info.rcWork.right - fittedWidth));
+    top = std::max<int>(info.rcWork.top, std::min<int>(top, info.rcWork.bottom - fittedHeight));
+    SetWindowPos(window, nullptr, left, top, fittedWidth, fittedHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PassDialogKeys(HWND edit) {

@@ -226,6 +226,22 @@ TEST_F(JoinWindowTest, EscapeCancelsARunThenCloses) {
     EXPECT_FALSE(IsWindow(join));
 }
 
+// Ctrl+W closes the window as it closes a document window.
+TEST_F(JoinWindowTest, CtrlWCloses) {
+    HWND join = Open(JoinMode::Verify);
+    ASSERT_NE(join, nullptr);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    test::PostKey(GetDlgItem(join, idTxtSetFile), 'W');
+    test::PumpAll();
+    keys[VK_CONTROL] = control;
+    SetKeyboardState(keys);
+    EXPECT_EQ(JoinWindowHandle(), nullptr);
+}
+
 // The set's file dropped on the window takes the place of the one in the field.
 TEST_F(JoinWindowTest, TakesADroppedSetFile) {
     HWND join = Open(JoinMode::Join, "part.bat");
