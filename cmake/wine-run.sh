@@ -34,6 +34,9 @@ mkdir -p "$WINEPREFIX"
     wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
     wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
     setsid wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
+    # Its services and desktop start here, detached, rather than under the first test, whose
+    # output pipe they would hold open.
+    wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
 exec wine "$@"

@@ -22,7 +22,7 @@ engine/slicing: engine/setfiles engine/copying
 engine/joining: engine/setfiles engine/copying
 settings: util
 tools: engine/slicing engine/joining
-ui/support: engine util
+ui/support: engine/slicing engine/joining util
 ui: engine/slicing engine/joining settings ui/support
 winui: engine/slicing engine/joining settings ui/support
 '

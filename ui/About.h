@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AboutTexts.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -10,11 +12,6 @@ class QPushButton;
 namespace parvex {
 
 class Host;
-
-// The maker's web address: shown in the About box and opened by a click on it.
-inline constexpr const char* kMakerWebAddress = "https://www.morrowfen.example/parvex";
-inline constexpr const char* kCopyrightLine = "Copyright \u00A9 2026 Morrowfen";
-inline constexpr const char* kVersionText = "Version 1.0.0.1";
 
 class TAboutBox : public QDialog {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelpTexts.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -9,9 +11,6 @@ class QPushButton;
 class QShowEvent;
 
 namespace parvex {
-
-extern const char* const kHelpText;
-extern const char* const kLicenseText;
 
 class TfrmHelp : public QDialog {
     Q_OBJECT

@@ -2,15 +2,13 @@
 // controls, the look-up of the set chosen, drops and keys; the run is in JoinWindowRun.cpp.
 #include "JoinWindow.h"
 
-#include "FileInfo.h"
-#include "GroupDigits.h"
 #include "JoinReport.h"
+#include "JoinSetInfo.h"
 #include "JoinWriter.h"
 #include "ProgramIcon.h"
 #include "RunDisplay.h"
 #include "SelectDialog.h"
 #include "SliceJob.h"
-#include "SysUtils.h"
 #include "WindowCommon.h"
 
 #include <QApplication>
@@ -46,39 +44,6 @@ namespace {
 constexpr int kBarSteps = 1000;
 // Long enough for the next key of a name being typed, short enough not to be noticed.
 constexpr int kSetLookupDelayMs = 300;
-
-// Looking a set up while the user picks it must neither ask nor warn: the run does that.
-class QuietHost : public Host {
-  public:
-    int MessageBox(const std::string&, const std::string&, MsgButtons, MsgIcon) override {
-        return mrNo;
-    }
-    void SetEditText(const std::string&, const std::string&) override {}
-    void ProcessMessages() override {}
-};
-
-bool IsRegularFile(const QString& path) {
-    FileInfo info;
-    return !path.isEmpty() && TargetInfo(path.toLocal8Bit().constData(), info) == 0 &&
-           info.IsRegular();
-}
-
-QString SetSummary(const SliceSet& set) {
-    std::int64_t total = 0;
-    for (const JoinSlice& slice : set.slices)
-        total += slice.size;
-    QString checksums = set.checksumPath.empty()
-                            ? QStringLiteral("no checksum file")
-                            : QStringLiteral("checked with %1")
-                                  .arg(QString::fromStdString(ExtractFileName(set.checksumPath)));
-    QString summary = QStringLiteral("%1 slice%2, %3 bytes, %4")
-                          .arg(set.slices.size())
-                          .arg(set.slices.size() == 1 ? "" : "s")
-                          .arg(QString::fromStdString(GroupedNumber(total, 64)), checksums);
-    const std::string losses = SetLossesText(set);
-    if (!losses.empty()) summary += "\n" + QString::fromStdString(losses);
-    return summary;
-}
 
 } // namespace
 
@@ -345,26 +310,18 @@ void JoinWindow::LookUpSet() {
     setLookupTimer->stop();
     lblSetInfo->clear();
     const QString path = txtSetFile->text();
-    if (!IsRegularFile(path)) return;
-    SliceSet set;
-    QuietHost quiet;
-    try {
-        FindSliceSet(path.toStdString(), set, quiet);
-    } catch (const t_Error& error) {
-        lblSetInfo->setText(QString::fromStdString(JobErrorText(error)).split('\n').first());
-        DropSuggestion();
-        return;
-    } catch (const std::exception&) {
-        DropSuggestion();
+    const SetLookup lookup = LookUpSetInfo(path.toStdString());
+    lblSetInfo->setText(QString::fromStdString(lookup.info));
+    if (!lookup.found) {
+        if (lookup.failed) DropSuggestion();
         return;
     }
-    lblSetInfo->setText(SetSummary(set));
     const QString shown = txtJoinedFile->text();
     if (!shown.isEmpty() && shown != suggestedName_) return;
     suggestedName_.clear();
-    if (!set.outputName.empty())
-        suggestedName_ = QDir(QFileInfo(QString::fromStdString(set.base)).absolutePath())
-                             .filePath(QString::fromStdString(set.outputName));
+    if (!lookup.suggestedOutput.empty())
+        suggestedName_ =
+            QFileInfo(QString::fromStdString(lookup.suggestedOutput)).absoluteFilePath();
     txtJoinedFile->setText(suggestedName_);
 }
 
@@ -378,10 +335,8 @@ void JoinWindow::DropSuggestion() {
 // A name without a folder goes beside the slices, not into the folder the program was
 // started from.
 std::string JoinWindow::OutputPathGiven() const {
-    const QString given = txtJoinedFile->text();
-    if (given.isEmpty() || QDir::isAbsolutePath(given)) return given.toStdString();
-    const QString setFolder = QFileInfo(txtSetFile->text()).absolutePath();
-    return QDir(setFolder).filePath(given).toStdString();
+    return JoinOutputPath(txtJoinedFile->text().toStdString(),
+                          QFileInfo(txtSetFile->text()).absolutePath().toStdString());
 }
 
 void JoinWindow::closeEvent(QCloseEvent* e) {

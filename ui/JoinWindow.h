@@ -23,6 +23,7 @@ class QTimer;
 
 namespace parvex {
 
+struct JoinReportEnd;
 class ReportPane;
 class RunDisplay;
 class SelectDialog;
@@ -80,7 +81,7 @@ class JoinWindow : public QWidget, public MessageTarget {
     void TakeSetFile(const QString& path);
     void StartRun(bool repairOnly);
     void RunJoinJob(bool repairOnly);
-    void EndReport(const QStringList& lines);
+    void ShowReportEnd(const JoinReportEnd& end);
     void FailJoin(const QString& text);
     void EndDeclined();
     void SetRunning(bool running);

@@ -3,6 +3,7 @@
 #include "JoinWindow.h"
 
 #include "JoinReport.h"
+#include "JoinRunReport.h"
 #include "JoinWriter.h"
 #include "RunDisplay.h"
 #include "RunStatus.h"
@@ -21,7 +22,6 @@ namespace parvex {
 namespace {
 
 constexpr int kBarSteps = 1000;
-constexpr const char* kVerifyFailedLine = "*** Verifying the slices failed. ***";
 
 } // namespace
 
@@ -81,34 +81,28 @@ void JoinWindow::RunJoinJob(bool repairOnly) {
     RunJoin(job_, &cancelRequested_, host_);
     FlushDisplay();
     joinTimer->stop();
-    if (cancelRequested_) {
-        txtJoinStats->Clear();
-        EndReport({"", kJoinCanceledLine});
-    } else {
+    if (!cancelRequested_) {
         // A check without a checksum file, or of empty slices, reads no bytes, yet is done.
         finished_ = true;
         display_->SetBarPosition(kBarSteps);
         FlushDisplay();
         ShowPercent();
-        // The header shown while the join went called nothing joined (or repaired); now it is.
-        if (!job_.verifyOnly || job_.repair) {
-            display_->ClearReport();
-            QStringList report;
-            for (const std::string& line : JoinReportHeaderLines(job_))
-                report << QString::fromStdString(line);
-            txtJoinStats->AddLines(report << sliceLines_);
-        }
-        QStringList closing;
-        for (const std::string& line : JoinClosingLines(job_))
-            closing << QString::fromStdString(line);
-        EndReport(closing);
     }
+    // The header shown while a join went called nothing joined (or repaired); now it is.
+    std::vector<std::string> slices;
+    for (const QString& line : sliceLines_)
+        slices.push_back(line.toStdString());
+    ShowReportEnd(JoinFinishedReport(job_, cancelRequested_, slices));
     SetRunning(false);
 }
 
 // The last line is the verdict: the report shows it, not the header a long list of slices
 // would push out of sight.
-void JoinWindow::EndReport(const QStringList& lines) {
+void JoinWindow::ShowReportEnd(const JoinReportEnd& end) {
+    if (end.replaceReport) display_->ClearReport();
+    QStringList lines;
+    for (const std::string& line : end.lines)
+        lines << QString::fromStdString(line);
     txtJoinStats->AddLines(lines);
     txtJoinStats->ShowEnd();
 }
@@ -123,15 +117,7 @@ void JoinWindow::FailJoin(const QString& text) {
     joinTimer->stop();
     FlushDisplay();
     SetExitButtonRunning(false);
-    if (busy_ && (!job_.verifyOnly || job_.repair)) {
-        display_->ClearReport();
-        QStringList report;
-        for (const std::string& line : JoinFailedReportLines(job_))
-            report << QString::fromStdString(line);
-        EndReport(report);
-    } else if (busy_) {
-        EndReport({"", kVerifyFailedLine});
-    }
+    if (busy_) ShowReportEnd(JoinFailedReport(job_));
     if (busy_) {
         // The bar must not stand where the run stopped, as if it still went.
         display_->SetBarPosition(0);
@@ -197,9 +183,7 @@ void JoinWindow::OnJoinProgress(std::intptr_t wParam, const JoinSlice& file) {
 }
 
 void JoinWindow::ShowPercent() {
-    const std::int64_t percent = finished_         ? 100
-                                 : totalBytes_ > 0 ? bytesDone_ * 100 / totalBytes_
-                                                   : 0;
+    const std::int64_t percent = JoinPercent(bytesDone_, totalBytes_, finished_);
     if (!display_->CaptionChanged(percent, elapsedSeconds_)) return;
     lblJoinPercent->setText(ProgressCaption(percent, elapsedSeconds_));
     ShowRunStatus();

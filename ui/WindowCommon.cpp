@@ -122,9 +122,18 @@ QString ProgressCaption(std::int64_t percent, std::uint32_t seconds) {
 }
 
 std::optional<QString> RunCatchingErrors(const std::function<void()>& run) {
-    if (std::optional<std::string> text = RunCatchingJobErrors(run))
-        return QString::fromStdString(*text);
-    return std::nullopt;
+    // A job error's text is UTF-8; any other failure's is in the system's narrow encoding.
+    bool jobError = false;
+    std::optional<std::string> text = RunCatchingJobErrors([&] {
+        try {
+            run();
+        } catch (const t_Error&) {
+            jobError = true;
+            throw;
+        }
+    });
+    if (!text) return std::nullopt;
+    return jobError ? QString::fromStdString(*text) : QString::fromLocal8Bit(*text);
 }
 
 } // namespace parvex

@@ -20,8 +20,8 @@ inline constexpr const char* kIdleProgressText = "0%  -  lapsed time = 00:00";
 std::string RecoveryChoiceCaption(std::uint32_t n);
 
 // Runs the job behind a GO button. A job error, or any other failure, must not leave a
-// window's handler: its text for the window's error box comes back, nothing when the run
-// ended normally.
+// window's handler: its text for the window's error box comes back (in the system's
+// narrow encoding where it is not a job error), nothing when the run ended normally.
 std::optional<std::string> RunCatchingJobErrors(const std::function<void()>& run);
 
 } // namespace parvex
