@@ -1,11 +1,14 @@
 #pragma once
 
-#include "ChildProcess.h"
 #include "TempDir.h"
 
-#include <csignal>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include "ChildProcess.h"
+
+#include <csignal>
+#endif
 
 namespace parvex::test {
 
@@ -26,8 +29,6 @@ inline ScriptResult RunScript(const std::vector<std::string>&, const std::string
                               const std::string& = {}) {
     return {-1, "", "no POSIX shell on Windows"};
 }
-
-} // namespace parvex::test
 
 #else
 
@@ -101,6 +102,6 @@ inline ScriptResult RunScript(const std::vector<std::string>& argv, const std::s
     return script.Wait();
 }
 
-} // namespace parvex::test
-
 #endif
+
+} // namespace parvex::test
