@@ -41,14 +41,9 @@ lines_flags="-O2 -g1 -DNDEBUG"
 
 stage "windows (cross build, tests under Wine)"
 bash scripts/build-win.sh build-win
-# Left out until the path helpers know Windows paths: these cases expect '/' in the paths
-# they build, drive letters outside the Windows name check, symbolic links Wine cannot make,
-# or sha256sum and a POSIX shell.
-win_pending='AcceptedForTheBatchFile|BatchFile\.|BatchName\.Single|ChecksumList(FromTool|Lines)'
-win_pending+='|ChecksumsOfTheSlicesAlone|FolderCase\.Unknown|JobInputTest|OutputName\.|Par2OwnSet'
-win_pending+='|PathInfoTest|Refused(BatchName|ForTheBatchFile)|SetFilesDisagree|SliceSet(Errors|Test)'
-win_pending+='|SpaceCheck(Probe)?Test'
-run_ctest build-win -E "$win_pending"
+# Every Windows test runs; what Wine lacks (symbolic links, a second spelling of a name,
+# names no Windows file can have) the cases skip with the reason.
+run_ctest build-win
 
 export QT_QPA_PLATFORM=offscreen
 stage "full build"

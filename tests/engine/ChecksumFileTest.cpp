@@ -26,6 +26,7 @@ class ChecksumLineTable : public ::testing::TestWithParam<NameCase> {};
 
 // Byte for byte what sha256sum prints for the same file, escapes included.
 TEST_P(ChecksumLineTable, IsWhatSha256sumWrites) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     TempDir dir;
     const std::string bytes = test::PatternBytes(1000);
     WriteFile(dir / GetParam().name, bytes);
@@ -81,6 +82,7 @@ class ChecksumFileOfAJob : public ::testing::TestWithParam<LayoutCase> {
 
 // Chunk edges: a slice of exactly one buffer, one byte more, a short last slice.
 TEST_P(ChecksumFileOfAJob, HoldsWhatSha256sumSaysOfTheSlicesAndTheSource) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     Slice();
     std::vector<std::string> argv{"sha256sum", "--"};
     for (const std::string& name : SliceNames())
@@ -94,6 +96,7 @@ TEST_P(ChecksumFileOfAJob, HoldsWhatSha256sumSaysOfTheSlicesAndTheSource) {
 
 // The receiver's view: the slices check before the join, everything after it.
 TEST_P(ChecksumFileOfAJob, ChecksBeforeAndAfterAJoinElsewhere) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     Slice();
     std::filesystem::create_directory(dir / "there");
     std::string joined;

@@ -38,7 +38,11 @@ int Par2(const std::string& folder, const std::string& args) {
     const std::string command =
         "cd '" + folder + "' && OMP_NUM_THREADS=1 par2 " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
+#ifdef _WIN32
+    return status;
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 // The packets of a PAR2 file by type and, for recovery packets, exponent; the creator packet
@@ -169,7 +173,7 @@ TEST_F(RecoveryTest, PacketsAreThoseOfPar2Create) {
     std::map<std::string, std::string> theirs;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "ref"))
         if (entry.path().extension() == ".par2")
-            for (auto& [key, packet] : Packets(entry.path()))
+            for (auto& [key, packet] : Packets(entry.path().string()))
                 theirs[key] = packet;
     EXPECT_EQ(ours.size(), 1u + 3u + 3u + 3u); // main, 3 descriptions, 3 checksums, 3 blocks
     EXPECT_TRUE(ours == theirs);

@@ -1,7 +1,10 @@
 #include "SliceSet.h"
 
 #include "JoinTestUtil.h"
+#include "PathStyle.h"
+#include "SysUtils.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,7 +43,7 @@ struct SetFolder {
         std::string text;
         for (int n = 1; n <= count; ++n) {
             std::string slice = NumberedSliceName(dir / "part", n);
-            text += test::ChecksumLineOf(test::ReadFile(slice), slice.substr(slice.rfind('/') + 1));
+            text += test::ChecksumLineOf(test::ReadFile(slice), ExtractFileName(slice));
         }
         test::WriteFile(dir / "part.sha256", text);
     }
@@ -50,6 +53,17 @@ struct SetFolder {
 };
 
 class SliceSetTest : public ::testing::Test, public SetFolder {};
+
+// The text with "DIR/" standing for the test's folder, written with the system's separator,
+// and "NOENT" for the system's text of a missing file.
+std::string InTestFolder(std::string text, const TempDir& dir) {
+    const std::string folder = dir.path() + PreferredSeparator();
+    for (std::size_t at; (at = text.find("DIR/")) != std::string::npos;)
+        text.replace(at, 4, folder);
+    if (auto at = text.find("NOENT"); at != std::string::npos)
+        text.replace(at, 5, SysErrorMessage(ENOENT));
+    return text;
+}
 
 struct NameCase {
     const char* label;
@@ -175,9 +189,7 @@ TEST_P(SetFilesDisagree, WarnNamingBoth) {
     ASSERT_EQ(Find("part.001"), "");
     EXPECT_EQ(set.outputName, c.batch ? "from bat.bin" : "from sh.bin");
     EXPECT_EQ(set.hasWholeDigest, c.checksums);
-    std::string warning = c.warning;
-    for (std::size_t at; (at = warning.find("DIR")) != std::string::npos;)
-        warning.replace(at, 3, dir.path());
+    std::string warning = InTestFolder(c.warning, dir);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, warning);
     EXPECT_EQ(host.boxes[0].caption, "Warning");
@@ -251,9 +263,7 @@ class SliceSetErrors : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(SliceSetErrors, AreJobErrorsNamingTheFile) {
     SetFolder t;
     GetParam().arrange(t);
-    std::string expected = GetParam().expected;
-    for (std::size_t at; (at = expected.find("DIR")) != std::string::npos;)
-        expected.replace(at, 3, t.dir.path());
+    std::string expected = InTestFolder(GetParam().expected, t.dir);
     EXPECT_EQ(t.Find(GetParam().chosen), expected);
 }
 
@@ -271,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The file \"DIR/part.01\" is not part of a slice set: choose a slice "
                   "(NAME.001), NAME.bat, NAME.sh or NAME.sha256."},
         ErrorCase{"ChosenFileMissing", [](SetFolder&) {}, "part.001",
-                  "Unable to find \"DIR/part.001\":\nNo such file or directory"},
+                  "Unable to find \"DIR/part.001\":\nNOENT"},
         ErrorCase{"GapBeforeAHigherNumber",
                   [](SetFolder& t) { t.Slices(4), ::unlink((t.dir / "part.002").c_str()); },
                   "part.001", "The slice \"DIR/part.002\" is missing."},
