@@ -32,7 +32,7 @@ void PrintTo(const SpaceCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         text.replace(at, what.size(), with);
     return text;
@@ -59,7 +59,7 @@ const std::string kQuestion = "Slicing needs %N bytes of free space in DIR/, but
                               "are free there. Go on anyway?";
 
 std::string Question(const std::string& needed, const std::string& free) {
-    return Replace(Replace(kQuestion, "%N", needed), "%F", free);
+    return Replaced(Replaced(kQuestion, "%N", needed), "%F", free);
 }
 
 TEST_P(SpaceCheckTest, AsksOrRefusesWithTheFigures) {
@@ -75,11 +75,11 @@ TEST_P(SpaceCheckTest, AsksOrRefusesWithTheFigures) {
     };
 
     EXPECT_EQ(CaughtText([&] { CheckTargetSpace(job, host, probe); }),
-              Replace(c.error, "DIR", dir.path()));
+              Replaced(c.error, "DIR", dir.path()));
 
     ASSERT_EQ(host.boxes.size(), c.question.empty() ? 0u : 1u);
     if (!c.question.empty()) {
-        EXPECT_EQ(host.boxes[0].text, Replace(c.question, "DIR", dir.path()));
+        EXPECT_EQ(host.boxes[0].text, Replaced(c.question, "DIR", dir.path()));
         EXPECT_EQ(host.boxes[0].caption, "Warning");
         EXPECT_EQ(host.boxes[0].buttons, MsgButtons::YesNo);
     }
