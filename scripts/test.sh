@@ -41,7 +41,10 @@ release_flags="-O2 -DNDEBUG"
 lines_flags="-O2 -g1 -DNDEBUG"
 
 stage "windows (cross build, tests under Wine)"
-bash scripts/build-win.sh build-win-test "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$release_flags"
+# Each test executable runs as a few shares of its cases, each share one process: a process
+# under Wine takes longer to start than most cases take to run.
+bash scripts/build-win.sh build-win-test "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$release_flags" \
+  -DPARVEX_TEST_SHARDS=4
 # Left out until the path helpers know Windows paths: these cases expect '/' in the paths
 # they build, drive letters outside the Windows name check, symbolic links Wine cannot make,
 # or sha256sum and a POSIX shell.
@@ -49,7 +52,7 @@ win_pending='AcceptedForTheBatchFile|BatchFile\.|BatchName\.Single|ChecksumList(
 win_pending+='|ChecksumsOfTheSlicesAlone|FolderCase\.Unknown|JobInputTest|OutputName\.|Par2OwnSet'
 win_pending+='|PathInfoTest|Refused(BatchName|ForTheBatchFile)|SetFilesDisagree|SliceSet(Errors|Test)'
 win_pending+='|SpaceCheck(Probe)?Test'
-run_ctest build-win-test -E "$win_pending"
+PARVEX_TEST_EXCLUDE="$win_pending" run_ctest build-win-test -E "$win_pending"
 win_tree="-DPARVEX_WIN_TREE=$root/build-win-test"
 
 export QT_QPA_PLATFORM=offscreen
