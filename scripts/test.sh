@@ -70,20 +70,27 @@ bash scripts/build.sh build-asan -DPARVEX_BUILD_UI=OFF -DPARVEX_SANITIZE=ON -DCM
 # C++ code, and ran above; under the sanitizers they would only take minutes.
 run_ctest build-asan -LE shells
 
-stage "thread sanitizer"
+stage "thread sanitizer, and the fuzzing beside its tests"
 # Only the tests that run the ring, in a target of their own (engine_ring_tests).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVEX_WERROR=ON -DPARVEX_BUILD_UI=OFF \
       -DPARVEX_TSAN=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$lines_flags" >/dev/null
 cmake --build build-tsan -j "$jobs" --target engine_ring_tests
-# One share of the cases per processor, side by side: each share runs its cases one by one.
+# The fuzzer is one process for its 30 seconds: it has a processor of its own while the
+# ring's cases run on the others, and its report follows theirs.
+bash scripts/fuzz.sh --build
+bash scripts/fuzz.sh 30 >build-fuzz/fuzz.log 2>&1 &
+fuzz=$!
+trap 'kill "$fuzz" 2>/dev/null || true' EXIT
+# One share of the cases per processor left, side by side: each runs its cases one by one.
+ring_jobs=$((jobs > 1 ? jobs - 1 : 1))
 ring_share() {
-  GTEST_TOTAL_SHARDS="$jobs" GTEST_SHARD_INDEX="$1" \
+  GTEST_TOTAL_SHARDS="$ring_jobs" GTEST_SHARD_INDEX="$1" \
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_ring_tests \
     --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:-*JoinScript*' \
     --gtest_brief=1
 }
 shares=()
-for ((share = 0; share < jobs; share++)); do
+for ((share = 0; share < ring_jobs; share++)); do
   ring_share "$share" &
   shares+=($!)
 done
@@ -93,6 +100,10 @@ for pid in "${shares[@]}"; do
 done
 [ "$failed" -eq 0 ]
 
-stage "fuzzing"
-bash scripts/fuzz.sh 30
+stage "fuzzing (ran beside the ring's cases)"
+fuzzed=0
+wait "$fuzz" || fuzzed=$?
+trap - EXIT
+cat build-fuzz/fuzz.log
+[ "$fuzzed" -eq 0 ]
 stage "done"
