@@ -110,6 +110,9 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // Bytes whose value depends on their offset, so that a misplaced copy shows.
+// A mebibyte, for the sizes of test files and slices.
+inline constexpr std::int64_t MiB = 1048576;
+
 inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
     std::string out(size, '\0');
     std::uint32_t x = seed * 2654435761u + 12345u;

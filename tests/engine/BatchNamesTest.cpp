@@ -145,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BatchPathOf521Bytes", "src.bin", "@517", TOO_LONG},
         RefusedCase{"BatchPathOf522Bytes", "src.bin", "@518", TOO_LONG}),
     [](const auto& info) { return std::string(info.param.label); });
+#undef SLICE
+#undef SOURCE
+#undef DEVICE
+#undef TOO_LONG
 
 class AcceptedForTheBatchFile
     : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};

@@ -11,18 +11,18 @@
 namespace parvex {
 namespace {
 
+using test::MiB;
 using test::ReadFile;
 using test::RunScript;
 using test::TempDir;
 using test::WriteFile;
-constexpr std::int64_t MiB = 1048576;
 
-struct NameCase {
+struct SumsNameCase {
     const char* label;
     std::string name;
 };
 
-class ChecksumLineTable : public ::testing::TestWithParam<NameCase> {};
+class ChecksumLineTable : public ::testing::TestWithParam<SumsNameCase> {};
 
 // Byte for byte what sha256sum prints for the same file, escapes included.
 TEST_P(ChecksumLineTable, IsWhatSha256sumWrites) {
@@ -35,14 +35,17 @@ TEST_P(ChecksumLineTable, IsWhatSha256sumWrites) {
     EXPECT_EQ(ChecksumLine(Sha256::Of(bytes.data(), bytes.size()), dir / GetParam().name), r.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChecksumLineTable,
-    ::testing::Values(NameCase{"Plain", "part.001"}, NameCase{"Spaces", " two  spaces "},
-                      NameCase{"Backslash", "back\\slash"}, NameCase{"Newline", "line\nbreak"},
-                      NameCase{"CarriageReturn", "carriage\rreturn"}, NameCase{"All", "\\\n\r\\n"},
-                      NameCase{"Utf8", "Grüße-日本語"}, NameCase{"LeadingDash", "-c"},
-                      NameCase{"Quotes", "it's \"x\" $y `z`"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, ChecksumLineTable,
+                         ::testing::Values(SumsNameCase{"Plain", "part.001"},
+                                           SumsNameCase{"Spaces", " two  spaces "},
+                                           SumsNameCase{"Backslash", "back\\slash"},
+                                           SumsNameCase{"Newline", "line\nbreak"},
+                                           SumsNameCase{"CarriageReturn", "carriage\rreturn"},
+                                           SumsNameCase{"All", "\\\n\r\\n"},
+                                           SumsNameCase{"Utf8", "Grüße-日本語"},
+                                           SumsNameCase{"LeadingDash", "-c"},
+                                           SumsNameCase{"Quotes", "it's \"x\" $y `z`"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 struct LayoutCase {
     const char* label;

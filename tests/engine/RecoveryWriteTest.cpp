@@ -321,17 +321,18 @@ TEST_F(RecoveryTest, CancelLeavesNoRecoveryFileNorTemporary) {
     EXPECT_TRUE(job.createdExtras.empty());
 }
 
-struct RefusedCase {
+struct RefusedRecoveryCase {
     const char* label;
     std::int32_t slices;
     std::uint32_t blocks;
     const char* text;
 };
 
-class RecoveryRefused : public RecoveryTest, public ::testing::WithParamInterface<RefusedCase> {};
+class RecoveryRefused : public RecoveryTest,
+                        public ::testing::WithParamInterface<RefusedRecoveryCase> {};
 
 TEST_P(RecoveryRefused, BeforeAnythingIsWritten) {
-    const RefusedCase& c = GetParam();
+    const RefusedRecoveryCase& c = GetParam();
     Source(1000);
     Plan(jmCount, c.slices);
     WriteOptions options;
@@ -341,11 +342,12 @@ TEST_P(RecoveryRefused, BeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecoveryRefused,
-    ::testing::Values(RefusedCase{"OneSlice", 1, 1, "Recovery files need two or more slices."},
-                      RefusedCase{"MoreThanSlices", 3, 4,
-                                  "Recovery files can rebuild at most as many slices as there "
-                                  "are (3); 4 were asked for."},
-                      RefusedCase{"AsManyAsSlices", 3, 3, ""}),
+    ::testing::Values(
+        RefusedRecoveryCase{"OneSlice", 1, 1, "Recovery files need two or more slices."},
+        RefusedRecoveryCase{"MoreThanSlices", 3, 4,
+                            "Recovery files can rebuild at most as many slices as there "
+                            "are (3); 4 were asked for."},
+        RefusedRecoveryCase{"AsManyAsSlices", 3, 3, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A job of three slices with two recovery blocks, in a folder of its own: the text of its

@@ -65,23 +65,23 @@ std::string InTestFolder(std::string text, const TempDir& dir) {
     return text;
 }
 
-struct NameCase {
+struct SetNameCase {
     const char* label;
     bool batch, shell, checksums;
     const char* expected;
     const char* from;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
+void PrintTo(const SetNameCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class OutputName : public SliceSetTest, public ::testing::WithParamInterface<NameCase> {};
+class OutputName : public SliceSetTest, public ::testing::WithParamInterface<SetNameCase> {};
 
 // NAME.bat first, then NAME.sh, then the last line of NAME.sha256; and from whichever set
 // file the user chose.
 TEST_P(OutputName, ComesFromTheFirstSetFileThatNamesIt) {
-    const NameCase& c = GetParam();
+    const SetNameCase& c = GetParam();
     Slices(3);
     if (c.batch) Batch("from bat.bin", 3);
     if (c.shell) test::WriteShellScript(dir / "part", "from sh.bin");
@@ -99,10 +99,11 @@ TEST_P(OutputName, ComesFromTheFirstSetFileThatNamesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OutputName,
-    ::testing::Values(NameCase{"All", true, true, true, "from bat.bin", "part.bat"},
-                      NameCase{"ShellAndChecksums", false, true, true, "from sh.bin", "part.sh"},
-                      NameCase{"ChecksumsOnly", false, false, true, "from sha.bin", "part.sha256"},
-                      NameCase{"SlicesOnly", false, false, false, "", ""}),
+    ::testing::Values(SetNameCase{"All", true, true, true, "from bat.bin", "part.bat"},
+                      SetNameCase{"ShellAndChecksums", false, true, true, "from sh.bin", "part.sh"},
+                      SetNameCase{"ChecksumsOnly", false, false, true, "from sha.bin",
+                                  "part.sha256"},
+                      SetNameCase{"SlicesOnly", false, false, false, "", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct ListCase {

@@ -25,7 +25,7 @@ using test::CaughtText;
 using test::RecordingTarget;
 using test::TempDir;
 using Msg = RecordingTarget::Message;
-constexpr std::int64_t MiB = 1048576;
+using test::MiB;
 
 // Every run here goes once through each copy path; both must look the same from outside.
 class WriterTest : public ::testing::TestWithParam<CopyPath> {

@@ -34,7 +34,7 @@ void PrintTo(const SpaceCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         text.replace(at, what.size(), with);
     return text;
@@ -61,7 +61,7 @@ const std::string kQuestion = "Slicing needs %N bytes of free space in DIR/, but
                               "are free there. Go on anyway?";
 
 std::string Question(const std::string& needed, const std::string& free) {
-    return Replace(Replace(kQuestion, "%N", needed), "%F", free);
+    return Replaced(Replaced(kQuestion, "%N", needed), "%F", free);
 }
 
 TEST_P(SpaceCheckTest, AsksOrRefusesWithTheFigures) {
@@ -79,11 +79,11 @@ TEST_P(SpaceCheckTest, AsksOrRefusesWithTheFigures) {
     // The folder as the check names it, with the system's own separator.
     const std::string folder = dir.path() + PreferredSeparator();
     EXPECT_EQ(CaughtText([&] { CheckTargetSpace(job, host, probe); }),
-              Replace(c.error, "DIR/", folder));
+              Replaced(c.error, "DIR/", folder));
 
     ASSERT_EQ(host.boxes.size(), c.question.empty() ? 0u : 1u);
     if (!c.question.empty()) {
-        EXPECT_EQ(host.boxes[0].text, Replace(c.question, "DIR/", folder));
+        EXPECT_EQ(host.boxes[0].text, Replaced(c.question, "DIR/", folder));
         EXPECT_EQ(host.boxes[0].caption, "Warning");
         EXPECT_EQ(host.boxes[0].buttons, MsgButtons::YesNo);
     }
