@@ -7,6 +7,7 @@
 #include "Host.h"
 #include "JobErrors.h"
 #include "JoinRepair.h"
+#include "JoinedBlockCheck.h"
 #include "PublishFile.h"
 #include "SliceJob.h"
 #include "StreamHasher.h"
@@ -221,50 +222,81 @@ std::int64_t CopyFully(ChunkCopier& copier, FileStream& in, FileStream& out, std
     return total;
 }
 
-// Without a checksum file nothing needs the bytes in this process: the kernel copies them,
-// in copies sized to keep the messages pumped on a slow medium too.
+// Without a checksum file nothing needs the bytes on this thread: the kernel copies them, in
+// copies sized to keep the messages pumped on a slow medium too. The recovery files' hashes
+// are checked on what was copied, read back on threads of their own (JoinedBlockCheck).
 void JoinRun::CopyPlain(FileStream& out) {
     ChunkCopier& copier = Copier();
     CopyPace pace(kChunk, kPlainChunk);
-    // The recovery files' hashes are checked on what was copied, read back like the digests.
-    std::unique_ptr<char[]> readBack;
-    if (job_.recoveryChecked) {
-        readBack.reset(new (std::nothrow) char[kChunk]);
-        if (!readBack) RaiseOutOfMemory(__FILE__, __LINE__);
-    }
-    std::int64_t sliceStart = 0;
-    for (std::size_t i = 0; i < job_.set.slices.size(); ++i) {
-        JoinSlice& slice = job_.set.slices[i];
-        if (*cancel_) return;
-        FileStream in = Open(slice);
-        CopiedSliceCheck check(job_, ExtractFileName(slice.fileName));
-        std::int64_t left = slice.size;
-        do {
-            std::int64_t chunk = std::min(left, readBack ? kChunk : pace.Next());
-            auto start = std::chrono::steady_clock::now();
-            std::int64_t n = readBack ? CopyAndReadBack(in, out, readBack.get(), chunk)
-                                      : CopyFully(copier, in, out, chunk);
-            pace.Done(n, std::chrono::steady_clock::now() - start);
-            if (n < chunk) RaiseEndedEarly(slice);
-            if (readBack) check.Add(readBack.get(), static_cast<std::size_t>(n));
-            left -= n;
-            slice.lastChunk = static_cast<std::int32_t>(n);
-            Notify(slice, jpChunkDone);
-        } while (left > 0 && !*cancel_);
-        if (left != 0) continue;
-        if (!check.Ok()) {
-            if (!job_.checkWhileCopying) RaiseChangedSlice(slice);
-            // Found damaged on its one read: the slice's bytes leave the joined file again,
-            // the set is checked and rebuilt, and the copy goes on with the rebuilt slice.
-            out.Truncate(sliceStart);
-            out.Seek(sliceStart);
-            if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;
-            --i;
-            continue;
+    std::optional<JoinedBlockCheck> checks;
+    if (job_.recoveryChecked) checks.emplace(job_, out);
+    std::vector<std::int64_t> starts(job_.set.slices.size(), 0);
+    std::size_t nextDone = 0; // the first slice not reported done
+    // Reports the slices whose verdicts came, in order; the number of the first one found
+    // damaged, or none.
+    const auto takeVerdicts = [&](std::size_t copiedSlices) -> std::optional<std::size_t> {
+        for (; nextDone < copiedSlices; ++nextDone) {
+            JoinedBlockCheck::Verdict verdict =
+                checks ? checks->Of(nextDone) : JoinedBlockCheck::kOk;
+            if (verdict == JoinedBlockCheck::kPending) break;
+            if (verdict == JoinedBlockCheck::kBad) return nextDone;
+            JoinSlice& slice = job_.set.slices[nextDone];
+            if (checks && job_.checkWhileCopying && checks->Listed(nextDone))
+                slice.check = SliceCheck::Ok;
+            Notify(slice, jpSliceDone);
         }
-        if (job_.checkWhileCopying && check.Listed()) slice.check = SliceCheck::Ok;
-        sliceStart += slice.size;
-        Notify(slice, jpSliceDone);
+        return std::nullopt;
+    };
+    std::int64_t position = 0;
+    for (std::size_t i = 0; i <= job_.set.slices.size(); ++i) {
+        if (*cancel_) return;
+        std::optional<std::size_t> bad;
+        if (i == job_.set.slices.size()) {
+            // Every byte is copied: the last verdicts, the host pumped while they come.
+            while (!(bad = takeVerdicts(i)) && nextDone < i && !*cancel_) {
+                checks->Wait(std::chrono::milliseconds(50));
+                host_.ProcessMessages();
+            }
+            if (!bad) return;
+        } else {
+            JoinSlice& slice = job_.set.slices[i];
+            FileStream in = Open(slice);
+            starts[i] = position;
+            if (checks) checks->SliceBegins(i, position, slice.size);
+            std::int64_t left = slice.size;
+            do {
+                std::int64_t chunk = std::min(left, pace.Next());
+                auto start = std::chrono::steady_clock::now();
+                std::int64_t n = CopyFully(copier, in, out, chunk);
+                pace.Done(n, std::chrono::steady_clock::now() - start);
+                if (n < chunk) RaiseEndedEarly(slice);
+                left -= n;
+                position += n;
+                slice.lastChunk = static_cast<std::int32_t>(n);
+                if (checks) checks->CopiedUpTo(position);
+                Notify(slice, jpChunkDone);
+                bad = takeVerdicts(i);
+                // Bytes far ahead of the hashing would have to come back from the disk.
+                while (!bad && checks && !checks->RoomAhead() && !*cancel_) {
+                    checks->Wait(std::chrono::milliseconds(50));
+                    host_.ProcessMessages();
+                    bad = takeVerdicts(i);
+                }
+            } while (left > 0 && !bad && !*cancel_);
+            if (!bad && left == 0) bad = takeVerdicts(i + 1);
+            if (!bad) continue;
+        }
+        JoinSlice& damaged = job_.set.slices[*bad];
+        if (!job_.checkWhileCopying) RaiseChangedSlice(damaged);
+        // Found damaged on its one read: its bytes and those after it leave the joined file
+        // again, the set is checked and rebuilt, and the copy goes on with the rebuilt slice.
+        checks->Restart(*bad);
+        position = starts[*bad];
+        out.Truncate(position);
+        out.Seek(position);
+        if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;
+        nextDone = *bad;
+        i = *bad - 1; // NOLINT: the loop's ++ brings it back to that slice
     }
 }
 
@@ -322,7 +354,10 @@ void JoinRun::TakeResults(StreamHasher& hasher, const CopiedSlices& copied) {
 bool JoinRun::CopyChecked(FileStream* out) {
     nextResult_ = 0;
     nextVerdict_ = 0;
-    CopiedSlices copied(job_, out != nullptr);
+    // Where nothing was checked before, the slices' SHA-256 digests prove every byte on their
+    // own: a slice that fails them is sent to the recovery set's check and rebuild, after
+    // which the copy is checked against both. Hashing the blocks as well would only cost.
+    CopiedSlices copied(job_, out != nullptr && !job_.checkWhileCopying);
     StreamHasher hasher(true, job_.set.slices.size(), copied.Consumers(), true,
                         copied.Active() ? CopiedSlices::Ring(job_) : StreamHasher::kRingChunks);
     try {

@@ -82,6 +82,9 @@ std::string Par2SetName(const std::string& fileName) {
 std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& par2Files,
                                 std::int64_t known, Host& host) {
     Par2Reader reader;
+    // The volumes' recovery packets are hashed whole as they are read: the window keeps
+    // repainting meanwhile.
+    reader.SetTurn([&host] { host.ProcessMessages(); });
     for (const std::string& path : par2Files)
         reader.AddFile(path);
     std::vector<Par2ReadSet> versions = reader.FinishVersions();

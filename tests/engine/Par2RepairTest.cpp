@@ -526,6 +526,8 @@ struct CraftedCase {
     mode_t mode = 0;
     // The report's last line, "" for not looked at.
     std::string closing{};
+    // Where in the slice of onCopy the bytes change.
+    long changeAt = 100;
 };
 
 void PrintTo(const CraftedCase& c, std::ostream* os) {
@@ -790,6 +792,39 @@ std::vector<CraftedCase> CraftedCases() {
          "",
          false,
          2},
+        // Blocks of one slice are hashed on several threads: a change in a late one counts.
+        {"LateBlockChangedWhileCopiedIsRebuilt",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(1028, 2);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         2,
+         0,
+         "",
+         39000},
+        {"LateBlockChangedWhileCopied",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(1028, 2);
+             s.Lose(3);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "The slice \"DIR/part.002\" changed while it was read: it no longer matches the "
+         "recovery files.",
+         "",
+         false,
+         2,
+         0,
+         "",
+         39000},
     };
 }
 
@@ -797,6 +832,7 @@ std::vector<CraftedCase> CraftedCases() {
 class ChangeOnCopy : public MessageTarget {
   public:
     std::string name;
+    long at = 100;
     std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
                                 std::intptr_t lParam) override {
         auto* slice = reinterpret_cast<JoinSlice*>(lParam);
@@ -804,7 +840,7 @@ class ChangeOnCopy : public MessageTarget {
             slice->fileName != name)
             return 0;
         std::FILE* f = std::fopen(name.c_str(), "r+b");
-        std::fseek(f, 100, SEEK_SET);
+        std::fseek(f, at, SEEK_SET);
         std::fputs("changed", f);
         std::fclose(f);
         name.clear();
@@ -842,6 +878,7 @@ TEST_P(Par2Crafted, JoinsTheSlicesOrFailsAndKeepsEveryGoodSlice) {
             if (Exists(slice)) ::chmod(slice.c_str(), c.mode);
     auto before = Snapshot(dir.path());
     if (c.onCopy) changer.name = set.Slice(c.onCopy);
+    changer.at = c.changeAt;
     job.notifyWindow = &changer;
     job.setFile = dir / c.chosen;
     job.outputPath = dir / c.output;
