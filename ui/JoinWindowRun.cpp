@@ -189,6 +189,8 @@ void JoinWindow::OnJoinProgress(std::intptr_t wParam, const JoinSlice& file) {
         sliceLines_ << QString::fromStdString(JoinSliceLine(file));
         display_->AddLine(sliceLines_.last());
     }
+    // A rebuild, or a copy begun again, has more to count than the run's start knew.
+    if (wParam == jpMoreBytes) totalBytes_ += file.size;
     if (wParam != jpChunkDone) return;
     bytesDone_ += file.lastChunk;
     if (totalBytes_ > 0)

@@ -13,6 +13,7 @@
 #include "ZeroPadding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace parvex {
@@ -54,9 +55,14 @@ class Repair {
 };
 
 bool Repair::Progress(std::int64_t bytes) {
-    progress_.lastChunk = static_cast<std::int32_t>(bytes);
-    SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpChunkDone,
-                reinterpret_cast<std::intptr_t>(&progress_));
+    // A rebuild's turn may count more than one message's chunk holds.
+    do {
+        const std::int64_t piece = std::min<std::int64_t>(bytes, INT32_MAX);
+        progress_.lastChunk = static_cast<std::int32_t>(piece);
+        SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpChunkDone,
+                    reinterpret_cast<std::intptr_t>(&progress_));
+        bytes -= piece;
+    } while (bytes > 0);
     host_.ProcessMessages();
     return !*cancel_;
 }
@@ -156,8 +162,13 @@ bool Repair::Rebuild() {
     // file, where it may write.
     Par2RebuildPlace place{ExtractFilePath(job_.repair ? job_.set.base : job_.outputPath),
                            SliceSetMode(job_.set)};
+    // The bar counts the bytes the rebuild makes: every lost block, of every file.
+    std::int64_t made = 0;
+    for (const Par2FileCheck& check : checks_)
+        made += static_cast<std::int64_t>(check.LostBlocks() * set_.blockSize);
+    AnnounceMoreBytes(job_, made);
     std::vector<Par2RebuiltFile> rebuilt = RebuildPar2Files(
-        set_, checks_, Wanted(), place, [&](std::int64_t) { return Progress(0); }, warnings);
+        set_, checks_, Wanted(), place, [&](std::int64_t n) { return Progress(n); }, warnings);
     for (const std::string& warning : warnings)
         host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
     if (rebuilt.empty()) return false;
@@ -281,6 +292,9 @@ bool CheckWhileCopying(const JoinJob& job) {
 }
 
 RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    // Left to the copy, the check was not counted in the job's bytes.
+    if (job.checkWhileCopying)
+        AnnounceMoreBytes(job, Par2CheckBytes(*job.set.recovery, ExtractFilePath(job.set.base)));
     job.checkWhileCopying = false;
     if (!job.set.recoveryVersions.empty() && !ChooseVersion(job, cancelFlag, host))
         return RepairStep::Canceled;

@@ -156,9 +156,22 @@ class JoinRun {
     Host& host_;
     std::size_t nextResult_ = 0;  // the first slice whose digest has not come yet
     std::size_t nextVerdict_ = 0; // the first slice whose block hashes have not come yet
+    std::int64_t readBytes_ = 0;  // by this pass of CopyChecked, read again should it restart
     std::unique_ptr<char[]> copyBuffer_;
     std::optional<ChunkCopier> copier_;
 };
+
+} // namespace
+
+void AnnounceMoreBytes(const JoinJob& job, std::int64_t bytes) {
+    if (bytes <= 0) return;
+    JoinSlice more;
+    more.size = bytes;
+    SendMessage(job.notifyWindow, WM_JOIN_PROGRESS, jpMoreBytes,
+                reinterpret_cast<std::intptr_t>(&more));
+}
+
+namespace {
 
 void JoinRun::Notify(JoinSlice& slice, JoinProgressKind kind) {
     SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, kind, reinterpret_cast<std::intptr_t>(&slice));
@@ -291,6 +304,7 @@ void JoinRun::CopyPlain(FileStream& out) {
         // Found damaged on its one read: its bytes and those after it leave the joined file
         // again, the set is checked and rebuilt, and the copy goes on with the rebuilt slice.
         checks->Restart(*bad);
+        AnnounceMoreBytes(job_, position - starts[*bad]);
         position = starts[*bad];
         out.Truncate(position);
         out.Seek(position);
@@ -310,6 +324,7 @@ void JoinRun::ReadChecked(JoinSlice& slice, StreamHasher& hasher, const CopiedSl
         std::int64_t n = out ? CopyAndReadBack(in, *out, buffer, chunk) : in.Read(buffer, chunk);
         if (n < chunk) RaiseEndedEarly(slice);
         left -= n;
+        readBytes_ += n;
         hasher.Submit(static_cast<std::size_t>(n), left == 0);
         slice.lastChunk = static_cast<std::int32_t>(n);
         Notify(slice, jpChunkDone);
@@ -354,6 +369,7 @@ void JoinRun::TakeResults(StreamHasher& hasher, const CopiedSlices& copied) {
 bool JoinRun::CopyChecked(FileStream* out) {
     nextResult_ = 0;
     nextVerdict_ = 0;
+    readBytes_ = 0;
     // Where nothing was checked before, the slices' SHA-256 digests prove every byte on their
     // own: a slice that fails them is sent to the recovery set's check and rebuild, after
     // which the copy is checked against both. Hashing the blocks as well would only cost.
@@ -395,6 +411,7 @@ void JoinRun::Join() {
             // Read once, a slice did not check: the bytes copied so far leave the joined
             // file, the set is checked and rebuilt, and the copy starts over, every slice
             // checked against both again.
+            AnnounceMoreBytes(job_, readBytes_);
             temp.Stream().Truncate(0);
             temp.Stream().Seek(0);
             if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;

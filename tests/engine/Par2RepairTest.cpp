@@ -969,5 +969,74 @@ TEST(Par2CheckFiles, AFileThatCannotBeReadIsToldFromAMissingOne) {
 INSTANTIATE_TEST_SUITE_P(Sets, Par2Crafted, ::testing::ValuesIn(CraftedCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Counts what the join window's bar counts.
+class CountBytes : public ChangeOnCopy {
+  public:
+    std::int64_t counted = 0;
+    std::int64_t more = 0;
+    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                std::intptr_t lParam) override {
+        const auto* file = reinterpret_cast<const JoinSlice*>(lParam);
+        if (msg == WM_JOIN_PROGRESS && wParam == jpChunkDone) counted += file->lastChunk;
+        if (msg == WM_JOIN_PROGRESS && wParam == jpMoreBytes) more += file->size;
+        return ChangeOnCopy::HandleMessage(msg, wParam, lParam);
+    }
+};
+
+struct BarCase {
+    const char* name;
+    bool checksums;
+    int lose;         // a slice gone before the join, 0 for none
+    int changeOnCopy; // a slice changed as the join copies it, 0 for none
+};
+
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JoinBar : public ::testing::TestWithParam<BarCase> {
+  protected:
+    void SetUp() override {
+        if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    }
+    TempDir dir;
+    FakeHost host;
+    JoinJob job;
+    CountBytes bar;
+};
+
+// The check, the rebuild and a copy begun again all move the bar, which ends full.
+TEST_P(JoinBar, TheBarCountsTheRebuildAndEndsFull) {
+    const BarCase& c = GetParam();
+    Par2TestSet set(dir.path(), {kBig, kBig, kBig});
+    if (c.checksums)
+        WithChecksums(set, 0);
+    else
+        set.CreatePar2(0, 1);
+    if (c.lose) set.Lose(c.lose);
+    if (c.changeOnCopy) bar.name = set.Slice(c.changeOnCopy);
+    job.notifyWindow = &bar;
+    job.setFile = dir / "part.par2";
+    job.outputPath = dir / "out.bin";
+    const bool cancel = false;
+    std::int64_t total = 0;
+    std::string error = CaughtText([&] {
+        PrepareJoin(job, host);
+        total = JoinTotalBytes(job);
+        RunJoin(job, &cancel, host);
+    });
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(job.rebuiltFiles.size(), 1u);
+    EXPECT_GE(bar.more, static_cast<std::int64_t>(kBig));
+    EXPECT_EQ(bar.counted, total + bar.more);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, JoinBar,
+                         ::testing::Values(BarCase{"LostBeforeTheJoin", false, 2, 0},
+                                           BarCase{"ChangedAsCopied", false, 0, 2},
+                                           BarCase{"ChangedAsCopiedWithChecksums", true, 0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace parvex::test
