@@ -69,7 +69,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVEX_WERROR=ON -D
       -DPARVEX_TSAN=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$lines_flags" >/dev/null
 cmake --build build-tsan -j "$jobs" --target engine_ring_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_ring_tests \
-  --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:-*JoinScript*' \
+  --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:*Par2Crafted*:-*JoinScript*' \
   --gtest_brief=1
 
 stage "fuzzing"

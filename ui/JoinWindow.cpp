@@ -50,11 +50,17 @@ constexpr int kSetLookupDelayMs = 300;
 // Looking a set up while the user picks it must neither ask nor warn: the run does that.
 class QuietHost : public Host {
   public:
+    explicit QuietHost(Host* pump) : pump_(pump) {}
     int MessageBox(const std::string&, const std::string&, MsgButtons, MsgIcon) override {
         return mrNo;
     }
     void SetEditText(const std::string&, const std::string&) override {}
-    void ProcessMessages() override {}
+    void ProcessMessages() override {
+        if (pump_) pump_->ProcessMessages();
+    }
+
+  private:
+    Host* pump_;
 };
 
 bool IsRegularFile(const QString& path) {
@@ -341,13 +347,13 @@ void JoinWindow::TakeSetFile(const QString& path) {
 }
 
 // The joined file's name follows the set chosen, unless the user wrote a name of their own.
-void JoinWindow::LookUpSet() {
+void JoinWindow::LookUpSet(Host* pump) {
     setLookupTimer->stop();
     lblSetInfo->clear();
     const QString path = txtSetFile->text();
     if (!IsRegularFile(path)) return;
     SliceSet set;
-    QuietHost quiet;
+    QuietHost quiet(pump);
     try {
         FindSliceSet(path.toStdString(), set, quiet);
     } catch (const t_Error& error) {
@@ -386,7 +392,7 @@ std::string JoinWindow::OutputPathGiven() const {
 
 void JoinWindow::closeEvent(QCloseEvent* e) {
     // As with the main window, closing is refused while a run goes: Cancel or Escape stops it.
-    if (busy_)
+    if (busy_ || preparing_)
         e->ignore();
     else
         e->accept();
