@@ -20,7 +20,8 @@ enum JoinProgressKind : std::intptr_t {
     // gets one chunk of 0.
     jpChunkDone = 2,
     // All of it was read and, where a digest is known, checked: check holds the result. With
-    // a checksum file this comes a few chunks behind, when the hashing has caught up.
+    // a checksum file or recovery files this comes a few chunks behind, when the hashing has
+    // caught up.
     jpSliceDone = 3,
     // The run has more bytes to count than JoinTotalBytes gave: a check and rebuild the copy
     // sent it back to, the bytes a rebuild makes, a copy that starts again. The JoinSlice's
