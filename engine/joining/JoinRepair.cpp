@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
+#include <string_view>
 
 namespace parvex {
 
@@ -281,12 +283,16 @@ bool ChooseVersion(JoinJob& job, const volatile bool* cancel, Host& host) {
 
 bool CheckWhileCopying(const JoinJob& job) {
     if (!job.set.recovery || job.verifyOnly || !job.set.recoveryVersions.empty()) return false;
+    // By name, not slice by file: a set of thousands of slices is looked at before the
+    // first pump.
+    std::multimap<std::string_view, std::uint64_t> lengths;
+    for (const Par2FileEntry& file : job.set.recovery->files)
+        lengths.emplace(file.name, file.length);
     for (const JoinSlice& slice : job.set.slices) {
         const std::string name = ExtractFileName(slice.fileName);
-        for (const Par2FileEntry& file : job.set.recovery->files)
-            if (file.name == name &&
-                (slice.missing || slice.size != static_cast<std::int64_t>(file.length)))
-                return false;
+        auto [first, last] = lengths.equal_range(name);
+        for (auto it = first; it != last; ++it)
+            if (slice.missing || slice.size != static_cast<std::int64_t>(it->second)) return false;
     }
     return true;
 }

@@ -404,6 +404,8 @@ bool JoinRun::CopyChecked(FileStream* out) {
 
 void JoinRun::Join() {
     PublishFile temp(job_.outputPath, SliceSetMode(job_.set));
+    // Every slice was looked at for the mode: thousands of them take a while.
+    host_.ProcessMessages();
     if (job_.set.checksumPath.empty()) {
         CopyPlain(temp.Stream());
     } else {

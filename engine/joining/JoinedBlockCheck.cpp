@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace parvex {
 
@@ -32,10 +34,20 @@ std::uint64_t UnitCount(const Par2ReadSet& set, const Par2FileEntry& file) {
     return file.blockMd5.empty() ? 1 : set.BlockCount(file);
 }
 
-const Par2FileEntry* EntryNamed(const Par2ReadSet& set, const std::string& name) {
+// Each slice's description in the set, none for one it leaves out; by name, not slice by
+// file, for sets of thousands of slices. The last of two of one name, as the copy's own
+// check took it.
+std::vector<const Par2FileEntry*> EntriesOf(const JoinJob& job) {
+    const Par2ReadSet& set = *job.set.recovery;
+    std::map<std::string_view, const Par2FileEntry*> byName;
     for (const Par2FileEntry& file : set.files)
-        if (file.name == name) return &file;
-    return nullptr;
+        byName[file.name] = &file;
+    std::vector<const Par2FileEntry*> entries;
+    for (const JoinSlice& slice : job.set.slices) {
+        auto it = byName.find(ExtractFileName(slice.fileName));
+        entries.push_back(it == byName.end() ? nullptr : it->second);
+    }
+    return entries;
 }
 
 } // namespace
@@ -43,10 +55,15 @@ const Par2FileEntry* EntryNamed(const Par2ReadSet& set, const std::string& name)
 JoinedBlockCheck::JoinedBlockCheck(const JoinJob& job, const FileStream& out)
     : job_(job), out_(out) {
     const Par2ReadSet& set = *job.set.recovery;
+    try {
+        entries_ = EntriesOf(job);
+    } catch (const std::bad_alloc&) {
+        RaiseOutOfMemory(__FILE__, __LINE__);
+    }
     std::uint64_t units = 0;
     std::int64_t largest = 0;
-    for (const JoinSlice& slice : job.set.slices)
-        if (const Par2FileEntry* file = EntryNamed(set, ExtractFileName(slice.fileName))) {
+    for (const Par2FileEntry* file : entries_)
+        if (file) {
             units += UnitCount(set, *file);
             largest = std::max(largest, UnitLength(set, *file));
         }
@@ -111,7 +128,7 @@ void JoinedBlockCheck::Restart(std::size_t slice) {
 void JoinedBlockCheck::SliceBegins(std::size_t slice, std::int64_t start, std::int64_t size) {
     if (workers_.empty()) StartThreads();
     const Par2ReadSet& set = *job_.set.recovery;
-    const Par2FileEntry* file = EntryNamed(set, ExtractFileName(job_.set.slices[slice].fileName));
+    const Par2FileEntry* file = entries_[slice];
     std::vector<Unit> units;
     SliceState state;
     state.listed = file != nullptr;

@@ -18,6 +18,7 @@ namespace parvex {
 
 class FileStream;
 struct JoinJob;
+struct Par2FileEntry;
 
 // Checks the slices a join copies against the recovery set's hashes on threads of their own,
 // each reading the joined file's bytes back a little behind the copy: the copying thread
@@ -76,6 +77,7 @@ class JoinedBlockCheck {
 
     const JoinJob& job_;
     const FileStream& out_;
+    std::vector<const Par2FileEntry*> entries_; // per slice
     std::size_t threads_ = 1;
     std::int64_t lead_ = 0; // how far the copy may run ahead of the slowest hashing
     std::unique_ptr<char[]> buffers_;

@@ -87,6 +87,7 @@ std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& p
     reader.SetTurn([&host] { host.ProcessMessages(); });
     for (const std::string& path : par2Files)
         reader.AddFile(path);
+    host.ProcessMessages();
     std::vector<Par2ReadSet> versions = reader.FinishVersions();
     for (const std::string& warning : reader.Warnings())
         Warn(host, warning);

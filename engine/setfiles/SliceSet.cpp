@@ -309,10 +309,15 @@ void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
     if (listing.batch) set.batchPath = set.base + ".bat";
     if (listing.shell) set.shellPath = set.base + ".sh";
     if (listing.checksums) set.checksumPath = set.base + ".sha256";
+    // Between the steps, each of which a set of thousands of slices makes take tens of
+    // milliseconds, the host's pump gets a turn.
     std::int64_t known = ReadSetFiles(set, host);
+    host.ProcessMessages();
     std::int64_t listed =
         listing.recovery.empty() ? 0 : AdoptSliceRecovery(set, listing.recovery, known, host);
+    host.ProcessMessages();
     AddSlices(set, SliceCount(set, listing, known, listed, host));
+    host.ProcessMessages();
     for (const std::string* path : {&set.batchPath, &set.shellPath, &set.checksumPath})
         AddFileId(set, *path);
     for (const std::string& path : set.recoveryFiles)
