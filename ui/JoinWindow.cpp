@@ -355,7 +355,9 @@ void JoinWindow::LookUpSet(Host* pump) {
     SliceSet set;
     QuietHost quiet(pump);
     try {
-        FindSliceSet(path.toStdString(), set, quiet);
+        // A run looks the set up as well: the volumes are read only where a slice is lost,
+        // which the summary tells, or by the run should it come to a rebuild.
+        FindSliceSet(path.toStdString(), set, quiet, VolumeReading::WhenNeeded);
     } catch (const t_Error& error) {
         lblSetInfo->setText(QString::fromStdString(JobErrorText(error)).split('\n').first());
         DropSuggestion();

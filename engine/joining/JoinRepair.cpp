@@ -9,6 +9,7 @@
 #include "Par2Rebuild.h"
 #include "PublishFile.h"
 #include "SliceJob.h"
+#include "SliceRecovery.h"
 #include "SysUtils.h"
 #include "ZeroPadding.h"
 
@@ -298,9 +299,18 @@ bool CheckWhileCopying(const JoinJob& job) {
 }
 
 RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
-    // Left to the copy, the check was not counted in the job's bytes.
-    if (job.checkWhileCopying)
-        AnnounceMoreBytes(job, Par2CheckBytes(*job.set.recovery, ExtractFilePath(job.set.base)));
+    // Left to the copy, the check was not counted in the job's bytes; each version the
+    // volumes add is checked once more.
+    const auto passes = [&] {
+        return static_cast<std::int64_t>(job.set.recoveryVersions.size()) + 1;
+    };
+    const std::int64_t counted = job.checkWhileCopying ? 0 : passes();
+    if (!ReadUnreadVolumes(job.set, host))
+        RaiseComposed("The recovery files do not describe the slices as \"" +
+                      ExtractFileName(job.set.recoveryFiles.front()) +
+                      "\" does; they cannot rebuild them. Nothing was written.");
+    AnnounceMoreBytes(job, (passes() - counted) *
+                               Par2CheckBytes(*job.set.recovery, ExtractFilePath(job.set.base)));
     job.checkWhileCopying = false;
     if (!job.set.recoveryVersions.empty() && !ChooseVersion(job, cancelFlag, host))
         return RepairStep::Canceled;

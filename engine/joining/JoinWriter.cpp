@@ -242,6 +242,9 @@ void JoinRun::CopyPlain(FileStream& out) {
     ChunkCopier& copier = Copier();
     CopyPace pace(kChunk, kPlainChunk);
     std::optional<JoinedBlockCheck> checks;
+    // The check holds the set's descriptions; a rebuild that reads the volumes may bring a
+    // set of its own, and the slices from the damaged one on are checked against that.
+    std::shared_ptr<const Par2ReadSet> checkedBy = job_.set.recovery;
     if (job_.recoveryChecked) checks.emplace(job_, out);
     std::vector<std::int64_t> starts(job_.set.slices.size(), 0);
     std::size_t nextDone = 0; // the first slice not reported done
@@ -309,6 +312,11 @@ void JoinRun::CopyPlain(FileStream& out) {
         out.Truncate(position);
         out.Seek(position);
         if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;
+        if (job_.set.recovery != checkedBy) {
+            checks.reset();
+            checks.emplace(job_, out);
+            checkedBy = job_.set.recovery;
+        }
         nextDone = *bad;
         i = *bad - 1; // NOLINT: the loop's ++ brings it back to that slice
     }

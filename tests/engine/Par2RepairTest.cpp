@@ -528,6 +528,11 @@ struct CraftedCase {
     std::string closing{};
     // Where in the slice of onCopy the bytes change.
     long changeAt = 100;
+    // A join without --repair (verify false): it reads NAME.par2 alone while the set is found,
+    // the volumes only for a rebuild. Nothing is written back.
+    bool repair = true;
+    // No warning at all: the join never read what would have raised one.
+    bool quiet = false;
 };
 
 void PrintTo(const CraftedCase& c, std::ostream* os) {
@@ -596,19 +601,53 @@ std::string NameTwice(const Par2TestSet& set, bool checksums) {
 
 // A set made again over an earlier one after bytes past part.001's first 16 KiB changed: its
 // IDs are the same, and the earlier run's part.vol1+1.par2 is left behind.
-std::string StaleVolume(const Par2TestSet& set, bool lose) {
+// keepIndex: the new run's part.par2 stays, and describes the set in full by itself.
+std::string StaleVolume(const Par2TestSet& set, bool lose, bool keepIndex = false) {
     RunOk(Par2In(set, "-s40000 -c2 -n2 part.par2 part.001 part.002 part.003"));
     std::string stale = ReadFile(set.folder + "/part.vol1+1.par2");
     RemovePar2Files(set);
     set.Damage(1, 20000);
     std::string current = SlicesOnDisk(set);
     RunOk(Par2In(set, "-s40000 -c4 -n3 part.par2 part.001 part.002 part.003"));
-    std::remove((set.folder + "/part.par2").c_str());
+    if (!keepIndex) std::remove((set.folder + "/part.par2").c_str());
     std::remove((set.folder + "/part.vol0+1.par2").c_str());
     WriteFile(set.folder + "/part.vol1+1.par2", stale);
     if (lose) set.Lose(2);
     return current;
 }
+
+// Two recovery blocks in two volumes, the first one's data damaged.
+std::string DamagedVolume(const Par2TestSet& set) {
+    set.CreatePar2(0, 2, 2);
+    const std::string volume = set.folder + "/part.vol0+1.par2";
+    std::string bytes = ReadFile(volume);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+    WriteFile(volume, bytes);
+    return {};
+}
+
+// Recovery files for the slices and a file of other bytes, which the volumes alone then name
+// part.002 too: part.par2 describes the slices in full by itself.
+std::string NameTwiceInVolumes(const Par2TestSet& set) {
+    WriteFile(set.folder + "/xart.002", std::string(ReadFile(set.Slice(2)).size(), 'E'));
+    RunOk(Par2In(set, "-s40000 -c2 -n1 part.par2 part.001 part.002 part.003 xart.002"));
+    std::remove((set.folder + "/xart.002").c_str());
+    for (const std::string& file : Par2Files(set))
+        if (ExtractFileName(file) != "part.par2")
+            EditPar2Packets(file, [](std::string& body) {
+                for (auto at = body.find("xart.002"); at != std::string::npos;
+                     at = body.find("xart.002"))
+                    body[at] = 'p';
+            });
+    return {};
+}
+
+const char kTwoWays[] =
+    "The recovery files describe the set's files in 2 different ways; they are not mixed.";
+const char kDamagedVolume[] =
+    "The recovery file \"DIR/part.vol0+1.par2\" holds 1 damaged packet; set aside.";
+const char kJoinedAndMatched[] =
+    "File joining completed successfully; the slices match the recovery files.";
 
 // Lengths that each fit, in a set whose blocks are as large as the format allows, but whose
 // sum does not.
@@ -825,6 +864,114 @@ std::vector<CraftedCase> CraftedCases() {
          0,
          "",
          39000},
+        // A join of an intact set reads part.par2 alone: what lies in the volumes beside it
+        // is not looked at until a rebuild needs their recovery blocks.
+        {"StaleVolumeIsLeftUnreadByAnIntactJoin",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false, true); },
+         "part.001",
+         "out.bin",
+         "",
+         "",
+         false,
+         0,
+         0,
+         kJoinedAndMatched,
+         100,
+         false,
+         true},
+        {"StaleVolumeIsFoundByAJoinThatRebuilds",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false, true); },
+         "part.001",
+         "out.bin",
+         "",
+         kTwoWays,
+         false,
+         2,
+         0,
+         "",
+         100,
+         false},
+        {"StaleVolumeIsFoundByARepair",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false, true); },
+         "part.001",
+         "out.bin",
+         "",
+         kTwoWays},
+        {"StaleVolumeIsFoundByAVerify",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false, true); },
+         "part.001",
+         "out.bin",
+         "",
+         kTwoWays,
+         true},
+        {"DamagedVolumeIsLeftUnreadByAnIntactJoin",
+         {kBig, kBig, 100},
+         DamagedVolume,
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         0,
+         0,
+         kJoinedAndMatched,
+         100,
+         false,
+         true},
+        {"DamagedVolumeIsFoundByAJoinThatRebuilds",
+         {kBig, kBig, 100},
+         DamagedVolume,
+         "part.par2",
+         "out.bin",
+         "",
+         kDamagedVolume,
+         false,
+         2,
+         0,
+         "",
+         100,
+         false},
+        {"DamagedVolumeIsFoundByAVerify",
+         {kBig, kBig, 100},
+         DamagedVolume,
+         "part.par2",
+         "out.bin",
+         "",
+         kDamagedVolume,
+         true},
+        {"VolumesThatNameASliceTwiceAreLeftUnreadByAnIntactJoin",
+         {kBig, kBig, 100},
+         NameTwiceInVolumes,
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         0,
+         0,
+         kJoinedAndMatched,
+         100,
+         false,
+         true},
+        // Read for a rebuild, volumes that take back what part.par2 gave rebuild nothing.
+        {"VolumesThatNameASliceTwiceRebuildNothing",
+         {kBig, kBig, 100},
+         NameTwiceInVolumes,
+         "part.par2",
+         "out.bin",
+         "The recovery files do not describe the slices as \"part.par2\" does; they cannot "
+         "rebuild them. Nothing was written.",
+         "The recovery files describe two files named \"part.002\"; they are not used.",
+         false,
+         2,
+         0,
+         "",
+         100,
+         false},
     };
 }
 
@@ -882,13 +1029,16 @@ TEST_P(Par2Crafted, JoinsTheSlicesOrFailsAndKeepsEveryGoodSlice) {
     job.notifyWindow = &changer;
     job.setFile = dir / c.chosen;
     job.outputPath = dir / c.output;
-    job.repair = !c.verify;
+    job.repair = c.repair && !c.verify;
     job.verifyOnly = c.verify;
     std::string error = RunJoinJob(job, host);
     bool warned = c.warning.empty();
     for (const auto& box : host.boxes)
-        warned |= box.text == c.warning;
+        warned |= box.text == InDir(c.warning, dir.path());
     EXPECT_TRUE(warned) << c.warning;
+    if (c.quiet) {
+        EXPECT_EQ(host.boxes.size(), 0u) << host.boxes.front().text;
+    }
     if (c.onCopy) intact.erase(set.Slice(c.onCopy));
     for (const auto& [slice, bytes] : intact)
         EXPECT_EQ(ReadFile(slice), bytes) << slice;
@@ -906,7 +1056,10 @@ TEST_P(Par2Crafted, JoinsTheSlicesOrFailsAndKeepsEveryGoodSlice) {
     }
     if (c.verify) return;
     EXPECT_EQ(ReadFile(dir / c.output), expected);
-    EXPECT_EQ(SlicesOnDisk(set), expected);
+    // A join without --repair leaves a slice it rebuilt as it found it.
+    if (c.repair || !c.onCopy) {
+        EXPECT_EQ(SlicesOnDisk(set), expected);
+    }
     for (const std::string& slice : set.slices) {
         struct stat st {};
         ASSERT_EQ(::stat(slice.c_str(), &st), 0);
