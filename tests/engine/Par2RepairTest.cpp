@@ -1141,6 +1141,8 @@ struct BarCase {
     bool checksums;
     int lose;         // a slice gone before the join, 0 for none
     int changeOnCopy; // a slice changed as the join copies it, 0 for none
+    // A stale volume beside a full part.par2: the rebuild reads it, and checks two versions.
+    bool staleVolume = false;
 };
 
 void PrintTo(const BarCase& c, std::ostream* os) {
@@ -1162,7 +1164,10 @@ class JoinBar : public ::testing::TestWithParam<BarCase> {
 TEST_P(JoinBar, TheBarCountsTheRebuildAndEndsFull) {
     const BarCase& c = GetParam();
     Par2TestSet set(dir.path(), {kBig, kBig, kBig});
-    if (c.checksums)
+    std::string expected = set.source;
+    if (c.staleVolume)
+        expected = StaleVolume(set, false, true);
+    else if (c.checksums)
         WithChecksums(set, 0);
     else
         set.CreatePar2(0, 1);
@@ -1182,13 +1187,15 @@ TEST_P(JoinBar, TheBarCountsTheRebuildAndEndsFull) {
     ASSERT_EQ(job.rebuiltFiles.size(), 1u);
     EXPECT_GE(bar.more, static_cast<std::int64_t>(kBig));
     EXPECT_EQ(bar.counted, total + bar.more);
-    EXPECT_EQ(ReadFile(dir / "out.bin"), set.source);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, JoinBar,
                          ::testing::Values(BarCase{"LostBeforeTheJoin", false, 2, 0},
                                            BarCase{"ChangedAsCopied", false, 0, 2},
-                                           BarCase{"ChangedAsCopiedWithChecksums", true, 0, 2}),
+                                           BarCase{"ChangedAsCopiedWithChecksums", true, 0, 2},
+                                           BarCase{"ChangedAsCopiedBesideAStaleVolume", false, 0, 2,
+                                                   true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
