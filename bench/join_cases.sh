@@ -104,6 +104,11 @@ join_recovery_round() {
     done
 }
 
+# Page caches can be dropped as root: the disk's recovery rounds are then taken cold too.
+join_can_drop_caches() {
+    [ -w /proc/sys/vm/drop_caches ]
+}
+
 join_case() {
     local cs=$1 where=$2 src=$3 r
     say "$cs: making the set, checking the joins, warm-up run"
@@ -122,6 +127,12 @@ join_case() {
         say "$cs: recovery round $r of $REPS"
         join_recovery_round "$cs" "$where"
     done
+    if [ "$cs" = join-disk ] && join_can_drop_caches; then
+        for ((r = 1; r <= REPS; r++)); do
+            say "$cs: cold recovery round $r of $REPS"
+            COLD=1 join_recovery_round "$cs-cold" "$where"
+        done
+    fi
     rm -rf "$where/rec"
 }
 
@@ -154,6 +165,11 @@ join_rows() {
         join_row "$place, 512 MiB: join with .par2 and .sha256 / join with .sha256" \
             "join-$w rec-both" "join-$w rec-sums" $T_JOIN_PAR2
     done
+    [ -n "${TIMES[join-disk-cold rec-plain]:-}" ] || return 0
+    join_row "disk, 512 MiB, cold cache: join with .par2 / join of the slices alone" \
+        "join-disk-cold rec-par2" "join-disk-cold rec-plain" $T_JOIN_PAR2
+    join_row "disk, 512 MiB, cold cache: join with .par2 and .sha256 / join with .sha256" \
+        "join-disk-cold rec-both" "join-disk-cold rec-sums" $T_JOIN_PAR2
 }
 
 write_join_results() {
@@ -177,7 +193,9 @@ write_join_results() {
         echo "The 512 MiB rows: the first 512 MiB of the source cut into 8 slices by"
         echo "\`parvex-slice --checksums --recovery 1 --count 8\` (p.par2 and one volume), joined"
         echo "intact from hard links of the slices alone (rec-plain), with p.sha256 (rec-sums),"
-        echo "with the recovery files (rec-par2) and with both (rec-both)."
+        echo "with the recovery files (rec-par2) and with both (rec-both). The cold-cache rows"
+        echo "(run as root) take the same joins on the disk with the page cache dropped"
+        echo "(\`sync; echo 3 >/proc/sys/vm/drop_caches\`) before each run, untimed."
         echo
         echo "| figure | measured (s) | against (s) | ratio | target | | CPU measured (s) | CPU against (s) |"
         echo "|---|---:|---:|---:|---|---|---:|---:|"
