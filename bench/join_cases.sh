@@ -5,6 +5,9 @@
 T_JOIN_CAT=1.00   # join without a checksum file / cat of the slices
 T_JOIN_DGST=1.30  # join with verification / openssl dgst -sha256 of the joined file
 T_JOIN_HAND=0.30  # join with verification / cat, then sha256sum -c
+T_JOIN_PAR2=1.15  # an intact set's join with recovery files / the same join without them
+REC_SIZE=$((512 * 1024 * 1024)) # the recovery figures: 512 MiB ...
+REC_SLICES=8                    # ... in 8 slices, with NAME.par2 and one volume
 JOIN_OUT_MD=$ROOT/bench/join-results.md
 JOIN_ROWS=()
 
@@ -68,6 +71,44 @@ join_check_outputs() {
     rm -rf "$where/out"
 }
 
+# The first 512 MiB of the source cut by parvex-slice into 8 slices with p.sha256, p.par2 and
+# p.vol0+1.par2 in WHERE/rec/all, and hard links of the slices alone (plain), with p.sha256
+# (sums), with the recovery files (par2) and with both (both).
+join_make_recovery_sets() {
+    local where=$1 src=$2 m
+    rm -rf "$where/rec"
+    mkdir -p "$where/rec/all" "$where/rec/plain" "$where/rec/sums" "$where/rec/par2" "$where/rec/both"
+    head -c "$REC_SIZE" "$src" >"$where/rec/src.bin"
+    "$CLI" --quiet --checksums --recovery 1 --count "$REC_SLICES" "$where/rec/src.bin" \
+        "$where/rec/all/p" >/dev/null || die "parvex-slice --recovery failed"
+    ln "$where"/rec/all/p.[0-9]* "$where/rec/plain/"
+    ln "$where"/rec/all/p.[0-9]* "$where/rec/all/p.sha256" "$where/rec/sums/"
+    ln "$where"/rec/all/p.[0-9]* "$where"/rec/all/p*.par2 "$where/rec/par2/"
+    ln "$where"/rec/all/p.[0-9]* "$where/rec/all/p.sha256" "$where"/rec/all/p*.par2 "$where/rec/both/"
+    for m in plain sums par2 both; do
+        rm -rf "$where/rec/out" && mkdir -p "$where/rec/out"
+        "$JOIN" --quiet --output "$where/rec/out/big.bin" "$where/rec/$m/p.001" >/dev/null ||
+            die "parvex-join failed on $where/rec/$m"
+        cmp -s "$where/rec/src.bin" "$where/rec/out/big.bin" ||
+            die "parvex-join of $where/rec/$m is not the source"
+    done
+    rm -rf "$where/rec/out"
+    sync
+}
+
+join_recovery_round() {
+    local key=$1 where=$2 m
+    for m in plain sums par2 both; do
+        run_tool "$key" "rec-$m" "$where/rec/out" drop "$JOIN" --quiet --output \
+            "$where/rec/out/big.bin" "$where/rec/$m/p.001"
+    done
+}
+
+# Page caches can be dropped as root: the disk's recovery rounds are then taken cold too.
+join_can_drop_caches() {
+    [ -w /proc/sys/vm/drop_caches ]
+}
+
 join_case() {
     local cs=$1 where=$2 src=$3 r
     say "$cs: making the set, checking the joins, warm-up run"
@@ -79,6 +120,20 @@ join_case() {
         join_round "$cs" "$where"
     done
     rm -rf "$where/set" "$where/plain" "$where/joined.bin"
+    say "$cs: 512 MiB in 8 slices with and without recovery files, checking the joins, warm-up run"
+    join_make_recovery_sets "$where" "$src"
+    join_recovery_round warmup "$where"
+    for ((r = 1; r <= REPS; r++)); do
+        say "$cs: recovery round $r of $REPS"
+        join_recovery_round "$cs" "$where"
+    done
+    if [ "$cs" = join-disk ] && join_can_drop_caches; then
+        for ((r = 1; r <= REPS; r++)); do
+            say "$cs: cold recovery round $r of $REPS"
+            COLD=1 join_recovery_round "$cs-cold" "$where"
+        done
+    fi
+    rm -rf "$where/rec"
 }
 
 join_row() { # label numerator-key denominator-key target
@@ -105,7 +160,16 @@ join_rows() {
         join_row "$place: join and verify / openssl dgst" "join-$w join-checked" "join-$w dgst" $T_JOIN_DGST
         join_row "$place: join and verify / cat, sha256sum -c" "join-$w join-checked" \
             "join-$w by-hand" $T_JOIN_HAND
+        join_row "$place, 512 MiB: join with .par2 / join of the slices alone" "join-$w rec-par2" \
+            "join-$w rec-plain" $T_JOIN_PAR2
+        join_row "$place, 512 MiB: join with .par2 and .sha256 / join with .sha256" \
+            "join-$w rec-both" "join-$w rec-sums" $T_JOIN_PAR2
     done
+    [ -n "${TIMES[join-disk-cold rec-plain]:-}" ] || return 0
+    join_row "disk, 512 MiB, cold cache: join with .par2 / join of the slices alone" \
+        "join-disk-cold rec-par2" "join-disk-cold rec-plain" $T_JOIN_PAR2
+    join_row "disk, 512 MiB, cold cache: join with .par2 and .sha256 / join with .sha256" \
+        "join-disk-cold rec-both" "join-disk-cold rec-sums" $T_JOIN_PAR2
 }
 
 write_join_results() {
@@ -126,6 +190,12 @@ write_join_results() {
         echo "p.sha256 (every slice and the joined file). Before any run was timed, both joins"
         echo "were compared with the source. The CPU columns are the medians of user + system"
         echo "seconds of the same runs: on two busy cores the wall time follows them."
+        echo "The 512 MiB rows: the first 512 MiB of the source cut into 8 slices by"
+        echo "\`parvex-slice --checksums --recovery 1 --count 8\` (p.par2 and one volume), joined"
+        echo "intact from hard links of the slices alone (rec-plain), with p.sha256 (rec-sums),"
+        echo "with the recovery files (rec-par2) and with both (rec-both). The cold-cache rows"
+        echo "(run as root) take the same joins on the disk with the page cache dropped"
+        echo "(\`sync; echo 3 >/proc/sys/vm/drop_caches\`) before each run, untimed."
         echo
         echo "| figure | measured (s) | against (s) | ratio | target | | CPU measured (s) | CPU against (s) |"
         echo "|---|---:|---:|---:|---|---|---:|---:|"

@@ -81,7 +81,7 @@ ring_jobs=$((jobs > 1 ? jobs - 1 : 1))
 ring_share() {
   GTEST_TOTAL_SHARDS="$ring_jobs" GTEST_SHARD_INDEX="$1" \
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/engine/engine_ring_tests \
-    --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:-*JoinScript*' \
+    --gtest_filter='StreamHasher*:*Join*:CopyPace*:RecoveryTest.*:*RecoveryRoundTrip*:*Par2OwnSet*:*Par2Repair*:*Par2Crafted*:-*JoinScript*' \
     --gtest_brief=1
 }
 shares=()

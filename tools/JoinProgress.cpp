@@ -15,6 +15,7 @@ std::intptr_t JoinProgress::HandleMessage(std::uint32_t msg, std::intptr_t wPara
         ++fileLines_;
     }
     if (wParam == jpChunkDone) line_.Add(slice.lastChunk);
+    if (wParam == jpMoreBytes) line_.AddToTotal(slice.size);
     return 0;
 }
 

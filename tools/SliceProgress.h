@@ -21,6 +21,8 @@ class ProgressLine {
     explicit ProgressLine(TerminalOutput& terminal) : terminal_(terminal) {}
     void Start(std::int64_t totalBytes);
     void Add(std::int64_t bytes);
+    // The job found more to do than it knew at the start.
+    void AddToTotal(std::int64_t bytes) { totalBytes_ += bytes; }
     std::int64_t BytesDone() const { return bytesDone_; }
 
   private:

@@ -306,11 +306,11 @@ void JoinWindow::TakeSetFile(const QString& path) {
 }
 
 // The joined file's name follows the set chosen, unless the user wrote a name of their own.
-void JoinWindow::LookUpSet() {
+void JoinWindow::LookUpSet(Host* pump) {
     setLookupTimer->stop();
     lblSetInfo->clear();
     const QString path = txtSetFile->text();
-    const SetLookup lookup = LookUpSetInfo(path.toStdString());
+    const SetLookup lookup = LookUpSetInfo(path.toStdString(), pump);
     lblSetInfo->setText(QString::fromStdString(lookup.info));
     if (!lookup.found) {
         if (lookup.failed) DropSuggestion();
@@ -341,7 +341,7 @@ std::string JoinWindow::OutputPathGiven() const {
 
 void JoinWindow::closeEvent(QCloseEvent* e) {
     // As with the main window, closing is refused while a run goes: Cancel or Escape stops it.
-    if (busy_)
+    if (busy_ || preparing_)
         e->ignore();
     else
         e->accept();

@@ -60,8 +60,9 @@ class JoinWindow : public QWidget, public MessageTarget {
     void OnBtnRepairClick();
     void OnBtnSetFileClick();
     void OnBtnJoinedFileClick();
-    // Looks the set up now, instead of when typing in its field has settled.
-    void LookUpSet();
+    // Looks the set up now, instead of when typing in its field has settled; pump, when
+    // given, gets its turns while the set's files are read.
+    void LookUpSet(Host* pump = nullptr);
     // One second of a run: the caption, the rate and the time left move on.
     void JoinTimerTick();
 
@@ -100,6 +101,8 @@ class JoinWindow : public QWidget, public MessageTarget {
     Mode mode_ = Mode::Join;
     JoinJob job_;
     bool busy_ = false;
+    // A run's set is being read: the window repaints, takes no input and cannot be closed.
+    bool preparing_ = false;
     bool startAllowed_ = true;
     volatile bool cancelRequested_ = false;
     std::int64_t bytesDone_ = 0;

@@ -58,9 +58,20 @@ void JoinWindow::StartRun(bool repairOnly) {
 void JoinWindow::RunJoinJob(bool repairOnly) {
     job_ = JoinJob{};
     job_.setFile = txtSetFile->text().toStdString();
+    // Reading a large set's recovery files gives the pump its turns before the run begins:
+    // the window repaints meanwhile, but takes no input until it runs.
+    preparing_ = true;
+    host_.holdInput = true;
+    struct Prepared {
+        JoinWindow& window;
+        ~Prepared() {
+            window.preparing_ = false;
+            window.host_.holdInput = false;
+        }
+    } prepared{*this};
     // A name filled in from the set is the set's to give: the run takes the one it gives now,
     // and shows it, not the one it gave when the field was filled.
-    LookUpSet();
+    LookUpSet(&host_);
     job_.outputPath = OutputPathGiven();
     job_.verifyOnly = repairOnly || mode_ == Mode::Verify;
     job_.repair = repairOnly || (!job_.verifyOnly && chkRepair->isChecked());
@@ -70,6 +81,8 @@ void JoinWindow::RunJoinJob(bool repairOnly) {
     ResetProgress();
     JoinStatusBar->clearMessage();
     PrepareJoin(job_, host_);
+    preparing_ = false;
+    host_.holdInput = false;
     SetRunning(true);
     for (const std::string& line : JoinRunHeaderLines(job_))
         txtJoinStats->AddLine(QString::fromStdString(line));
@@ -175,6 +188,8 @@ void JoinWindow::OnJoinProgress(std::intptr_t wParam, const JoinSlice& file) {
         sliceLines_ << QString::fromStdString(JoinSliceLine(file));
         display_->AddLine(sliceLines_.last());
     }
+    // A rebuild, or a copy begun again, has more to count than the run's start knew.
+    if (wParam == jpMoreBytes) totalBytes_ += file.size;
     if (wParam != jpChunkDone) return;
     bytesDone_ += file.lastChunk;
     if (totalBytes_ > 0)

@@ -73,7 +73,8 @@ void QtHost::ProcessMessages() {
     // paints still come within a fraction of a second.
     if (pumpClock_.isValid() && pumpClock_.elapsed() < pumpIntervalMs) return;
     if (beforePump) beforePump();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(holdInput ? QEventLoop::ExcludeUserInputEvents
+                                              : QEventLoop::AllEvents);
     pumpClock_.start();
 }
 

@@ -37,6 +37,9 @@ class QtHost : public Host {
     // A full pass of the event loop runs at most this often while a job asks for one after
     // every message; 0 runs one every time.
     qint64 pumpIntervalMs = 50;
+    // While set, a pass of the event loop repaints and runs timers but takes no input: a step
+    // before a run has begun (reading a large set) must not take a click that starts another.
+    bool holdInput = false;
 
   private:
     int ShowModalBox(const HostBox& box);

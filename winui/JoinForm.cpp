@@ -244,7 +244,8 @@ void TfrmJoin::UpdateControls() {
 }
 
 void TfrmJoin::OnExitClick() {
-    if (busy_)
+    // Pressed while the set is still read, it cancels the run about to begin.
+    if (busy_ || preparing_)
         cancelRequested_ = true;
     else
         DestroyWindow(frmJoin);
@@ -362,7 +363,7 @@ LRESULT TfrmJoin::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         // As with the main window, closing is refused while a run goes: Cancel or Escape
         // stops it.
-        if (!busy_) DestroyWindow(frmJoin);
+        if (!busy_ && !preparing_) DestroyWindow(frmJoin);
         return 0;
     case WM_DESTROY:
         frmJoin = nullptr;
@@ -371,7 +372,7 @@ LRESULT TfrmJoin::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         keyHook = nullptr;
         // Gone with its owner during a run: the run stops, and the window is released once
         // it has returned.
-        if (busy_) {
+        if (busy_ || preparing_) {
             cancelRequested_ = true;
             orphaned_ = true;
         } else {
@@ -389,9 +390,9 @@ void TfrmJoin::TakeSetFile(const std::wstring& path) {
 }
 
 // The joined file's name follows the set chosen, unless the user wrote a name of their own.
-void TfrmJoin::LookUpSet() {
+void TfrmJoin::LookUpSet(Host* pump) {
     KillTimer(frmJoin, kSetLookupTimer);
-    const SetLookup lookup = LookUpSetInfo(Utf8(WindowText(txtSetFile)));
+    const SetLookup lookup = LookUpSetInfo(Utf8(WindowText(txtSetFile)), pump);
     SetWindowTextW(lblSetInfo, WithCrLf(lookup.info).c_str());
     if (!lookup.found) {
         if (lookup.failed) DropSuggestion();

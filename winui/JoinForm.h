@@ -44,7 +44,8 @@ class TfrmJoin : public MessageTarget {
 
     // The set chosen (JoinWindow.cpp).
     void TakeSetFile(const std::wstring& path);
-    void LookUpSet();
+    // With a pump, the window gets its turns while a large set is read.
+    void LookUpSet(Host* pump = nullptr);
     void DropSuggestion();
     void OnBtnSetFileClick();
     void OnBtnJoinedFileClick();
@@ -75,6 +76,9 @@ class TfrmJoin : public MessageTarget {
     JoinMode mode_ = JoinMode::Join;
     JoinJob job_;
     bool busy_ = false;
+    // A start's whole span, the reading of the set before the run begins included: the window
+    // is pumped then too, and no second start, close or release may come in between.
+    bool preparing_ = false;
     bool startAllowed_ = true;
     volatile bool cancelRequested_ = false;
     std::int64_t bytesDone_ = 0;

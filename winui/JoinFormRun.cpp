@@ -31,7 +31,9 @@ std::intptr_t TfrmJoin::HandleMessage(std::uint32_t msg, std::intptr_t wParam,
 
 void TfrmJoin::StartRun(bool repairOnly) {
     // The message pump runs inside a run; a second one would take the first one's job.
-    if (busy_ || !startAllowed_) return;
+    if (busy_ || preparing_ || !startAllowed_) return;
+    preparing_ = true;
+    cancelRequested_ = false;
     if (std::optional<std::string> error =
             RunCatchingJobErrors([this, repairOnly] { RunJoinJob(repairOnly); })) {
         // No to replacing the joined file is the user's own choice: nothing is reported.
@@ -40,6 +42,7 @@ void TfrmJoin::StartRun(bool repairOnly) {
         else
             FailJoin(*error);
     }
+    preparing_ = false;
     if (busy_) SetRunning(false);
     if (orphaned_) {
         delete this;
@@ -53,7 +56,7 @@ void TfrmJoin::RunJoinJob(bool repairOnly) {
     job_ = JoinJob{};
     job_.setFile = Utf8(WindowText(txtSetFile));
     // A name filled in from the set is the set's to give: the run takes the one it gives now.
-    LookUpSet();
+    LookUpSet(&host_);
     job_.outputPath = OutputPathGiven();
     job_.verifyOnly = repairOnly || mode_ == JoinMode::Verify;
     job_.repair = repairOnly ||
@@ -110,7 +113,6 @@ void TfrmJoin::FailJoin(const std::string& text) {
 
 void TfrmJoin::SetRunning(bool running) {
     busy_ = running;
-    if (running) cancelRequested_ = false;
     SetExitButtonRunning(running);
     UpdateControls();
     if (!running) {
@@ -141,6 +143,8 @@ void TfrmJoin::OnJoinProgress(std::intptr_t kind, const JoinSlice& file) {
         sliceLines_.push_back(JoinSliceLine(file));
         pendingLines_.push_back(sliceLines_.back());
     }
+    // A rebuild, or a copy begun again, has more to count than the run's start knew.
+    if (kind == jpMoreBytes) totalBytes_ += file.size;
     if (kind != jpChunkDone) return;
     bytesDone_ += file.lastChunk;
     if (totalBytes_ > 0) SetBarPosition(static_cast<int>(bytesDone_ * kBarSteps / totalBytes_));

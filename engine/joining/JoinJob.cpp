@@ -104,7 +104,11 @@ void PrepareJoinedCheck(JoinJob& job) {
 } // namespace
 
 void PrepareJoin(JoinJob& job, Host& host) {
-    FindSliceSet(job.setFile, job.set, host);
+    // A verify run promises a rebuild only when the recovery blocks check, and a repair may
+    // need them: both read every recovery file now. A join reads the volumes only should it
+    // come to a rebuild.
+    FindSliceSet(job.setFile, job.set, host,
+                 job.verifyOnly || job.repair ? VolumeReading::Now : VolumeReading::WhenNeeded);
     job.outputPath = OutputPath(job, host);
     job.replacing.reset();
     job.overwriteDeclined = false;

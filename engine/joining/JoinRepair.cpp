@@ -9,11 +9,15 @@
 #include "Par2Rebuild.h"
 #include "PublishFile.h"
 #include "SliceJob.h"
+#include "SliceRecovery.h"
 #include "SysUtils.h"
 #include "ZeroPadding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <set>
+#include <string_view>
 
 namespace parvex {
 
@@ -54,9 +58,14 @@ class Repair {
 };
 
 bool Repair::Progress(std::int64_t bytes) {
-    progress_.lastChunk = static_cast<std::int32_t>(bytes);
-    SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpChunkDone,
-                reinterpret_cast<std::intptr_t>(&progress_));
+    // A rebuild's turn may count more than one message's chunk holds.
+    do {
+        const std::int64_t piece = std::min<std::int64_t>(bytes, INT32_MAX);
+        progress_.lastChunk = static_cast<std::int32_t>(piece);
+        SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, jpChunkDone,
+                    reinterpret_cast<std::intptr_t>(&progress_));
+        bytes -= piece;
+    } while (bytes > 0);
     host_.ProcessMessages();
     return !*cancel_;
 }
@@ -156,8 +165,13 @@ bool Repair::Rebuild() {
     // file, where it may write.
     Par2RebuildPlace place{ExtractFilePath(job_.repair ? job_.set.base : job_.outputPath),
                            SliceSetMode(job_.set)};
+    // The bar counts the bytes the rebuild makes: every lost block, of every file.
+    std::int64_t made = 0;
+    for (const Par2FileCheck& check : checks_)
+        made += static_cast<std::int64_t>(check.LostBlocks() * set_.blockSize);
+    AnnounceMoreBytes(job_, made);
     std::vector<Par2RebuiltFile> rebuilt = RebuildPar2Files(
-        set_, checks_, Wanted(), place, [&](std::int64_t) { return Progress(0); }, warnings);
+        set_, checks_, Wanted(), place, [&](std::int64_t n) { return Progress(n); }, warnings);
     for (const std::string& warning : warnings)
         host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
     if (rebuilt.empty()) return false;
@@ -270,17 +284,33 @@ bool ChooseVersion(JoinJob& job, const volatile bool* cancel, Host& host) {
 
 bool CheckWhileCopying(const JoinJob& job) {
     if (!job.set.recovery || job.verifyOnly || !job.set.recoveryVersions.empty()) return false;
+    // By name, not slice by file: a set of thousands of slices is looked at before the
+    // first pump.
+    std::multimap<std::string_view, std::uint64_t> lengths;
+    for (const Par2FileEntry& file : job.set.recovery->files)
+        lengths.emplace(file.name, file.length);
     for (const JoinSlice& slice : job.set.slices) {
         const std::string name = ExtractFileName(slice.fileName);
-        for (const Par2FileEntry& file : job.set.recovery->files)
-            if (file.name == name &&
-                (slice.missing || slice.size != static_cast<std::int64_t>(file.length)))
-                return false;
+        auto [first, last] = lengths.equal_range(name);
+        for (auto it = first; it != last; ++it)
+            if (slice.missing || slice.size != static_cast<std::int64_t>(it->second)) return false;
     }
     return true;
 }
 
 RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Host& host) {
+    // Left to the copy, the check was not counted in the job's bytes; each version the
+    // volumes add is checked once more.
+    const auto passes = [&] {
+        return static_cast<std::int64_t>(job.set.recoveryVersions.size()) + 1;
+    };
+    const std::int64_t counted = job.checkWhileCopying ? 0 : passes();
+    if (!ReadUnreadVolumes(job.set, host))
+        RaiseComposed("The recovery files do not describe the slices as \"" +
+                      ExtractFileName(job.set.recoveryFiles.front()) +
+                      "\" does; they cannot rebuild them. Nothing was written.");
+    AnnounceMoreBytes(job, (passes() - counted) *
+                               Par2CheckBytes(*job.set.recovery, ExtractFilePath(job.set.base)));
     job.checkWhileCopying = false;
     if (!job.set.recoveryVersions.empty() && !ChooseVersion(job, cancelFlag, host))
         return RepairStep::Canceled;

@@ -29,7 +29,9 @@ RepairStep CheckAndRebuild(JoinJob& job, const volatile bool* cancelFlag, Host& 
 // A checksum file's digests are then taken on the same read.
 bool CheckWhileCopying(const JoinJob& job);
 
-// The step's check and rebuild after all, once the copy found a slice damaged.
+// The step's check and rebuild after all, once the copy found a slice damaged. Volumes left
+// unread while the set was found are read first, as they would have been then; volumes that
+// take back what NAME.par2 gave are a job error, and nothing is written.
 RepairStep CheckAndRebuildNow(JoinJob& job, const volatile bool* cancelFlag, Host& host);
 
 // Checks a slice's bytes against the recovery set's hashes as the join copies them, so that

@@ -7,6 +7,7 @@
 #include "Host.h"
 #include "JobErrors.h"
 #include "JoinRepair.h"
+#include "JoinedBlockCheck.h"
 #include "PublishFile.h"
 #include "SliceJob.h"
 #include "StreamHasher.h"
@@ -155,9 +156,22 @@ class JoinRun {
     Host& host_;
     std::size_t nextResult_ = 0;  // the first slice whose digest has not come yet
     std::size_t nextVerdict_ = 0; // the first slice whose block hashes have not come yet
+    std::int64_t readBytes_ = 0;  // by this pass of CopyChecked, read again should it restart
     std::unique_ptr<char[]> copyBuffer_;
     std::optional<ChunkCopier> copier_;
 };
+
+} // namespace
+
+void AnnounceMoreBytes(const JoinJob& job, std::int64_t bytes) {
+    if (bytes <= 0) return;
+    JoinSlice more;
+    more.size = bytes;
+    SendMessage(job.notifyWindow, WM_JOIN_PROGRESS, jpMoreBytes,
+                reinterpret_cast<std::intptr_t>(&more));
+}
+
+namespace {
 
 void JoinRun::Notify(JoinSlice& slice, JoinProgressKind kind) {
     SendMessage(job_.notifyWindow, WM_JOIN_PROGRESS, kind, reinterpret_cast<std::intptr_t>(&slice));
@@ -221,50 +235,90 @@ std::int64_t CopyFully(ChunkCopier& copier, FileStream& in, FileStream& out, std
     return total;
 }
 
-// Without a checksum file nothing needs the bytes in this process: the kernel copies them,
-// in copies sized to keep the messages pumped on a slow medium too.
+// Without a checksum file nothing needs the bytes on this thread: the kernel copies them, in
+// copies sized to keep the messages pumped on a slow medium too. The recovery files' hashes
+// are checked on what was copied, read back on threads of their own (JoinedBlockCheck).
 void JoinRun::CopyPlain(FileStream& out) {
     ChunkCopier& copier = Copier();
     CopyPace pace(kChunk, kPlainChunk);
-    // The recovery files' hashes are checked on what was copied, read back like the digests.
-    std::unique_ptr<char[]> readBack;
-    if (job_.recoveryChecked) {
-        readBack.reset(new (std::nothrow) char[kChunk]);
-        if (!readBack) RaiseOutOfMemory(__FILE__, __LINE__);
-    }
-    std::int64_t sliceStart = 0;
-    for (std::size_t i = 0; i < job_.set.slices.size(); ++i) {
-        JoinSlice& slice = job_.set.slices[i];
-        if (*cancel_) return;
-        FileStream in = Open(slice);
-        CopiedSliceCheck check(job_, ExtractFileName(slice.fileName));
-        std::int64_t left = slice.size;
-        do {
-            std::int64_t chunk = std::min(left, readBack ? kChunk : pace.Next());
-            auto start = std::chrono::steady_clock::now();
-            std::int64_t n = readBack ? CopyAndReadBack(in, out, readBack.get(), chunk)
-                                      : CopyFully(copier, in, out, chunk);
-            pace.Done(n, std::chrono::steady_clock::now() - start);
-            if (n < chunk) RaiseEndedEarly(slice);
-            if (readBack) check.Add(readBack.get(), static_cast<std::size_t>(n));
-            left -= n;
-            slice.lastChunk = static_cast<std::int32_t>(n);
-            Notify(slice, jpChunkDone);
-        } while (left > 0 && !*cancel_);
-        if (left != 0) continue;
-        if (!check.Ok()) {
-            if (!job_.checkWhileCopying) RaiseChangedSlice(slice);
-            // Found damaged on its one read: the slice's bytes leave the joined file again,
-            // the set is checked and rebuilt, and the copy goes on with the rebuilt slice.
-            out.Truncate(sliceStart);
-            out.Seek(sliceStart);
-            if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;
-            --i;
-            continue;
+    std::optional<JoinedBlockCheck> checks;
+    // The check holds the set's descriptions; a rebuild that reads the volumes may bring a
+    // set of its own, and the slices from the damaged one on are checked against that.
+    std::shared_ptr<const Par2ReadSet> checkedBy = job_.set.recovery;
+    if (job_.recoveryChecked) checks.emplace(job_, out);
+    std::vector<std::int64_t> starts(job_.set.slices.size(), 0);
+    std::size_t nextDone = 0; // the first slice not reported done
+    // Reports the slices whose verdicts came, in order; the number of the first one found
+    // damaged, or none.
+    const auto takeVerdicts = [&](std::size_t copiedSlices) -> std::optional<std::size_t> {
+        for (; nextDone < copiedSlices; ++nextDone) {
+            JoinedBlockCheck::Verdict verdict =
+                checks ? checks->Of(nextDone) : JoinedBlockCheck::kOk;
+            if (verdict == JoinedBlockCheck::kPending) break;
+            if (verdict == JoinedBlockCheck::kBad) return nextDone;
+            JoinSlice& slice = job_.set.slices[nextDone];
+            if (checks && job_.checkWhileCopying && checks->Listed(nextDone))
+                slice.check = SliceCheck::Ok;
+            Notify(slice, jpSliceDone);
         }
-        if (job_.checkWhileCopying && check.Listed()) slice.check = SliceCheck::Ok;
-        sliceStart += slice.size;
-        Notify(slice, jpSliceDone);
+        return std::nullopt;
+    };
+    std::int64_t position = 0;
+    for (std::size_t i = 0; i <= job_.set.slices.size(); ++i) {
+        if (*cancel_) return;
+        std::optional<std::size_t> bad;
+        if (i == job_.set.slices.size()) {
+            // Every byte is copied: the last verdicts, the host pumped while they come.
+            while (!(bad = takeVerdicts(i)) && nextDone < i && !*cancel_) {
+                checks->Wait(std::chrono::milliseconds(50));
+                host_.ProcessMessages();
+            }
+            if (!bad) return;
+        } else {
+            JoinSlice& slice = job_.set.slices[i];
+            FileStream in = Open(slice);
+            starts[i] = position;
+            if (checks) checks->SliceBegins(i, position, slice.size);
+            std::int64_t left = slice.size;
+            do {
+                std::int64_t chunk = std::min(left, pace.Next());
+                auto start = std::chrono::steady_clock::now();
+                std::int64_t n = CopyFully(copier, in, out, chunk);
+                pace.Done(n, std::chrono::steady_clock::now() - start);
+                if (n < chunk) RaiseEndedEarly(slice);
+                left -= n;
+                position += n;
+                slice.lastChunk = static_cast<std::int32_t>(n);
+                if (checks) checks->CopiedUpTo(position);
+                Notify(slice, jpChunkDone);
+                bad = takeVerdicts(i);
+                // Bytes far ahead of the hashing would have to come back from the disk.
+                while (!bad && checks && !checks->RoomAhead() && !*cancel_) {
+                    checks->Wait(std::chrono::milliseconds(50));
+                    host_.ProcessMessages();
+                    bad = takeVerdicts(i);
+                }
+            } while (left > 0 && !bad && !*cancel_);
+            if (!bad && left == 0) bad = takeVerdicts(i + 1);
+            if (!bad) continue;
+        }
+        JoinSlice& damaged = job_.set.slices[*bad];
+        if (!job_.checkWhileCopying) RaiseChangedSlice(damaged);
+        // Found damaged on its one read: its bytes and those after it leave the joined file
+        // again, the set is checked and rebuilt, and the copy goes on with the rebuilt slice.
+        checks->Restart(*bad);
+        AnnounceMoreBytes(job_, position - starts[*bad]);
+        position = starts[*bad];
+        out.Truncate(position);
+        out.Seek(position);
+        if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;
+        if (job_.set.recovery != checkedBy) {
+            checks.reset();
+            checks.emplace(job_, out);
+            checkedBy = job_.set.recovery;
+        }
+        nextDone = *bad;
+        i = *bad - 1; // NOLINT: the loop's ++ brings it back to that slice
     }
 }
 
@@ -278,6 +332,7 @@ void JoinRun::ReadChecked(JoinSlice& slice, StreamHasher& hasher, const CopiedSl
         std::int64_t n = out ? CopyAndReadBack(in, *out, buffer, chunk) : in.Read(buffer, chunk);
         if (n < chunk) RaiseEndedEarly(slice);
         left -= n;
+        readBytes_ += n;
         hasher.Submit(static_cast<std::size_t>(n), left == 0);
         slice.lastChunk = static_cast<std::int32_t>(n);
         Notify(slice, jpChunkDone);
@@ -322,7 +377,11 @@ void JoinRun::TakeResults(StreamHasher& hasher, const CopiedSlices& copied) {
 bool JoinRun::CopyChecked(FileStream* out) {
     nextResult_ = 0;
     nextVerdict_ = 0;
-    CopiedSlices copied(job_, out != nullptr);
+    readBytes_ = 0;
+    // Where nothing was checked before, the slices' SHA-256 digests prove every byte on their
+    // own: a slice that fails them is sent to the recovery set's check and rebuild, after
+    // which the copy is checked against both. Hashing the blocks as well would only cost.
+    CopiedSlices copied(job_, out != nullptr && !job_.checkWhileCopying);
     StreamHasher hasher(true, job_.set.slices.size(), copied.Consumers(), true,
                         copied.Active() ? CopiedSlices::Ring(job_) : StreamHasher::kRingChunks);
     try {
@@ -353,6 +412,8 @@ bool JoinRun::CopyChecked(FileStream* out) {
 
 void JoinRun::Join() {
     PublishFile temp(job_.outputPath, SliceSetMode(job_.set));
+    // Every slice was looked at for the mode: thousands of them take a while.
+    host_.ProcessMessages();
     if (job_.set.checksumPath.empty()) {
         CopyPlain(temp.Stream());
     } else {
@@ -360,6 +421,7 @@ void JoinRun::Join() {
             // Read once, a slice did not check: the bytes copied so far leave the joined
             // file, the set is checked and rebuilt, and the copy starts over, every slice
             // checked against both again.
+            AnnounceMoreBytes(job_, readBytes_);
             temp.Stream().Truncate(0);
             temp.Stream().Seek(0);
             if (CheckAndRebuildNow(job_, cancel_, host_) != RepairStep::Continue) return;

@@ -20,9 +20,18 @@ enum JoinProgressKind : std::intptr_t {
     // gets one chunk of 0.
     jpChunkDone = 2,
     // All of it was read and, where a digest is known, checked: check holds the result. With
-    // a checksum file this comes a few chunks behind, when the hashing has caught up.
+    // a checksum file or recovery files this comes a few chunks behind, when the hashing has
+    // caught up.
     jpSliceDone = 3,
+    // The run has more bytes to count than JoinTotalBytes gave: a check and rebuild the copy
+    // sent it back to, the bytes a rebuild makes, a copy that starts again. The JoinSlice's
+    // size holds how many more the jpChunkDone messages that follow will count; it stands
+    // for no file. A receiver that ignores it still gets every chunk.
+    jpMoreBytes = 4,
 };
+
+// Sends jpMoreBytes for bytes more to the job's window (none for 0).
+void AnnounceMoreBytes(const JoinJob& job, std::int64_t bytes);
 
 // Carries out a prepared join: the slices in order into a file without a name (or of a
 // hidden one) in the output's folder, which takes the output's name only when every byte

@@ -20,6 +20,8 @@ struct Par2FileEntry {
     // set holds no usable checksum packet for the file.
     std::vector<Md5::Digest> blockMd5;
     std::vector<std::uint32_t> blockCrc;
+
+    bool operator==(const Par2FileEntry&) const = default;
 };
 
 // Where a recovery block's data lies. Its packet's MD5 checked when the set was read (a

@@ -94,8 +94,8 @@ void Par2Reader::AddFile(const std::string& path) {
 void Par2Reader::AddSource(const ByteSource& source) {
     const auto index = static_cast<std::uint32_t>(sources_.size());
     sources_.push_back(source.Name());
-    std::size_t setAside =
-        ScanPar2Packets(source, [&](Par2ScannedPacket& packet) { Take(packet, index); });
+    std::size_t setAside = ScanPar2Packets(
+        source, [&](Par2ScannedPacket& packet) { Take(packet, index); }, turn_);
     if (setAside > 0)
         warnings_.push_back("The recovery file \"" + source.Name() + "\" holds " +
                             Plural(setAside, "damaged packet") + "; set aside.");

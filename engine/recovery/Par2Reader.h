@@ -2,6 +2,7 @@
 
 #include "Par2ReadSet.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -25,6 +26,8 @@ class Par2Reader {
     // A file that cannot be read is a warning, not an error: the other files may do.
     void AddFile(const std::string& path);
     void AddSource(const ByteSource& source);
+    // Called every few milliseconds while a file is read, for a host's message pump.
+    void SetTurn(std::function<void()> turn) { turn_ = std::move(turn); }
     // The set, or none (with a warning saying why) when no usable main packet or no
     // description of one of its files was found.
     std::optional<Par2ReadSet> Finish();
@@ -94,6 +97,7 @@ class Par2Reader {
     // Bytes of file packets kept before their set's main packet came.
     std::size_t pending_ = 0;
     std::vector<std::string> warnings_;
+    std::function<void()> turn_;
 };
 
 } // namespace parvex

@@ -4,6 +4,7 @@
 #include "Md5.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -21,12 +22,15 @@ constexpr std::int64_t kSpareReads = 64 * 1048576;
 // What looking for a packet start past a packet's end costs, in bytes hashed: a read.
 constexpr std::int64_t kEndCheck = 128;
 constexpr std::uint64_t kShortLast = 65536;
+// A recovery packet is hashed whole before its length is trusted: tens of milliseconds per
+// 64 MiB. A turn this often keeps the host's pump well inside 100 ms on a slow machine too.
+constexpr auto kTurnEvery = std::chrono::milliseconds(20);
 
 class PacketScanner {
   public:
-    PacketScanner(const ByteSource& source)
+    PacketScanner(const ByteSource& source, const std::function<void()>& turn)
         : source_(source), size_(source.Size()), budget_(4 * size_ + kSpareReads),
-          chainedBudget_(2 * size_ + kSpareReads) {}
+          chainedBudget_(2 * size_ + kSpareReads), turn_(turn) {}
     std::size_t Run(const std::function<void(Par2ScannedPacket&)>& found);
 
   private:
@@ -60,7 +64,18 @@ class PacketScanner {
     std::int64_t budget_;
     std::int64_t chainedBudget_;
     std::size_t setAside_ = 0;
+    const std::function<void()>& turn_;
+    std::chrono::steady_clock::time_point lastTurn_ = std::chrono::steady_clock::now();
+    void TurnWhenDue();
 };
+
+void PacketScanner::TurnWhenDue() {
+    if (!turn_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTurn_ < kTurnEvery) return;
+    lastTurn_ = now;
+    turn_();
+}
 
 const std::uint8_t* PacketScanner::Peek(std::int64_t at, std::int64_t count) {
     if (window_.empty()) window_.resize(static_cast<std::size_t>(std::min(kWindow, size_)));
@@ -69,6 +84,7 @@ const std::uint8_t* PacketScanner::Peek(std::int64_t at, std::int64_t count) {
     if (at < windowStart_ || at + count > windowStart_ + windowLength_) {
         windowStart_ = at;
         windowLength_ = source_.ReadAt(at, window_.data(), std::min(kWindow, size_ - at));
+        TurnWhenDue();
         if (windowLength_ < count) return nullptr;
     }
     return window_.data() + (at - windowStart_);
@@ -133,6 +149,7 @@ bool PacketScanner::Hash(Md5& hash, std::int64_t from, std::int64_t to,
         hash.Update(bytes, static_cast<std::size_t>(n));
         if (body) body->insert(body->end(), bytes, bytes + n);
         from += n;
+        TurnWhenDue();
     }
     return true;
 }
@@ -208,8 +225,9 @@ std::size_t PacketScanner::Run(const std::function<void(Par2ScannedPacket&)>& fo
 } // namespace
 
 std::size_t ScanPar2Packets(const ByteSource& source,
-                            const std::function<void(Par2ScannedPacket&)>& found) {
-    return PacketScanner(source).Run(found);
+                            const std::function<void(Par2ScannedPacket&)>& found,
+                            const std::function<void()>& turn) {
+    return PacketScanner(source, turn).Run(found);
 }
 
 } // namespace parvex

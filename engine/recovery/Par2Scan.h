@@ -32,7 +32,10 @@ inline constexpr std::uint64_t kPar2MaxBodyInMemory = 16 * 1048576;
 // aside, and the search goes on just past its start, inside it. Every step moves forward
 // and the hashing stays in proportion to the source, so any input ends soon.
 // Returns how many packets were set aside.
+// turn, where given, is called every few milliseconds while the scan reads and hashes, so
+// that a host's message pump gets its turn however large the file.
 std::size_t ScanPar2Packets(const ByteSource& source,
-                            const std::function<void(Par2ScannedPacket&)>& found);
+                            const std::function<void(Par2ScannedPacket&)>& found,
+                            const std::function<void()>& turn = {});
 
 } // namespace parvex

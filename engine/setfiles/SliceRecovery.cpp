@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <set>
 
 namespace parvex {
@@ -79,37 +80,112 @@ std::string Par2SetName(const std::string& fileName) {
     return stem;
 }
 
-std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& par2Files,
-                                std::int64_t known, Host& host) {
-    Par2Reader reader;
-    for (const std::string& path : par2Files)
-        reader.AddFile(path);
-    std::vector<Par2ReadSet> versions = reader.FinishVersions();
-    for (const std::string& warning : reader.Warnings())
-        Warn(host, warning);
-    if (versions.empty()) return 0;
+namespace {
+
+// The highest slice the versions list, or 0 with a warning when they are not to be used.
+std::int64_t JudgeVersions(const std::vector<Par2ReadSet>& versions, const SliceSet& set,
+                           std::int64_t known, std::vector<std::string>& warnings) {
     std::int64_t listed = 0;
     for (const Par2ReadSet& version : versions) {
         std::string twice = TwiceNamed(version);
         if (!twice.empty()) {
-            Warn(host, "The recovery files describe two files named \"" + twice +
-                           "\"; they are not used.");
+            warnings.push_back("The recovery files describe two files named \"" + twice +
+                               "\"; they are not used.");
             return 0;
         }
         std::int64_t highest = ListedSlices(version, set.base);
         if (highest == 0 || (known != 0 && highest > known) || !SizesAddUp(version)) {
-            Warn(host,
-                 "The recovery files do not describe the slices of this set; they are not used.");
+            warnings.push_back(
+                "The recovery files do not describe the slices of this set; they are not used.");
             return 0;
         }
         listed = std::max(listed, highest);
     }
+    return listed;
+}
+
+void Adopt(SliceSet& set, const std::vector<std::string>& par2Files,
+           std::vector<Par2ReadSet> versions) {
     set.recoveryFiles = par2Files;
+    set.recoveryVersions.clear();
     for (Par2ReadSet& version : versions)
         set.recoveryVersions.push_back(std::make_shared<const Par2ReadSet>(std::move(version)));
     set.recovery = set.recoveryVersions.front();
     if (set.recoveryVersions.size() == 1) set.recoveryVersions.clear();
+}
+
+bool IsIndex(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    return Par2SetName(name) + ".par2" == name;
+}
+
+// Every block of every file has its hash: the copy's check needs nothing more.
+bool EveryBlockHashed(const Par2ReadSet& set) {
+    return std::all_of(set.files.begin(), set.files.end(), [&](const Par2FileEntry& file) {
+        return file.blockMd5.size() == set.BlockCount(file);
+    });
+}
+
+} // namespace
+
+std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& par2Files,
+                                std::int64_t known, Host& host) {
+    Par2Reader reader;
+    // The volumes' recovery packets are hashed whole as they are read: the window keeps
+    // repainting meanwhile.
+    reader.SetTurn([&host] { host.ProcessMessages(); });
+    for (const std::string& path : par2Files)
+        reader.AddFile(path);
+    host.ProcessMessages();
+    std::vector<Par2ReadSet> versions = reader.FinishVersions();
+    std::vector<std::string> warnings = reader.Warnings();
+    const std::int64_t listed =
+        versions.empty() ? 0 : JudgeVersions(versions, set, known, warnings);
+    for (const std::string& warning : warnings)
+        Warn(host, warning);
+    if (listed == 0) return 0;
+    Adopt(set, par2Files, std::move(versions));
+    set.volumesUnread = false;
     return listed;
+}
+
+std::int64_t AdoptIndexAlone(SliceSet& set, const std::vector<std::string>& par2Files,
+                             std::int64_t known, Host& host) {
+    if (par2Files.size() < 2 || !IsIndex(par2Files.front())) return 0;
+    Par2Reader reader;
+    // An index of real packets is small; a file of that name may be anything.
+    reader.SetTurn([&host] { host.ProcessMessages(); });
+    reader.AddFile(par2Files.front());
+    host.ProcessMessages();
+    std::vector<Par2ReadSet> versions = reader.FinishVersions();
+    std::vector<std::string> warnings = reader.Warnings();
+    if (versions.size() != 1 || !warnings.empty() || !EveryBlockHashed(versions.front())) return 0;
+    const std::int64_t listed = JudgeVersions(versions, set, known, warnings);
+    if (listed == 0) return 0;
+    Adopt(set, par2Files, std::move(versions));
+    set.volumesUnread = true;
+    set.knownSlices = known;
+    return listed;
+}
+
+bool ReadUnreadVolumes(SliceSet& set, Host& host) {
+    if (!set.volumesUnread) return true;
+    set.volumesUnread = false;
+    const std::shared_ptr<const Par2ReadSet> index = set.recovery;
+    SliceSet read;
+    read.base = set.base;
+    const std::int64_t listed = AdoptSliceRecovery(read, set.recoveryFiles, set.knownSlices, host);
+    if (listed == 0) return false;
+    // The slices were found by what the index alone gave. Read first, the index's set and
+    // its version come first again unless the volumes take them back: a version of their
+    // own that may not be used, or that lists other slices, leaves nothing to rebuild from.
+    const Par2ReadSet& first = *read.recovery;
+    if (listed != ListedSlices(*index, set.base) || first.setId != index->setId ||
+        first.blockSize != index->blockSize || first.files != index->files)
+        return false;
+    set.recovery = read.recovery;
+    set.recoveryVersions = std::move(read.recoveryVersions);
+    return true;
 }
 
 bool ListsSlice(const Par2ReadSet& recovery, const std::string& name) {

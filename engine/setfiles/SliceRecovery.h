@@ -22,6 +22,20 @@ std::string Par2SetName(const std::string& fileName);
 std::int64_t AdoptSliceRecovery(SliceSet& set, const std::vector<std::string>& par2Files,
                                 std::int64_t known, Host& host);
 
+// NAME.par2 alone, when it is first of par2Files, volumes follow it, and it gives without a
+// warning the one version of the set, every block's hash and the slices as
+// AdoptSliceRecovery would take them: then the highest number it lists, and the volumes'
+// recovery packets are left unread (set.volumesUnread) for a join of an intact set, which
+// needs none of them. Else 0, with nothing shown and the set as it was.
+std::int64_t AdoptIndexAlone(SliceSet& set, const std::vector<std::string>& par2Files,
+                             std::int64_t known, Host& host);
+
+// Reads every file of set.recoveryFiles, as AdoptSliceRecovery does, warnings included, once
+// only NAME.par2 was read: a rebuild needs the volumes' recovery blocks, and the versions
+// they may hold. False when they take back what the slices were found by (no usable set,
+// another first version, other slices listed); the set's recovery is then as it was.
+bool ReadUnreadVolumes(SliceSet& set, Host& host);
+
 // Whether the recovery set describes the file name (without folder).
 bool ListsSlice(const Par2ReadSet& recovery, const std::string& name);
 

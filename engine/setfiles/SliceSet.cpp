@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace parvex {
 
@@ -257,6 +258,43 @@ void AddSlices(SliceSet& set, std::int64_t count) {
     }
 }
 
+// Whether every slice is there, a regular file at the length the recovery set gives those it
+// lists, as SliceCount and AddSlices will find them: then a join of the set rebuilds nothing
+// unless the copy finds a slice damaged. By name, not slice by file, for thousands of slices.
+bool EverySliceAsDescribed(const SliceSet& set, const FolderListing& listing, std::int64_t known,
+                           std::int64_t listed) {
+    std::map<std::string_view, std::uint64_t> lengths;
+    for (const Par2FileEntry& file : set.recovery->files)
+        lengths.emplace(file.name, file.length);
+    std::int64_t count = known;
+    if (count == 0)
+        count = std::max(listed, listing.numbered.empty() ? 0 : listing.numbered.rbegin()->first);
+    for (std::int64_t n = 1; n <= count; ++n) {
+        if (!listing.numbered.count(n)) return false;
+        const std::string path = NumberedSliceName(set.base, n);
+        FileInfo st;
+        if (TargetInfo(path, st) != 0 || !st.IsRegular()) return false;
+        auto length = lengths.find(ExtractFileName(path));
+        if (length != lengths.end() && static_cast<std::uint64_t>(st.size) != length->second)
+            return false;
+    }
+    return true;
+}
+
+std::int64_t ReadRecoveryFiles(SliceSet& set, const FolderListing& listing, std::int64_t known,
+                               VolumeReading reading, Host& host) {
+    if (listing.recovery.empty()) return 0;
+    if (reading == VolumeReading::WhenNeeded) {
+        std::int64_t listed = AdoptIndexAlone(set, listing.recovery, known, host);
+        if (listed != 0 && EverySliceAsDescribed(set, listing, known, listed)) return listed;
+        set.recoveryFiles.clear();
+        set.recovery.reset();
+        set.recoveryVersions.clear();
+        set.volumesUnread = false;
+    }
+    return AdoptSliceRecovery(set, listing.recovery, known, host);
+}
+
 void TakeChecksums(SliceSet& set, std::vector<ChecksumLine> digests, const BatchFileNames& batch,
                    Host& host) {
     if (ListsJoinedFile(set, digests, batch)) {
@@ -300,7 +338,7 @@ bool IsPlainFileName(const std::string& name) {
     return IsBareFileName(name) && name.find('\0') == std::string::npos;
 }
 
-void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
+void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host, VolumeReading reading) {
     FileInfo info;
     if (int code = TargetInfo(anyFile, info)) RaiseSystemError("Unable to find", anyFile, code);
     set = SliceSet{};
@@ -309,10 +347,14 @@ void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host) {
     if (listing.batch) set.batchPath = set.base + ".bat";
     if (listing.shell) set.shellPath = set.base + ".sh";
     if (listing.checksums) set.checksumPath = set.base + ".sha256";
+    // Between the steps, each of which a set of thousands of slices makes take tens of
+    // milliseconds, the host's pump gets a turn.
     std::int64_t known = ReadSetFiles(set, host);
-    std::int64_t listed =
-        listing.recovery.empty() ? 0 : AdoptSliceRecovery(set, listing.recovery, known, host);
+    host.ProcessMessages();
+    std::int64_t listed = ReadRecoveryFiles(set, listing, known, reading, host);
+    host.ProcessMessages();
     AddSlices(set, SliceCount(set, listing, known, listed, host));
+    host.ProcessMessages();
     for (const std::string* path : {&set.batchPath, &set.shellPath, &set.checksumPath})
         AddFileId(set, *path);
     for (const std::string& path : set.recoveryFiles)

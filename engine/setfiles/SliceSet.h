@@ -59,6 +59,21 @@ struct SliceSet {
     // When the recovery files describe the slices in more than one way: every version, the
     // join to use the one the slices match. Empty otherwise.
     std::vector<std::shared_ptr<const Par2ReadSet>> recoveryVersions;
+    // Only NAME.par2 was read (VolumeReading::WhenNeeded): recovery is what it alone gives,
+    // and the volumes in recoveryFiles are read only should a rebuild need them.
+    bool volumesUnread = false;
+    // The count another set file gives (0 for none), for that later read.
+    std::int64_t knownSlices = 0;
+};
+
+// How the PAR2 files beside a set are read while it is found.
+enum class VolumeReading : std::uint8_t {
+    // Every one of them, each volume's recovery packets hashed whole.
+    Now,
+    // NAME.par2 alone where it gives every slice's description and block hashes and every
+    // slice is there at the length it gives, as for a join of an intact set; every file
+    // otherwise.
+    WhenNeeded,
 };
 
 // Finds the set that anyFile belongs to: a slice NAME.NNN, NAME.bat, NAME.sh, NAME.sha256,
@@ -67,8 +82,9 @@ struct SliceSet {
 // The slices run from NAME.001 in number order (NAME.1000 after NAME.999); a slice missing
 // before the last one listed in the checksum file or the batch file, or before a higher
 // number that is there, is a job error naming it. Files listed nowhere beyond the last
-// slice are left out with a warning.
-void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host);
+// slice are left out with a warning. reading: whether the volumes may wait (see VolumeReading).
+void FindSliceSet(const std::string& anyFile, SliceSet& set, Host& host,
+                  VolumeReading reading = VolumeReading::Now);
 
 // No more open than the most private slice there: what was private in the set stays so in
 // the files made from it.

@@ -130,7 +130,8 @@ TEST_F(JoinSetTest, LeavesAnOutputThatChangedAfterTheQuestion) {
     host.answers = {mrYes};
     bool swapped = false;
     host.onPump = [&] {
-        if (swapped) return;
+        // Finding the set pumps before the question too.
+        if (swapped || host.boxes.empty()) return;
         swapped = true;
         // Made before the old file goes, so that it cannot get the old file's inode.
         test::WriteFile(Set("newer"), "newer");

@@ -51,6 +51,9 @@ TEST_F(JoinRunTest, SendsProgressPerSliceAndChunk) {
     job.outputPath = Set("joined.bin");
     using M = JoinReceiver::Message;
     const SliceCheck none = SliceCheck::NotChecked;
+    // Finding the set takes turns of its own before the first message.
+    std::vector<int> pumpsBefore;
+    receiver.onMessage = [&](const M&) { pumpsBefore.push_back(host.pumps); };
 
     ASSERT_EQ(Join(), "");
 
@@ -73,7 +76,10 @@ TEST_F(JoinRunTest, SendsProgressPerSliceAndChunk) {
                               {jpSliceBegins, "part.002", 0, none},
                               {jpChunkDone, "part.002", 0, none},
                               {jpSliceDone, "part.002", 0, none}}));
-    EXPECT_EQ(receiver.messages.size(), static_cast<std::size_t>(host.pumps));
+    // Each message is followed by one pump.
+    pumpsBefore.push_back(host.pumps);
+    for (std::size_t m = 1; m < pumpsBefore.size(); ++m)
+        EXPECT_EQ(pumpsBefore[m], pumpsBefore[m - 1] + 1) << m;
 }
 
 // With a checksum file a slice is done only once its digest is known, which may be a few

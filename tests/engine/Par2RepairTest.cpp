@@ -526,6 +526,13 @@ struct CraftedCase {
     mode_t mode = 0;
     // The report's last line, "" for not looked at.
     std::string closing{};
+    // Where in the slice of onCopy the bytes change.
+    long changeAt = 100;
+    // A join without --repair (verify false): it reads NAME.par2 alone while the set is found,
+    // the volumes only for a rebuild. Nothing is written back.
+    bool repair = true;
+    // No warning at all: the join never read what would have raised one.
+    bool quiet = false;
 };
 
 void PrintTo(const CraftedCase& c, std::ostream* os) {
@@ -594,19 +601,53 @@ std::string NameTwice(const Par2TestSet& set, bool checksums) {
 
 // A set made again over an earlier one after bytes past part.001's first 16 KiB changed: its
 // IDs are the same, and the earlier run's part.vol1+1.par2 is left behind.
-std::string StaleVolume(const Par2TestSet& set, bool lose) {
+// keepIndex: the new run's part.par2 stays, and describes the set in full by itself.
+std::string StaleVolume(const Par2TestSet& set, bool lose, bool keepIndex = false) {
     RunOk(Par2In(set, "-s40000 -c2 -n2 part.par2 part.001 part.002 part.003"));
     std::string stale = ReadFile(set.folder + "/part.vol1+1.par2");
     RemovePar2Files(set);
     set.Damage(1, 20000);
     std::string current = SlicesOnDisk(set);
     RunOk(Par2In(set, "-s40000 -c4 -n3 part.par2 part.001 part.002 part.003"));
-    std::remove((set.folder + "/part.par2").c_str());
+    if (!keepIndex) std::remove((set.folder + "/part.par2").c_str());
     std::remove((set.folder + "/part.vol0+1.par2").c_str());
     WriteFile(set.folder + "/part.vol1+1.par2", stale);
     if (lose) set.Lose(2);
     return current;
 }
+
+// Two recovery blocks in two volumes, the first one's data damaged.
+std::string DamagedVolume(const Par2TestSet& set) {
+    set.CreatePar2(0, 2, 2);
+    const std::string volume = set.folder + "/part.vol0+1.par2";
+    std::string bytes = ReadFile(volume);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+    WriteFile(volume, bytes);
+    return {};
+}
+
+// Recovery files for the slices and a file of other bytes, which the volumes alone then name
+// part.002 too: part.par2 describes the slices in full by itself.
+std::string NameTwiceInVolumes(const Par2TestSet& set) {
+    WriteFile(set.folder + "/xart.002", std::string(ReadFile(set.Slice(2)).size(), 'E'));
+    RunOk(Par2In(set, "-s40000 -c2 -n1 part.par2 part.001 part.002 part.003 xart.002"));
+    std::remove((set.folder + "/xart.002").c_str());
+    for (const std::string& file : Par2Files(set))
+        if (ExtractFileName(file) != "part.par2")
+            EditPar2Packets(file, [](std::string& body) {
+                for (auto at = body.find("xart.002"); at != std::string::npos;
+                     at = body.find("xart.002"))
+                    body[at] = 'p';
+            });
+    return {};
+}
+
+const char kTwoWays[] =
+    "The recovery files describe the set's files in 2 different ways; they are not mixed.";
+const char kDamagedVolume[] =
+    "The recovery file \"DIR/part.vol0+1.par2\" holds 1 damaged packet; set aside.";
+const char kJoinedAndMatched[] =
+    "File joining completed successfully; the slices match the recovery files.";
 
 // Lengths that each fit, in a set whose blocks are as large as the format allows, but whose
 // sum does not.
@@ -790,6 +831,147 @@ std::vector<CraftedCase> CraftedCases() {
          "",
          false,
          2},
+        // Blocks of one slice are hashed on several threads: a change in a late one counts.
+        {"LateBlockChangedWhileCopiedIsRebuilt",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(1028, 2);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         2,
+         0,
+         "",
+         39000},
+        {"LateBlockChangedWhileCopied",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) {
+             s.CreatePar2(1028, 2);
+             s.Lose(3);
+             return std::string();
+         },
+         "part.par2",
+         "out.bin",
+         "The slice \"DIR/part.002\" changed while it was read: it no longer matches the "
+         "recovery files.",
+         "",
+         false,
+         2,
+         0,
+         "",
+         39000},
+        // A join of an intact set reads part.par2 alone: what lies in the volumes beside it
+        // is not looked at until a rebuild needs their recovery blocks.
+        {"StaleVolumeIsLeftUnreadByAnIntactJoin",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false, true); },
+         "part.001",
+         "out.bin",
+         "",
+         "",
+         false,
+         0,
+         0,
+         kJoinedAndMatched,
+         100,
+         false,
+         true},
+        {"StaleVolumeIsFoundByAJoinThatRebuilds",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false, true); },
+         "part.001",
+         "out.bin",
+         "",
+         kTwoWays,
+         false,
+         2,
+         0,
+         "",
+         100,
+         false},
+        {"StaleVolumeIsFoundByARepair",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false, true); },
+         "part.001",
+         "out.bin",
+         "",
+         kTwoWays},
+        {"StaleVolumeIsFoundByAVerify",
+         {kBig, kBig, 100},
+         [](const Par2TestSet& s) { return StaleVolume(s, false, true); },
+         "part.001",
+         "out.bin",
+         "",
+         kTwoWays,
+         true},
+        {"DamagedVolumeIsLeftUnreadByAnIntactJoin",
+         {kBig, kBig, 100},
+         DamagedVolume,
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         0,
+         0,
+         kJoinedAndMatched,
+         100,
+         false,
+         true},
+        {"DamagedVolumeIsFoundByAJoinThatRebuilds",
+         {kBig, kBig, 100},
+         DamagedVolume,
+         "part.par2",
+         "out.bin",
+         "",
+         kDamagedVolume,
+         false,
+         2,
+         0,
+         "",
+         100,
+         false},
+        {"DamagedVolumeIsFoundByAVerify",
+         {kBig, kBig, 100},
+         DamagedVolume,
+         "part.par2",
+         "out.bin",
+         "",
+         kDamagedVolume,
+         true},
+        {"VolumesThatNameASliceTwiceAreLeftUnreadByAnIntactJoin",
+         {kBig, kBig, 100},
+         NameTwiceInVolumes,
+         "part.par2",
+         "out.bin",
+         "",
+         "",
+         false,
+         0,
+         0,
+         kJoinedAndMatched,
+         100,
+         false,
+         true},
+        // Read for a rebuild, volumes that take back what part.par2 gave rebuild nothing.
+        {"VolumesThatNameASliceTwiceRebuildNothing",
+         {kBig, kBig, 100},
+         NameTwiceInVolumes,
+         "part.par2",
+         "out.bin",
+         "The recovery files do not describe the slices as \"part.par2\" does; they cannot "
+         "rebuild them. Nothing was written.",
+         "The recovery files describe two files named \"part.002\"; they are not used.",
+         false,
+         2,
+         0,
+         "",
+         100,
+         false},
     };
 }
 
@@ -797,6 +979,7 @@ std::vector<CraftedCase> CraftedCases() {
 class ChangeOnCopy : public MessageTarget {
   public:
     std::string name;
+    long at = 100;
     std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
                                 std::intptr_t lParam) override {
         auto* slice = reinterpret_cast<JoinSlice*>(lParam);
@@ -804,7 +987,7 @@ class ChangeOnCopy : public MessageTarget {
             slice->fileName != name)
             return 0;
         std::FILE* f = std::fopen(name.c_str(), "r+b");
-        std::fseek(f, 100, SEEK_SET);
+        std::fseek(f, at, SEEK_SET);
         std::fputs("changed", f);
         std::fclose(f);
         name.clear();
@@ -842,16 +1025,20 @@ TEST_P(Par2Crafted, JoinsTheSlicesOrFailsAndKeepsEveryGoodSlice) {
             if (Exists(slice)) ::chmod(slice.c_str(), c.mode);
     auto before = Snapshot(dir.path());
     if (c.onCopy) changer.name = set.Slice(c.onCopy);
+    changer.at = c.changeAt;
     job.notifyWindow = &changer;
     job.setFile = dir / c.chosen;
     job.outputPath = dir / c.output;
-    job.repair = !c.verify;
+    job.repair = c.repair && !c.verify;
     job.verifyOnly = c.verify;
     std::string error = RunJoinJob(job, host);
     bool warned = c.warning.empty();
     for (const auto& box : host.boxes)
-        warned |= box.text == c.warning;
+        warned |= box.text == InDir(c.warning, dir.path());
     EXPECT_TRUE(warned) << c.warning;
+    if (c.quiet) {
+        EXPECT_EQ(host.boxes.size(), 0u) << host.boxes.front().text;
+    }
     if (c.onCopy) intact.erase(set.Slice(c.onCopy));
     for (const auto& [slice, bytes] : intact)
         EXPECT_EQ(ReadFile(slice), bytes) << slice;
@@ -869,7 +1056,10 @@ TEST_P(Par2Crafted, JoinsTheSlicesOrFailsAndKeepsEveryGoodSlice) {
     }
     if (c.verify) return;
     EXPECT_EQ(ReadFile(dir / c.output), expected);
-    EXPECT_EQ(SlicesOnDisk(set), expected);
+    // A join without --repair leaves a slice it rebuilt as it found it.
+    if (c.repair || !c.onCopy) {
+        EXPECT_EQ(SlicesOnDisk(set), expected);
+    }
     for (const std::string& slice : set.slices) {
         struct stat st {};
         ASSERT_EQ(::stat(slice.c_str(), &st), 0);
@@ -930,6 +1120,82 @@ TEST(Par2CheckFiles, AFileThatCannotBeReadIsToldFromAMissingOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, Par2Crafted, ::testing::ValuesIn(CraftedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Counts what the join window's bar counts.
+class CountBytes : public ChangeOnCopy {
+  public:
+    std::int64_t counted = 0;
+    std::int64_t more = 0;
+    std::intptr_t HandleMessage(std::uint32_t msg, std::intptr_t wParam,
+                                std::intptr_t lParam) override {
+        const auto* file = reinterpret_cast<const JoinSlice*>(lParam);
+        if (msg == WM_JOIN_PROGRESS && wParam == jpChunkDone) counted += file->lastChunk;
+        if (msg == WM_JOIN_PROGRESS && wParam == jpMoreBytes) more += file->size;
+        return ChangeOnCopy::HandleMessage(msg, wParam, lParam);
+    }
+};
+
+struct BarCase {
+    const char* name;
+    bool checksums;
+    int lose;         // a slice gone before the join, 0 for none
+    int changeOnCopy; // a slice changed as the join copies it, 0 for none
+    // A stale volume beside a full part.par2: the rebuild reads it, and checks two versions.
+    bool staleVolume = false;
+};
+
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JoinBar : public ::testing::TestWithParam<BarCase> {
+  protected:
+    void SetUp() override {
+        if (!HavePar2()) GTEST_SKIP() << "par2 is not installed";
+    }
+    TempDir dir;
+    FakeHost host;
+    JoinJob job;
+    CountBytes bar;
+};
+
+// The check, the rebuild and a copy begun again all move the bar, which ends full.
+TEST_P(JoinBar, TheBarCountsTheRebuildAndEndsFull) {
+    const BarCase& c = GetParam();
+    Par2TestSet set(dir.path(), {kBig, kBig, kBig});
+    std::string expected = set.source;
+    if (c.staleVolume)
+        expected = StaleVolume(set, false, true);
+    else if (c.checksums)
+        WithChecksums(set, 0);
+    else
+        set.CreatePar2(0, 1);
+    if (c.lose) set.Lose(c.lose);
+    if (c.changeOnCopy) bar.name = set.Slice(c.changeOnCopy);
+    job.notifyWindow = &bar;
+    job.setFile = dir / "part.par2";
+    job.outputPath = dir / "out.bin";
+    const bool cancel = false;
+    std::int64_t total = 0;
+    std::string error = CaughtText([&] {
+        PrepareJoin(job, host);
+        total = JoinTotalBytes(job);
+        RunJoin(job, &cancel, host);
+    });
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(job.rebuiltFiles.size(), 1u);
+    EXPECT_GE(bar.more, static_cast<std::int64_t>(kBig));
+    EXPECT_EQ(bar.counted, total + bar.more);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, JoinBar,
+                         ::testing::Values(BarCase{"LostBeforeTheJoin", false, 2, 0},
+                                           BarCase{"ChangedAsCopied", false, 0, 2},
+                                           BarCase{"ChangedAsCopiedWithChecksums", true, 0, 2},
+                                           BarCase{"ChangedAsCopiedBesideAStaleVolume", false, 0, 2,
+                                                   true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -17,11 +17,17 @@ namespace {
 // Looking a set up while the user picks it must neither ask nor warn: the run does that.
 class QuietHost : public Host {
   public:
+    explicit QuietHost(Host* pump) : pump_(pump) {}
     int MessageBox(const std::string&, const std::string&, MsgButtons, MsgIcon) override {
         return mrNo;
     }
     void SetEditText(const std::string&, const std::string&) override {}
-    void ProcessMessages() override {}
+    void ProcessMessages() override {
+        if (pump_) pump_->ProcessMessages();
+    }
+
+  private:
+    Host* pump_;
 };
 
 bool IsRegularFile(const std::string& path) {
@@ -46,14 +52,16 @@ std::string SetSummaryText(const SliceSet& set) {
     return summary;
 }
 
-SetLookup LookUpSetInfo(const std::string& setFile) {
+SetLookup LookUpSetInfo(const std::string& setFile, Host* pump) {
     SetLookup lookup;
     if (!IsRegularFile(setFile)) return lookup;
     SliceSet set;
-    QuietHost quiet;
+    QuietHost quiet(pump);
     lookup.failed = true;
     try {
-        FindSliceSet(setFile, set, quiet);
+        // A run looks the set up as well: the volumes are read only where a slice is lost,
+        // which the summary tells, or by the run should it come to a rebuild.
+        FindSliceSet(setFile, set, quiet, VolumeReading::WhenNeeded);
     } catch (const t_Error& error) {
         const std::string text = JobErrorText(error);
         lookup.info = text.substr(0, text.find('\n'));

@@ -4,6 +4,7 @@
 
 namespace parvex {
 
+class Host;
 struct SliceSet;
 
 // What the join windows show of the set chosen, before any run: the same line under the set's
@@ -25,8 +26,9 @@ struct SetLookup {
 };
 
 // Looks the set of a file up without asking or warning: the run does that. A path that names
-// no regular file is no set, and says nothing.
-SetLookup LookUpSetInfo(const std::string& setFile);
+// no regular file is no set, and says nothing. With a pump, the window it belongs to gets its
+// turns while a large set is read.
+SetLookup LookUpSetInfo(const std::string& setFile, Host* pump = nullptr);
 
 // The joined file's path for the name given: a name without a folder goes beside the slices,
 // not into the folder the program was started from. setFolder is the folder of the set's file.
