@@ -1,6 +1,5 @@
 #include "SecondaryCommon.h"
 
-
 #include <commdlg.h>
 
 #include <algorithm>
