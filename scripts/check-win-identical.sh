@@ -7,7 +7,7 @@
 # Windows tools or Wine.
 set -euo pipefail
 linux="$1"
-wintree="$(cd "$2" && pwd)"
+wintree="$(cd "$2" 2>/dev/null && pwd)" || wintree="$2"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ ! -f "$wintree/tools/parvex-slice.exe" ] || ! command -v wine >/dev/null; then
   echo "skipped: no Windows tools in $wintree/tools, or no wine"

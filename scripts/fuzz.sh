@@ -2,7 +2,8 @@
 # Builds the PAR2 packet reader's fuzz target with clang's libFuzzer in its own small tree
 # and runs it for a bounded time. Usage: fuzz.sh [SECONDS] (30 by default). The seeds are
 # small recovery sets that par2 makes, so the fuzzer starts from valid packets, and the
-# shapes of forged volumes (bench/par2_shapes.py) in front of one of them.
+# shapes of forged volumes (bench/par2_shapes.py) in front of one of them. fuzz.sh --build
+# only builds the target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-30}"
@@ -10,6 +11,7 @@ dir="$root/build-fuzz"
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DPARVEX_FUZZ=ON -DPARVEX_BUILD_UI=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target par2_reader_fuzz
+[ "$seconds" = --build ] && exit 0
 
 seeds="$dir/seeds"
 corpus="$dir/corpus"

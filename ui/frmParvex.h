@@ -149,7 +149,6 @@ class TfrmSlc : public QMainWindow, public MessageTarget {
     void SetExitButtonRunning(bool running);
     void SetPercentCaption(const QString& text);
     void ClearReport();
-    void WarnOfKeptFiles();
 
     // Settings (frmParvexSettings.cpp).
     void ApplyStoredSize();

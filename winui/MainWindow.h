@@ -183,7 +183,6 @@ class TfrmSlc {
     void ClearReport();
     void ShowReportTop();
     void CancelCleanup();
-    void WarnOfKeptFiles();
     void OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam);
     void timerTimer();
     void SetExitButtonRunning(bool running);

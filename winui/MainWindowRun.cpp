@@ -166,26 +166,11 @@ void TfrmSlc::ShowReportTop() {
 }
 
 void TfrmSlc::CancelCleanup() {
-    // Only files this run created or truncated are offered for deletion: the names of
-    // slices not begun, or of a declined overwrite, may belong to someone else's files.
-    if (job.targets && WroteAnyFile(job)) {
-        if (host_.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo,
-                             MsgIcon::Question) == mrYes)
-            DeleteFilesOfThisRun(job);
-        else
-            WarnOfKeptFiles();
-    }
-    FreeTargets(job.targets);
-}
-
-// Kept files look like a finished set: the batch file would join them into a shortened
-// file, and a join would report success on it.
-void TfrmSlc::WarnOfKeptFiles() {
-    const std::string warning = KeptFilesWarning(job, [this](const SliceTarget& t) {
+    OfferCleanup(job, host_, [this](const SliceTarget& t) {
         auto found = copiedBytes_.find(&t);
         return found == copiedBytes_.end() ? std::int64_t{0} : found->second;
     });
-    if (!warning.empty()) host_.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
+    FreeTargets(job.targets);
 }
 
 void TfrmSlc::OnSliceProgress(std::intptr_t wParam, std::intptr_t lParam) {

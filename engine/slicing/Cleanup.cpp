@@ -71,4 +71,19 @@ std::string KeptFilesWarning(const SliceJob& job, const CopiedBytes& copied) {
     return text;
 }
 
+void OfferCleanup(SliceJob& job, Host& host, const CopiedBytes& copied) {
+    // Only files this run created or truncated are offered for deletion: the names of
+    // slices not begun, or of a declined overwrite, may belong to someone else's files.
+    if (!job.targets || !WroteAnyFile(job)) return;
+    if (host.MessageBox(kCleanupQuestion, kCleanupCaption, MsgButtons::YesNo, MsgIcon::Question) ==
+        mrYes) {
+        DeleteFilesOfThisRun(job);
+        return;
+    }
+    // Kept files look like a finished set: the batch file would join them into a shortened
+    // file, and a join would report success on it.
+    const std::string warning = KeptFilesWarning(job, copied);
+    if (!warning.empty()) host.MessageBox(warning, "Warning", MsgButtons::Ok, MsgIcon::Warning);
+}
+
 } // namespace parvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Host.h"
 #include "SliceJob.h"
 
 #include <cstdint>
@@ -30,5 +31,10 @@ using CopiedBytes = std::function<std::int64_t(const SliceTarget&)>;
 // slice with the bytes it holds on disk, and says that the batch file would join a shortened
 // file; "" when every kept file is whole and no batch file was kept. Both front ends show it.
 std::string KeptFilesWarning(const SliceJob& job, const CopiedBytes& copied);
+
+// After a cancel or an error: asks the clean-up question when the run wrote any file; Yes
+// deletes this run's own files, No keeps them with the warning above. Every front end asks
+// it so, the tools answering from --yes.
+void OfferCleanup(SliceJob& job, Host& host, const CopiedBytes& copied);
 
 } // namespace parvex

@@ -1,5 +1,155 @@
 #pragma once
 
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace parvex::test {
+
+// Windows has no fork: a program is started whole, by its command line, and its standard
+// streams are handles the test gives it.
+
+inline std::wstring WideText(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          length);
+    return wide;
+}
+
+// One argument as the C runtime's parser reads it back: quoted when it holds a space, a tab
+// or a quote, with the backslashes before a quote (and before the closing one) doubled.
+inline std::wstring QuotedArgument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+inline std::wstring CommandLineOf(const std::vector<std::string>& argv) {
+    std::wstring line;
+    for (const std::string& arg : argv)
+        line += (line.empty() ? L"" : L" ") + QuotedArgument(WideText(arg));
+    return line;
+}
+
+// A started program whose standard output and error come back through pipes; standard
+// input is the NUL device. Both pipes are drained while it runs, so that it never waits on a
+// full pipe.
+class CapturedChild {
+  public:
+    // argv[0] is the program's path. withStreams false starts it with no standard handles.
+    explicit CapturedChild(const std::vector<std::string>& argv, const std::string& cwd = {},
+                           bool withStreams = true) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE outWrite = nullptr, errWrite = nullptr, input = nullptr;
+        if (withStreams) {
+            if (!::CreatePipe(&outRead_, &outWrite, &inherit, 0) ||
+                !::CreatePipe(&errRead_, &errWrite, &inherit, 0))
+                throw std::runtime_error("pipe failed");
+            // The test's ends stay out of the child.
+            ::SetHandleInformation(outRead_, HANDLE_FLAG_INHERIT, 0);
+            ::SetHandleInformation(errRead_, HANDLE_FLAG_INHERIT, 0);
+            input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_EXISTING, 0, nullptr);
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = outWrite;
+        startup.hStdError = errWrite;
+        PROCESS_INFORMATION process{};
+        std::wstring application = WideText(argv.at(0));
+        std::wstring line = CommandLineOf(argv);
+        std::wstring folder = WideText(cwd);
+        BOOL started = ::CreateProcessW(
+            application.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+            folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+        DWORD error = ::GetLastError();
+        for (HANDLE h : {outWrite, errWrite, input})
+            if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        if (!started) {
+            Close();
+            throw std::runtime_error("cannot start " + argv[0] + " (error " +
+                                     std::to_string(error) + ")");
+        }
+        ::CloseHandle(process.hThread);
+        process_ = process.hProcess;
+        if (outRead_) outReader_ = std::thread([this] { Drain(outRead_, out_); });
+        if (errRead_) errReader_ = std::thread([this] { Drain(errRead_, err_); });
+    }
+    ~CapturedChild() {
+        if (process_) {
+            ::TerminateProcess(process_, 1);
+            Wait();
+        }
+        Close();
+    }
+    CapturedChild(const CapturedChild&) = delete;
+    CapturedChild& operator=(const CapturedChild&) = delete;
+
+    // Waits for the program and both pipes' ends; the exit code.
+    int Wait() {
+        if (outReader_.joinable()) outReader_.join();
+        if (errReader_.joinable()) errReader_.join();
+        if (!process_) return exitCode_;
+        ::WaitForSingleObject(process_, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_, &code);
+        ::CloseHandle(process_);
+        process_ = nullptr;
+        exitCode_ = static_cast<int>(code);
+        return exitCode_;
+    }
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+  private:
+    static void Drain(HANDLE pipe, std::string& text) {
+        char buffer[4096];
+        DWORD n = 0;
+        while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            text.append(buffer, n);
+    }
+    void Close() {
+        for (HANDLE* h : {&outRead_, &errRead_})
+            if (*h) {
+                ::CloseHandle(*h);
+                *h = nullptr;
+            }
+    }
+
+    HANDLE process_ = nullptr;
+    HANDLE outRead_ = nullptr;
+    HANDLE errRead_ = nullptr;
+    std::thread outReader_, errReader_;
+    std::string out_, err_;
+    int exitCode_ = -1;
+};
+
+} // namespace parvex::test
+
+#else
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -246,3 +396,5 @@ inline pid_t StartProgram(const ProgramSetup& setup, bool* failed = nullptr) {
 }
 
 } // namespace parvex::test
+
+#endif

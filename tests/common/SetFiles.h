@@ -2,6 +2,7 @@
 
 #include "Planning.h"
 #include "Sha256.h"
+#include "SysUtils.h"
 #include "TempDir.h"
 
 #include <string>
@@ -24,7 +25,7 @@ inline void WriteChecksumFile(const std::string& base, int slices, const std::st
     std::string text;
     for (int n = 1; n <= slices; ++n) {
         std::string slice = NumberedSliceName(base, n);
-        text += ChecksumLineOf(ReadFile(slice), slice.substr(slice.rfind('/') + 1));
+        text += ChecksumLineOf(ReadFile(slice), ExtractFileName(slice));
     }
     text += ChecksumLineOf(ReadFile(source), sourceName);
     WriteFile(base + ".sha256", text);

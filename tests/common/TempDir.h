@@ -16,6 +16,26 @@
 
 namespace parvex::test {
 
+// A path from the UTF-8 text the program's own paths are. On Windows a narrow text would be
+// read in the ANSI code page, which garbles every name beyond ASCII.
+inline std::filesystem::path FsPath(const std::string& utf8) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return std::filesystem::path(utf8);
+#endif
+}
+
+// The path as UTF-8 text.
+inline std::string Utf8Text(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
 // True when every folder from the root down to folder may be passed through by any user.
 inline bool SearchableByAll(const std::filesystem::path& folder) {
 #ifdef _WIN32
@@ -66,11 +86,11 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     std::string path() const {
-        return path_.string();
+        return Utf8Text(path_);
     }
     // The path of a name inside the folder.
     std::string operator/(const std::string& name) const {
-        return (path_ / name).string();
+        return Utf8Text(path_ / FsPath(name));
     }
 
   private:
@@ -78,18 +98,21 @@ class TempDir {
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Bytes whose value depends on their offset, so that a misplaced copy shows.
+// A mebibyte, for the sizes of test files and slices.
+inline constexpr std::int64_t MiB = 1048576;
+
 inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
     std::string out(size, '\0');
     std::uint32_t x = seed * 2654435761u + 12345u;
@@ -103,14 +126,14 @@ inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
 // The names in a folder, without its path.
 inline std::set<std::string> Listing(const std::string& folder) {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.insert(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(FsPath(folder)))
+        names.insert(Utf8Text(e.path().filename()));
     return names;
 }
 
 inline bool Exists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() !=
+    return std::filesystem::symlink_status(FsPath(path), ec).type() !=
            std::filesystem::file_type::not_found;
 }
 

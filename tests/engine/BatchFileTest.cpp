@@ -9,6 +9,7 @@
 #include "ParamName.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <ostream>
 
 namespace parvex {
@@ -216,7 +217,18 @@ class RefusedBatchName : public ::testing::TestWithParam<char> {};
 // A name the script cannot quote safely is refused before any file is written.
 TEST_P(RefusedBatchName, InSourceOrSliceName) {
     std::string bad = std::string("a") + GetParam() + "b";
-    for (bool inSource : {true, false}) {
+#ifdef _WIN32
+    // No Windows file name holds any of these characters, so no source can; a slice name
+    // with one is refused by the system's own name check before the batch file's.
+    if (GetParam() == '\\' || GetParam() == ':')
+        GTEST_SKIP() << "a separator or a drive's colon on Windows, not a name's character";
+    const std::string refusal = "cannot be a file name on Windows";
+    const std::initializer_list<bool> where = {false};
+#else
+    const std::string refusal = "can't be used in the batch file";
+    const std::initializer_list<bool> where = {true, false};
+#endif
+    for (bool inSource : where) {
         TempDir dir;
         std::string source = inSource ? dir / bad : dir / "src";
         std::string slice = inSource ? dir / "p" : dir / bad;
@@ -228,7 +240,7 @@ TEST_P(RefusedBatchName, InSourceOrSliceName) {
         test::FakeHost host;
         bool cancel = false;
         std::string text = test::CaughtText([&] { WriteSlices(job, &cancel, host); });
-        EXPECT_NE(text.find("can't be used in the batch file"), std::string::npos) << text;
+        EXPECT_NE(text.find(refusal), std::string::npos) << text;
         for (SliceTarget* t = job.targets; t; t = t->next)
             EXPECT_FALSE(test::Exists(t->fileName));
         EXPECT_FALSE(test::Exists(job.batchPath));
@@ -241,6 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedBatchName,
                          test::PrintedName());
 
 TEST(BatchName, SingleSliceMayHoldAnyCharacter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names hold none of the characters the batch file refuses";
+#endif
     TempDir dir;
     test::WriteFile(dir / "s*rc", "0123456789");
     SliceJob job;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <set>
+#include <utility>
 
 namespace parvex {
 namespace {
@@ -18,9 +19,15 @@ using test::TempDir;
 
 // Every entry below folder, folders included, relative to it.
 std::set<std::string> Tree(const std::string& folder) {
+#ifdef _WIN32
+    // The long-path form, so that the folders of a path beyond 260 characters can be listed.
+    const std::string root = "\\\\?\\" + folder;
+#else
+    const std::string root = folder;
+#endif
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-        names.insert(std::filesystem::relative(e.path(), folder).string());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(test::FsPath(root)))
+        names.insert(test::Utf8Text(e.path()).substr(root.size() + 1));
     return names;
 }
 
@@ -40,6 +47,7 @@ std::string SliceNameOfLength(const TempDir& dir, std::size_t length) {
 struct Outcome {
     std::string text; // the refusal, "" when the job ran
     std::string slicePath;
+    std::set<std::string> before; // the test's folder before the job, the source written
 };
 
 // Writes a job of count slices; names are relative to dir, a leading '@' makes the slice
@@ -57,7 +65,9 @@ Outcome RunJob(const TempDir& dir, const std::string& source, const std::string&
     PlanTargets(job);
     test::FakeHost host;
     bool cancel = false;
-    return {test::CaughtText([&] { WriteSlices(job, &cancel, host); }), slicePath};
+    std::set<std::string> before = Tree(dir.path());
+    return {test::CaughtText([&] { WriteSlices(job, &cancel, host); }), slicePath,
+            std::move(before)};
 }
 
 struct RefusedCase {
@@ -65,6 +75,10 @@ struct RefusedCase {
     const char* source; // relative to the test's folder
     const char* slice;  // relative to it, or '@' and the length of the whole path
     const char* why;    // the refusal; SLICE stands for the slice name's path
+    // On Windows: the refusal where it differs (the system's own name check comes first),
+    // or why the case cannot arise there.
+    const char* windowsWhy = nullptr;
+    const char* windowsSkip = nullptr;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) {
@@ -77,13 +91,16 @@ class RefusedForTheBatchFile : public ::testing::TestWithParam<RefusedCase> {};
 // before any file is written.
 TEST_P(RefusedForTheBatchFile, BeforeAnyFileIsWritten) {
     const auto& c = GetParam();
+    std::string why = c.why;
+#ifdef _WIN32
+    if (c.windowsSkip) GTEST_SKIP() << c.windowsSkip;
+    if (c.windowsWhy) why = c.windowsWhy;
+#endif
     TempDir dir;
     Outcome outcome = RunJob(dir, c.source, c.slice, 3);
-    std::string why = c.why;
     if (auto at = why.find("SLICE"); at != std::string::npos) why.replace(at, 5, outcome.slicePath);
     EXPECT_EQ(outcome.text, why);
-    for (const std::string& name : Tree(dir.path()))
-        EXPECT_TRUE(name == c.source || std::filesystem::is_directory(dir / name)) << name;
+    EXPECT_EQ(Tree(dir.path()), outcome.before);
 }
 #define SLICE(name, why)                                                                           \
     ("The slice name \"" name "\" can't be used in the batch file to "                             \
@@ -92,6 +109,8 @@ TEST_P(RefusedForTheBatchFile, BeforeAnyFileIsWritten) {
     ("The source file name \"" name "\" can't be used in the batch file "                          \
      "to reassemble slices:\n" why)
 #define DEVICE "Windows keeps that name for a device."
+#define WINDOWS_NAME(name, why) ("\"" name "\" cannot be a file name on Windows:\n" why)
+#define NOT_UTF16 "Windows names are UTF-16 text: every name reaches the program as valid UTF-8."
 #define TOO_LONG                                                                                   \
     "The path of the batch file to reassemble slices would be longer than 518 "                    \
     "characters:\nSLICE.bat"
@@ -99,12 +118,16 @@ TEST_P(RefusedForTheBatchFile, BeforeAnyFileIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedForTheBatchFile,
     ::testing::Values(
-        RefusedCase{"DeviceAsSliceName", "src.bin", "con", SLICE("con.001", DEVICE)},
+        RefusedCase{"DeviceAsSliceName", "src.bin", "con", SLICE("con.001", DEVICE),
+                    WINDOWS_NAME("con.001", DEVICE)},
         RefusedCase{"DeviceWithExtensionInAnyCase", "src.bin", "Lpt9.txt",
-                    SLICE("Lpt9.001", DEVICE)},
-        RefusedCase{"SerialPortDevice", "src.bin", "COM1", SLICE("COM1.001", DEVICE)},
-        RefusedCase{"DeviceFollowedBySpaces", "src.bin", "aux  ", SLICE("aux  .001", DEVICE)},
-        RefusedCase{"DeviceAsSource", "NUL.tar.gz", "p", SOURCE("NUL.tar.gz", DEVICE)},
+                    SLICE("Lpt9.001", DEVICE), WINDOWS_NAME("Lpt9.001", DEVICE)},
+        RefusedCase{"SerialPortDevice", "src.bin", "COM1", SLICE("COM1.001", DEVICE),
+                    WINDOWS_NAME("COM1.001", DEVICE)},
+        RefusedCase{"DeviceFollowedBySpaces", "src.bin", "aux  ", SLICE("aux  .001", DEVICE),
+                    WINDOWS_NAME("aux  .001", DEVICE)},
+        RefusedCase{"DeviceAsSource", "NUL.tar.gz", "p", SOURCE("NUL.tar.gz", DEVICE), nullptr,
+                    "Windows opens the device for that name: no such source file can exist."},
         RefusedCase{"SourceEndingInADot", "report.", "p",
                     SOURCE("report.", "Windows drops a dot or a space at the end of a name.")},
         RefusedCase{"SourceEndingInASpace", "report ", "p",
@@ -114,14 +137,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SourceNamedLikeTheScript", "in/p.BAT", "p",
                     SOURCE("p.BAT", "Windows takes it for the batch file \"p.bat\".")},
         RefusedCase{"SourceNotUtf8", "caf\xe9.txt", "p",
-                    SOURCE("caf\xe9.txt", "it is not valid UTF-8 text.")},
+                    SOURCE("caf\xe9.txt", "it is not valid UTF-8 text."), nullptr, NOT_UTF16},
         RefusedCase{"SliceNotUtf8", "src.bin", "t\xc3(",
-                    SLICE("t\xc3(.001", "it is not valid UTF-8 text.")},
+                    SLICE("t\xc3(.001", "it is not valid UTF-8 text."), nullptr, NOT_UTF16},
         RefusedCase{"BatchPathOf519Bytes", "src.bin", "@515", TOO_LONG},
         RefusedCase{"BatchPathOf520Bytes", "src.bin", "@516", TOO_LONG},
         RefusedCase{"BatchPathOf521Bytes", "src.bin", "@517", TOO_LONG},
         RefusedCase{"BatchPathOf522Bytes", "src.bin", "@518", TOO_LONG}),
     [](const auto& info) { return std::string(info.param.label); });
+#undef SLICE
+#undef SOURCE
+#undef DEVICE
+#undef TOO_LONG
 
 class AcceptedForTheBatchFile
     : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};

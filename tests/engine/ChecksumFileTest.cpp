@@ -11,21 +11,22 @@
 namespace parvex {
 namespace {
 
+using test::MiB;
 using test::ReadFile;
 using test::RunScript;
 using test::TempDir;
 using test::WriteFile;
-constexpr std::int64_t MiB = 1048576;
 
-struct NameCase {
+struct SumsNameCase {
     const char* label;
     std::string name;
 };
 
-class ChecksumLineTable : public ::testing::TestWithParam<NameCase> {};
+class ChecksumLineTable : public ::testing::TestWithParam<SumsNameCase> {};
 
 // Byte for byte what sha256sum prints for the same file, escapes included.
 TEST_P(ChecksumLineTable, IsWhatSha256sumWrites) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     TempDir dir;
     const std::string bytes = test::PatternBytes(1000);
     WriteFile(dir / GetParam().name, bytes);
@@ -34,14 +35,17 @@ TEST_P(ChecksumLineTable, IsWhatSha256sumWrites) {
     EXPECT_EQ(ChecksumLine(Sha256::Of(bytes.data(), bytes.size()), dir / GetParam().name), r.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChecksumLineTable,
-    ::testing::Values(NameCase{"Plain", "part.001"}, NameCase{"Spaces", " two  spaces "},
-                      NameCase{"Backslash", "back\\slash"}, NameCase{"Newline", "line\nbreak"},
-                      NameCase{"CarriageReturn", "carriage\rreturn"}, NameCase{"All", "\\\n\r\\n"},
-                      NameCase{"Utf8", "Grüße-日本語"}, NameCase{"LeadingDash", "-c"},
-                      NameCase{"Quotes", "it's \"x\" $y `z`"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, ChecksumLineTable,
+                         ::testing::Values(SumsNameCase{"Plain", "part.001"},
+                                           SumsNameCase{"Spaces", " two  spaces "},
+                                           SumsNameCase{"Backslash", "back\\slash"},
+                                           SumsNameCase{"Newline", "line\nbreak"},
+                                           SumsNameCase{"CarriageReturn", "carriage\rreturn"},
+                                           SumsNameCase{"All", "\\\n\r\\n"},
+                                           SumsNameCase{"Utf8", "Grüße-日本語"},
+                                           SumsNameCase{"LeadingDash", "-c"},
+                                           SumsNameCase{"Quotes", "it's \"x\" $y `z`"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 struct LayoutCase {
     const char* label;
@@ -81,6 +85,7 @@ class ChecksumFileOfAJob : public ::testing::TestWithParam<LayoutCase> {
 
 // Chunk edges: a slice of exactly one buffer, one byte more, a short last slice.
 TEST_P(ChecksumFileOfAJob, HoldsWhatSha256sumSaysOfTheSlicesAndTheSource) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     Slice();
     std::vector<std::string> argv{"sha256sum", "--"};
     for (const std::string& name : SliceNames())
@@ -94,6 +99,7 @@ TEST_P(ChecksumFileOfAJob, HoldsWhatSha256sumSaysOfTheSlicesAndTheSource) {
 
 // The receiver's view: the slices check before the join, everything after it.
 TEST_P(ChecksumFileOfAJob, ChecksBeforeAndAfterAJoinElsewhere) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     Slice();
     std::filesystem::create_directory(dir / "there");
     std::string joined;

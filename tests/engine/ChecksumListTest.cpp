@@ -26,6 +26,7 @@ class ChecksumListFromTool : public ::testing::TestWithParam<const char*> {};
 // What sha256sum itself writes for names it must escape (and for plain ones) reads back to
 // the same names and digests.
 TEST_P(ChecksumListFromTool, ReadsWhatSha256sumWrites) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     TempDir dir;
     const std::vector<std::string> names{"plain.bin",     "back\\slash",  "new\nline",
                                          "cr\rname",      "sp ace *star", "-dash",
@@ -84,6 +85,7 @@ TEST_P(ChecksumListLines, ReadsWhatSha256sumChecksAndRefusesTheRest) {
         EXPECT_EQ(names, c.names);
     }
 
+    SKIP_WITHOUT_POSIX_TOOLS();
     TempDir dir;
     test::WriteFile(dir / "list.sha256", c.text);
     for (const std::string& name : names)

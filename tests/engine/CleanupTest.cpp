@@ -2,6 +2,7 @@
 
 #include "EngineTestUtil.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <set>
@@ -90,7 +91,7 @@ TEST(Cleanup, NeverTheSource) {
     SliceJob job;
     test::FillJob(job, dir / "src", 6, dir / "p", dir / "p.bat", nullptr);
     AppendTarget(job.targets, dir / "src", 0, 6)->created = true;
-    ASSERT_EQ(::link((dir / "src").c_str(), (dir / "hard").c_str()), 0);
+    std::filesystem::create_hard_link(test::FsPath(dir / "src"), test::FsPath(dir / "hard"));
     job.createdExtras.push_back(dir / "hard");
     EXPECT_TRUE(FilesOfThisRun(job).empty());
     DeleteFilesOfThisRun(job);

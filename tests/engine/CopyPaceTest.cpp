@@ -6,7 +6,7 @@ namespace parvex {
 namespace {
 
 using std::chrono::milliseconds;
-constexpr std::int64_t MiB = 1048576;
+using test::MiB;
 
 // The copies are sized so that one takes about 100 ms at the rate measured.
 TEST(CopyPace, SizesCopiesFromTheMeasuredRate) {

@@ -3,6 +3,7 @@
 #include "FakeHost.h"
 #include "Host.h"
 #include "SliceJob.h"
+#include "SysUtils.h"
 #include "TempDir.h"
 
 #include <functional>
@@ -38,7 +39,7 @@ inline void FillJob(SliceJob& job, const std::string& source, std::int64_t size,
                     const std::string& sliceName, const std::string& batchPath,
                     MessageTarget* notify) {
     job.sourcePath = source;
-    job.sourceName = source.substr(source.rfind('/') + 1);
+    job.sourceName = ExtractFileName(source);
     job.sourceSize = size;
     job.sliceName = sliceName;
     job.batchPath = batchPath;

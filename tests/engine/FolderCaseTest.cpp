@@ -99,6 +99,9 @@ TEST(FolderCase, UnknownFolderAnsweringInAnotherCaseIgnoresCase) {
     // Seen as it is, a folder of a case-sensitive file system: data.001 is not there, and
     // a second spelling on disk is a file of its own.
     test::WriteFile(dir / "data.001", "y");
+    if (test::ReadFile(dir / "DATA.001") == "y")
+        GTEST_SKIP() << "the temporary folder ignores case itself (as Windows folders do): "
+                        "there is no second spelling on disk";
     FolderCase cases;
     EXPECT_FALSE(cases.IgnoresCase(dir.path(), "DATA.001"));
     EXPECT_FALSE(cases.IgnoresCase(dir.path(), "123"));

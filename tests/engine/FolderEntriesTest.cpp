@@ -2,8 +2,9 @@
 
 #include "TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace parvex {
 namespace {
@@ -13,13 +14,16 @@ namespace {
 TEST(FolderEntries, SaysNoOnlyForNamesItsListingLacks) {
     test::TempDir dir;
     test::WriteFile(dir / "there", "x");
-    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+    std::error_code linkError;
+    std::filesystem::create_symlink(test::FsPath(dir / "nowhere"), test::FsPath(dir / "dangling"),
+                                    linkError);
     FolderEntries entries;
     EXPECT_TRUE(entries.MayExist(dir / "there"));
-    EXPECT_TRUE(entries.MayExist(dir / "dangling"));
     EXPECT_FALSE(entries.MayExist(dir / "missing"));
     EXPECT_TRUE(entries.MayExist(dir / "no-such-folder/x"));
     EXPECT_TRUE(entries.MayExist(dir.path() + "/"));
+    if (linkError) GTEST_SKIP() << "no symbolic link can be made here: " << linkError.message();
+    EXPECT_TRUE(entries.MayExist(dir / "dangling"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "JobInput.h"
 
 #include "EngineTestUtil.h"
+#include "SysUtils.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -177,8 +179,8 @@ TEST_F(JobInputTest, FolderThatCannotBeCreatedIs508) {
     t.sliceName = dir / "file/sub/part";
     host.answers = {mrYes};
     // The designed text, then the folder and the system's reason.
-    EXPECT_EQ(Read(t),
-              "Unable to create the target folder.\n" + (dir / "file/sub/") + ": Not a directory");
+    EXPECT_EQ(Read(t), "Unable to create the target folder.\n" + (dir / "file/sub/") + ": " +
+                           SysErrorMessage(ENOTDIR));
 }
 
 } // namespace

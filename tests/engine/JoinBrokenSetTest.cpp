@@ -1,7 +1,10 @@
 #include "JoinReport.h"
 #include "JoinSetFixture.h"
+#include "Links.h"
+#include "PathStyle.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -39,6 +42,7 @@ TEST_P(JoinBrokenSet, IsRefusedAndLeavesEveryFileAsItWas) {
     const BrokenCase& c = GetParam();
     MakeSet(3500, "1000", c.checksums);
     c.damage(*this);
+    if (IsSkipped()) return;
     auto before = test::Snapshot(Set());
     job.outputPath = Expand(c.output);
 
@@ -84,17 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"OutputIsASlice", false, [](JoinSetFixture&) {}, "DIR/part.002",
                    "The joined file \"DIR/part.002\" is one of the files of the slice set."},
         BrokenCase{"OutputLinksToASlice", false,
-                   [](JoinSetFixture& f) { ::symlink("part.001", f.Out().c_str()); }, "",
+                   [](JoinSetFixture& f) { test::MakeSymlink("part.001", f.Out()); }, "",
                    "The joined file \"DIR/src.bin\" is one of the files of the slice set."},
         BrokenCase{"OutputHardLinkOfASlice", false,
-                   [](JoinSetFixture& f) { ::link(f.Set("part.003").c_str(), f.Out().c_str()); },
-                   "", "The joined file \"DIR/src.bin\" is one of the files of the slice set."},
+                   [](JoinSetFixture& f) { test::MakeHardLink(f.Set("part.003"), f.Out()); }, "",
+                   "The joined file \"DIR/src.bin\" is one of the files of the slice set."},
         BrokenCase{"OutputIsTheChecksumFile", true, [](JoinSetFixture&) {}, "DIR/part.sha256",
                    "The joined file \"DIR/part.sha256\" is one of the files of the slice set."},
         BrokenCase{"OutputIsTheBatchFile", false, [](JoinSetFixture&) {}, "DIR/part.bat",
                    "The joined file \"DIR/part.bat\" is one of the files of the slice set."},
-        BrokenCase{"OutputIsAPipe", false,
-                   [](JoinSetFixture& f) { ::mkfifo(f.Out().c_str(), 0600); }, "",
+        BrokenCase{"OutputIsAPipe", false, [](JoinSetFixture& f) { test::MakeFifo(f.Out()); }, "",
                    "The file \"DIR/src.bin\" is not a regular file."},
         BrokenCase{"OutputFolderMissing", false, [](JoinSetFixture&) {}, "DIR/none/x.bin",
                    "The folder \"DIR/none/\" does not exist."},
@@ -131,7 +134,7 @@ TEST_F(JoinSetTest, LeavesAnOutputThatChangedAfterTheQuestion) {
         swapped = true;
         // Made before the old file goes, so that it cannot get the old file's inode.
         test::WriteFile(Set("newer"), "newer");
-        std::rename(Set("newer").c_str(), Out().c_str());
+        std::filesystem::rename(test::FsPath(Set("newer")), test::FsPath(Out()));
     };
 
     EXPECT_EQ(Join(), "The file \"" + Out() +
@@ -156,7 +159,8 @@ TEST_F(JoinSetTest, PutsTheSetsNameIntoAFolderGiven) {
     std::filesystem::create_directory(dir / "elsewhere");
     job.outputPath = dir / "elsewhere";
     ASSERT_EQ(Join("part.bat"), "");
-    EXPECT_EQ(job.outputPath, dir / "elsewhere/src.bin");
+    // The folder's own separator joins the name to it.
+    EXPECT_EQ(job.outputPath, (dir / "elsewhere") + PreferredSeparator() + "src.bin");
     EXPECT_EQ(test::ReadFile(dir / "elsewhere/src.bin"), source);
 }
 

@@ -19,14 +19,14 @@ namespace parvex {
 namespace {
 
 using test::JoinSetFixture;
-constexpr std::size_t MiB = 1048576;
+using test::MiB;
 
 using test::FailingRead;
 using test::FailingWrite;
 using test::gCalls;
 using test::gErrno;
 using test::gFailOnCall;
-ssize_t FailingCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+ssize_t FailingJoinCopy(int, off_t*, int, off_t*, size_t, unsigned) {
     return errno = gErrno, -1;
 }
 // A copy that stores one byte wrong: the check must see the joined file's own bytes.
@@ -44,7 +44,7 @@ ssize_t CorruptingCopy(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t 
     return copied;
 }
 // Where the kernel cannot copy, the bytes go through the buffer with read and write.
-ssize_t RefusedCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+ssize_t RefusedJoinCopy(int, off_t*, int, off_t*, size_t, unsigned) {
     return errno = ENOSYS, -1;
 }
 // Only the file being written fails to close: the slices are read-only.
@@ -54,18 +54,18 @@ int FailingOutputClose(int fd) {
     return writing ? (errno = EIO, -1) : 0;
 }
 
-struct FaultCase {
+struct JoinFaultCase {
     const char* label;
     bool checksums; // with a checksum file the joined file is read back and hashed
     void (*install)();
     const char* expected; // DIR: the set's folder
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) {
+void PrintTo(const JoinFaultCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class JoinFault : public ::testing::TestWithParam<std::tuple<FaultCase, bool>>,
+class JoinFault : public ::testing::TestWithParam<std::tuple<JoinFaultCase, bool>>,
                   public JoinSetFixture {
   protected:
     void SetUp() override { gCalls = gFailOnCall = gErrno = 0; }
@@ -100,33 +100,33 @@ INSTANTIATE_TEST_SUITE_P(
     Table, JoinFault,
     ::testing::Combine(
         ::testing::Values(
-            FaultCase{"WriteENOSPC", true,
-                      [] {
-                          gFailOnCall = 3, gErrno = ENOSPC, sys::Calls().write = FailingWrite;
-                          sys::Calls().copyFileRange = RefusedCopy;
-                      },
-                      "Error writing \"DIR/src.bin\":\nNo space left on device"},
-            FaultCase{"KernelCopyENOSPC", false,
-                      [] { gErrno = ENOSPC, sys::Calls().copyFileRange = FailingCopy; },
-                      "Error writing \"DIR/src.bin\":\nNo space left on device"},
-            FaultCase{"CheckedKernelCopyENOSPC", true,
-                      [] { gErrno = ENOSPC, sys::Calls().copyFileRange = FailingCopy; },
-                      "Error writing \"DIR/src.bin\":\nNo space left on device"},
-            FaultCase{"CopyStoresAWrongByte", true,
-                      [] { sys::Calls().copyFileRange = CorruptingCopy; },
-                      "The slice \"DIR/part.001\" is damaged: it does not match its checksum in "
-                      "\"DIR/part.sha256\"."},
-            FaultCase{"ReadEIO", true,
-                      [] {
-                          gFailOnCall = 3, gErrno = EIO, sys::Calls().read = FailingRead;
-                          sys::Calls().copyFileRange = RefusedCopy;
-                      },
-                      "Error reading \"DIR/part.002\":\nInput/output error"},
-            FaultCase{"KernelCopyEIO", false,
-                      [] { gErrno = EIO, sys::Calls().copyFileRange = FailingCopy; },
-                      "Error reading \"DIR/part.001\":\nInput/output error"},
-            FaultCase{"CloseEIO", true, [] { sys::Calls().close = FailingOutputClose; },
-                      "Error closing \"DIR/src.bin\":\nInput/output error"}),
+            JoinFaultCase{"WriteENOSPC", true,
+                          [] {
+                              gFailOnCall = 3, gErrno = ENOSPC, sys::Calls().write = FailingWrite;
+                              sys::Calls().copyFileRange = RefusedJoinCopy;
+                          },
+                          "Error writing \"DIR/src.bin\":\nNo space left on device"},
+            JoinFaultCase{"KernelCopyENOSPC", false,
+                          [] { gErrno = ENOSPC, sys::Calls().copyFileRange = FailingJoinCopy; },
+                          "Error writing \"DIR/src.bin\":\nNo space left on device"},
+            JoinFaultCase{"CheckedKernelCopyENOSPC", true,
+                          [] { gErrno = ENOSPC, sys::Calls().copyFileRange = FailingJoinCopy; },
+                          "Error writing \"DIR/src.bin\":\nNo space left on device"},
+            JoinFaultCase{
+                "CopyStoresAWrongByte", true, [] { sys::Calls().copyFileRange = CorruptingCopy; },
+                "The slice \"DIR/part.001\" is damaged: it does not match its checksum in "
+                "\"DIR/part.sha256\"."},
+            JoinFaultCase{"ReadEIO", true,
+                          [] {
+                              gFailOnCall = 3, gErrno = EIO, sys::Calls().read = FailingRead;
+                              sys::Calls().copyFileRange = RefusedJoinCopy;
+                          },
+                          "Error reading \"DIR/part.002\":\nInput/output error"},
+            JoinFaultCase{"KernelCopyEIO", false,
+                          [] { gErrno = EIO, sys::Calls().copyFileRange = FailingJoinCopy; },
+                          "Error reading \"DIR/part.001\":\nInput/output error"},
+            JoinFaultCase{"CloseEIO", true, [] { sys::Calls().close = FailingOutputClose; },
+                          "Error closing \"DIR/src.bin\":\nInput/output error"}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).label) +
@@ -153,16 +153,16 @@ bool UnshareMounts() {
     return true;
 }
 
-struct DetourCase {
+struct JoinDetourCase {
     const char* label;
     ssize_t (*copy)(int, off_t*, int, off_t*, size_t, unsigned);
 };
 
-void PrintTo(const DetourCase& c, std::ostream* os) {
+void PrintTo(const JoinDetourCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class JoinDetour : public ::testing::TestWithParam<std::tuple<DetourCase, bool>>,
+class JoinDetour : public ::testing::TestWithParam<std::tuple<JoinDetourCase, bool>>,
                    public JoinSetFixture {
   protected:
     void TearDown() override { sys::ResetCalls(); }
@@ -181,19 +181,19 @@ TEST_P(JoinDetour, GivesTheSameFile) {
 }
 
 // Some file systems report 0 from the in-kernel copy before their real end.
-ssize_t EarlyEndCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+ssize_t EarlyEndJoinCopy(int, off_t*, int, off_t*, size_t, unsigned) {
     return 0;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JoinDetour,
-                         ::testing::Combine(::testing::Values(DetourCase{"Refused", RefusedCopy},
-                                                              DetourCase{"EndsEarly",
-                                                                         EarlyEndCopy}),
-                                            ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).label) +
-                                    (std::get<1>(info.param) ? "_Checked" : "_Plain");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, JoinDetour,
+    ::testing::Combine(::testing::Values(JoinDetourCase{"Refused", RefusedJoinCopy},
+                                         JoinDetourCase{"EndsEarly", EarlyEndJoinCopy}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).label) +
+               (std::get<1>(info.param) ? "_Checked" : "_Plain");
+    });
 
 // In a child process with a mount namespace of its own, mounts a fresh tmpfs on folder and
 // runs fn; what fn returns comes back through a pipe. Nothing when this system allows no

@@ -10,8 +10,8 @@
 namespace parvex {
 namespace {
 
+using test::MiB;
 using test::TempDir;
-constexpr std::size_t MiB = 1048576;
 
 // A source name that the batch file escapes ('%') and the shell script quotes ('\'').
 const std::string kSourceName = "it's 100%.bin";

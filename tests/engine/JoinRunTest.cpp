@@ -10,7 +10,7 @@ namespace parvex {
 namespace {
 
 using test::JoinSetFixture;
-constexpr std::size_t MiB = 1048576;
+using test::MiB;
 
 // Keeps what every progress message said.
 class JoinReceiver : public MessageTarget {

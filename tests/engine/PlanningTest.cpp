@@ -166,16 +166,16 @@ TEST(PlanByCount, CountBelowOneIsRefusedWithNothingPlanned) {
     }
 }
 
-struct NameCase {
+struct PlanNameCase {
     const char* sliceName;
     const char* first;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
+void PrintTo(const PlanNameCase& c, std::ostream* os) {
     *os << c.sliceName;
 }
 
-class SliceNames : public ::testing::TestWithParam<NameCase> {};
+class SliceNames : public ::testing::TestWithParam<PlanNameCase> {};
 
 TEST_P(SliceNames, ExtensionIsReplacedByTheIndex) {
     SliceJob job;
@@ -187,11 +187,11 @@ TEST_P(SliceNames, ExtensionIsReplacedByTheIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SliceNames,
-                         ::testing::Values(NameCase{"/out/part", "/out/part.001"},
-                                           NameCase{"/out/part.dat", "/out/part.001"},
-                                           NameCase{"/out/a.b.c", "/out/a.b.001"},
-                                           NameCase{"/out/old.files/part",
-                                                    "/out/old.files/part.001"}),
+                         ::testing::Values(PlanNameCase{"/out/part", "/out/part.001"},
+                                           PlanNameCase{"/out/part.dat", "/out/part.001"},
+                                           PlanNameCase{"/out/a.b.c", "/out/a.b.001"},
+                                           PlanNameCase{"/out/old.files/part",
+                                                        "/out/old.files/part.001"}),
                          test::PrintedName());
 
 TEST(NumberedSliceName, PadsToThreeDigitsAndGrowsPastThem) {

@@ -38,7 +38,11 @@ int Par2(const std::string& folder, const std::string& args) {
     const std::string command =
         "cd '" + folder + "' && OMP_NUM_THREADS=1 par2 " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
+#ifdef _WIN32
+    return status;
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 // The packets of a PAR2 file by type and, for recovery packets, exponent; the creator packet
@@ -169,7 +173,7 @@ TEST_F(RecoveryTest, PacketsAreThoseOfPar2Create) {
     std::map<std::string, std::string> theirs;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "ref"))
         if (entry.path().extension() == ".par2")
-            for (auto& [key, packet] : Packets(entry.path()))
+            for (auto& [key, packet] : Packets(entry.path().string()))
                 theirs[key] = packet;
     EXPECT_EQ(ours.size(), 1u + 3u + 3u + 3u); // main, 3 descriptions, 3 checksums, 3 blocks
     EXPECT_TRUE(ours == theirs);
@@ -317,17 +321,18 @@ TEST_F(RecoveryTest, CancelLeavesNoRecoveryFileNorTemporary) {
     EXPECT_TRUE(job.createdExtras.empty());
 }
 
-struct RefusedCase {
+struct RefusedRecoveryCase {
     const char* label;
     std::int32_t slices;
     std::uint32_t blocks;
     const char* text;
 };
 
-class RecoveryRefused : public RecoveryTest, public ::testing::WithParamInterface<RefusedCase> {};
+class RecoveryRefused : public RecoveryTest,
+                        public ::testing::WithParamInterface<RefusedRecoveryCase> {};
 
 TEST_P(RecoveryRefused, BeforeAnythingIsWritten) {
-    const RefusedCase& c = GetParam();
+    const RefusedRecoveryCase& c = GetParam();
     Source(1000);
     Plan(jmCount, c.slices);
     WriteOptions options;
@@ -337,11 +342,12 @@ TEST_P(RecoveryRefused, BeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecoveryRefused,
-    ::testing::Values(RefusedCase{"OneSlice", 1, 1, "Recovery files need two or more slices."},
-                      RefusedCase{"MoreThanSlices", 3, 4,
-                                  "Recovery files can rebuild at most as many slices as there "
-                                  "are (3); 4 were asked for."},
-                      RefusedCase{"AsManyAsSlices", 3, 3, ""}),
+    ::testing::Values(
+        RefusedRecoveryCase{"OneSlice", 1, 1, "Recovery files need two or more slices."},
+        RefusedRecoveryCase{"MoreThanSlices", 3, 4,
+                            "Recovery files can rebuild at most as many slices as there "
+                            "are (3); 4 were asked for."},
+        RefusedRecoveryCase{"AsManyAsSlices", 3, 3, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A job of three slices with two recovery blocks, in a folder of its own: the text of its

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "ChildProcess.h"
 #include "TempDir.h"
 
-#include <csignal>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include "ChildProcess.h"
+
+#include <csignal>
+#endif
 
 namespace parvex::test {
 
@@ -14,6 +17,22 @@ struct ScriptResult {
     std::string out;
     std::string err;
 };
+
+#ifdef _WIN32
+
+// The scripts these tests run are POSIX shell commands and sha256sum, which Windows has not.
+#define SKIP_WITHOUT_POSIX_TOOLS()                                                                 \
+    GTEST_SKIP() << "sha256sum and a POSIX shell are not part of Windows"
+
+// Never reached: every test that runs a script skips first.
+inline ScriptResult RunScript(const std::vector<std::string>&, const std::string&,
+                              const std::string& = {}) {
+    return {-1, "", "no POSIX shell on Windows"};
+}
+
+#else
+
+#define SKIP_WITHOUT_POSIX_TOOLS() static_cast<void>(0)
 
 // A program started in a folder of the test's choosing, in a process group of its own so
 // that the test can stop it with everything it started; out and err go to files.
@@ -82,5 +101,7 @@ inline ScriptResult RunScript(const std::vector<std::string>& argv, const std::s
     RunningScript script(argv, cwd, path);
     return script.Wait();
 }
+
+#endif
 
 } // namespace parvex::test

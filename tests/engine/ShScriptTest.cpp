@@ -20,10 +20,10 @@ using test::Listing;
 using test::ReadFile;
 using test::RunScript;
 using test::ScriptResult;
+using test::ScriptSet;
 using test::Shell;
 using test::TempDir;
 using test::WriteFile;
-using SliceSet = test::ScriptSet;
 
 const char* const kExists = "File already exists, can't concatenate slices!\n";
 
@@ -43,7 +43,7 @@ class JoinScriptNames : public ::testing::TestWithParam<std::tuple<Shell, NameCa
 // name with the source's bytes, nothing else is left, and no part of a name ran.
 TEST_P(JoinScriptNames, JoinsIntoTheExactSourceName) {
     const auto& [shell, c] = GetParam();
-    SliceSet set(dir, "set " + c.text, c.text, c.text + ".orig", c.slices);
+    ScriptSet set(dir, "set " + c.text, c.text, c.text + ".orig", c.slices);
     std::set<std::string> before = Listing(set.Folder());
     std::vector<std::string> argv = shell.argv;
     argv.push_back(set.Script());
@@ -107,7 +107,7 @@ class JoinScriptRules : public ::testing::TestWithParam<Shell> {
   protected:
     void SetUp() override { PARVEX_SKIP_UNLESS_INSTALLED(GetParam()); }
     TempDir dir;
-    ScriptResult Run(const SliceSet& set, const std::string& path = "/usr/bin:/bin") {
+    ScriptResult Run(const ScriptSet& set, const std::string& path = "/usr/bin:/bin") {
         std::vector<std::string> argv = GetParam().argv;
         argv.push_back(set.Script());
         return RunScript(argv, dir.path(), path);
@@ -122,7 +122,7 @@ class JoinScriptRules : public ::testing::TestWithParam<Shell> {
 };
 
 TEST_P(JoinScriptRules, ExistingOutputIsRefusedAndLeftAsItWas) {
-    SliceSet set(dir, "set", "p", "it's.bin", 3);
+    ScriptSet set(dir, "set", "p", "it's.bin", 3);
     WriteFile(set.Output(), "mine");
     ScriptResult r = Run(set);
     EXPECT_NE(r.exitCode, 0);
@@ -131,7 +131,7 @@ TEST_P(JoinScriptRules, ExistingOutputIsRefusedAndLeftAsItWas) {
 }
 
 TEST_P(JoinScriptRules, ADanglingLinkCountsAsExisting) {
-    SliceSet set(dir, "set", "p", "out.bin", 3);
+    ScriptSet set(dir, "set", "p", "out.bin", 3);
     ASSERT_EQ(::symlink((dir / "nowhere").c_str(), set.Output().c_str()), 0);
     ScriptResult r = Run(set);
     EXPECT_NE(r.exitCode, 0);
@@ -140,7 +140,7 @@ TEST_P(JoinScriptRules, ADanglingLinkCountsAsExisting) {
 }
 
 TEST_P(JoinScriptRules, TheFirstMissingSliceIsNamed) {
-    SliceSet set(dir, "set", "p", "out.bin", 4);
+    ScriptSet set(dir, "set", "p", "out.bin", 4);
     std::filesystem::remove(set.At("p.002"));
     std::filesystem::remove(set.At("p.003"));
     ScriptResult r = Run(set);
@@ -150,7 +150,7 @@ TEST_P(JoinScriptRules, TheFirstMissingSliceIsNamed) {
 }
 
 TEST_P(JoinScriptRules, AFlippedByteInSliceTwoIsNamedAndNothingIsLeft) {
-    SliceSet set(dir, "set", "p", "out.bin", 3);
+    ScriptSet set(dir, "set", "p", "out.bin", 3);
     std::string bytes = ReadFile(set.At("p.002"));
     bytes[100] = static_cast<char>(bytes[100] ^ 1);
     WriteFile(set.At("p.002"), bytes);
@@ -162,7 +162,7 @@ TEST_P(JoinScriptRules, AFlippedByteInSliceTwoIsNamedAndNothingIsLeft) {
 }
 
 TEST_P(JoinScriptRules, AJoinThatComesOutWrongIsNotKept) {
-    SliceSet set(dir, "set", "p", "out.bin", 3);
+    ScriptSet set(dir, "set", "p", "out.bin", 3);
     std::set<std::string> before = Listing(set.Folder());
     std::string path = FakeCommand("cat", "/bin/cat \"$@\"\nprintf x\n");
     ScriptResult r = Run(set, path);
@@ -172,7 +172,7 @@ TEST_P(JoinScriptRules, AJoinThatComesOutWrongIsNotKept) {
 }
 
 TEST_P(JoinScriptRules, WithoutAChecksumFileItJoinsUnchecked) {
-    SliceSet set(dir, "set", "p", "out.bin", 3, false);
+    ScriptSet set(dir, "set", "p", "out.bin", 3, false);
     ScriptResult r = Run(set);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(set.Output()), set.Data());
@@ -180,7 +180,7 @@ TEST_P(JoinScriptRules, WithoutAChecksumFileItJoinsUnchecked) {
 }
 
 TEST_P(JoinScriptRules, WithoutAHashToolItSaysSoAndJoins) {
-    SliceSet set(dir, "set", "p", "out.bin", 3);
+    ScriptSet set(dir, "set", "p", "out.bin", 3);
     // Only the commands the join needs, none that hashes.
     std::filesystem::create_directories(dir / "tools");
     for (const char* tool : test::kScriptCommands)
@@ -196,7 +196,7 @@ TEST_P(JoinScriptRules, WithoutAHashToolItSaysSoAndJoins) {
 // command name.
 TEST_P(JoinScriptRules, ChecksWithShasumAlone) {
     if (::access("/usr/bin/shasum", X_OK) != 0) GTEST_SKIP() << "shasum is not installed";
-    SliceSet set(dir, "set", "p", "out.bin", 3);
+    ScriptSet set(dir, "set", "p", "out.bin", 3);
     std::filesystem::create_directories(dir / "tools");
     for (const char* tool : test::kScriptCommands)
         std::filesystem::create_symlink(std::string("/usr/bin/") + tool,
@@ -222,7 +222,7 @@ TEST_P(JoinScriptRules, ChecksWithShasumAlone) {
 // The slices are checked in one run of the hash tool, not one run per slice; the joined
 // file in one more.
 TEST_P(JoinScriptRules, ChecksEverySliceInOneRunOfTheHashTool) {
-    SliceSet set(dir, "set", "p", "out.bin", 5);
+    ScriptSet set(dir, "set", "p", "out.bin", 5);
     std::string path = FakeCommand("sha256sum", "printf x >>'" + dir / "runs" +
                                                     "'\nexec /usr/bin/sha256sum \"$@\"\n");
     ScriptResult r = Run(set, path);
@@ -250,7 +250,7 @@ class JoinScriptInterrupted : public ::testing::TestWithParam<std::tuple<Shell, 
 // waits): no file under the source's name is left.
 TEST_P(JoinScriptInterrupted, LeavesNoFileUnderTheSourceName) {
     const auto& [shell, c] = GetParam();
-    SliceSet set(dir, "set", "p", "out.bin", 3);
+    ScriptSet set(dir, "set", "p", "out.bin", 3);
     std::filesystem::create_directories(dir / "fake");
     WriteFile(dir / "fake/cat",
               "#!/bin/sh\nprintf partial\n: >\"" + dir / "started" + "\"\nexec sleep 60\n");

@@ -24,7 +24,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 using Msg = test::RecordingTarget::Message;
-constexpr std::int64_t MiB = 1048576;
+using test::MiB;
 
 WriteOptions Both() {
     WriteOptions options;

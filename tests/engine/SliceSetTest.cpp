@@ -1,7 +1,10 @@
 #include "SliceSet.h"
 
 #include "JoinTestUtil.h"
+#include "PathStyle.h"
+#include "SysUtils.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,7 +43,7 @@ struct SetFolder {
         std::string text;
         for (int n = 1; n <= count; ++n) {
             std::string slice = NumberedSliceName(dir / "part", n);
-            text += test::ChecksumLineOf(test::ReadFile(slice), slice.substr(slice.rfind('/') + 1));
+            text += test::ChecksumLineOf(test::ReadFile(slice), ExtractFileName(slice));
         }
         test::WriteFile(dir / "part.sha256", text);
     }
@@ -51,23 +54,34 @@ struct SetFolder {
 
 class SliceSetTest : public ::testing::Test, public SetFolder {};
 
-struct NameCase {
+// The text with "DIR/" standing for the test's folder, written with the system's separator,
+// and "NOENT" for the system's text of a missing file.
+std::string InTestFolder(std::string text, const TempDir& dir) {
+    const std::string folder = dir.path() + PreferredSeparator();
+    for (std::size_t at; (at = text.find("DIR/")) != std::string::npos;)
+        text.replace(at, 4, folder);
+    if (auto at = text.find("NOENT"); at != std::string::npos)
+        text.replace(at, 5, SysErrorMessage(ENOENT));
+    return text;
+}
+
+struct SetNameCase {
     const char* label;
     bool batch, shell, checksums;
     const char* expected;
     const char* from;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
+void PrintTo(const SetNameCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class OutputName : public SliceSetTest, public ::testing::WithParamInterface<NameCase> {};
+class OutputName : public SliceSetTest, public ::testing::WithParamInterface<SetNameCase> {};
 
 // NAME.bat first, then NAME.sh, then the last line of NAME.sha256; and from whichever set
 // file the user chose.
 TEST_P(OutputName, ComesFromTheFirstSetFileThatNamesIt) {
-    const NameCase& c = GetParam();
+    const SetNameCase& c = GetParam();
     Slices(3);
     if (c.batch) Batch("from bat.bin", 3);
     if (c.shell) test::WriteShellScript(dir / "part", "from sh.bin");
@@ -85,10 +99,11 @@ TEST_P(OutputName, ComesFromTheFirstSetFileThatNamesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OutputName,
-    ::testing::Values(NameCase{"All", true, true, true, "from bat.bin", "part.bat"},
-                      NameCase{"ShellAndChecksums", false, true, true, "from sh.bin", "part.sh"},
-                      NameCase{"ChecksumsOnly", false, false, true, "from sha.bin", "part.sha256"},
-                      NameCase{"SlicesOnly", false, false, false, "", ""}),
+    ::testing::Values(SetNameCase{"All", true, true, true, "from bat.bin", "part.bat"},
+                      SetNameCase{"ShellAndChecksums", false, true, true, "from sh.bin", "part.sh"},
+                      SetNameCase{"ChecksumsOnly", false, false, true, "from sha.bin",
+                                  "part.sha256"},
+                      SetNameCase{"SlicesOnly", false, false, false, "", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct ListCase {
@@ -175,9 +190,7 @@ TEST_P(SetFilesDisagree, WarnNamingBoth) {
     ASSERT_EQ(Find("part.001"), "");
     EXPECT_EQ(set.outputName, c.batch ? "from bat.bin" : "from sh.bin");
     EXPECT_EQ(set.hasWholeDigest, c.checksums);
-    std::string warning = c.warning;
-    for (std::size_t at; (at = warning.find("DIR")) != std::string::npos;)
-        warning.replace(at, 3, dir.path());
+    std::string warning = InTestFolder(c.warning, dir);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, warning);
     EXPECT_EQ(host.boxes[0].caption, "Warning");
@@ -251,9 +264,7 @@ class SliceSetErrors : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(SliceSetErrors, AreJobErrorsNamingTheFile) {
     SetFolder t;
     GetParam().arrange(t);
-    std::string expected = GetParam().expected;
-    for (std::size_t at; (at = expected.find("DIR")) != std::string::npos;)
-        expected.replace(at, 3, t.dir.path());
+    std::string expected = InTestFolder(GetParam().expected, t.dir);
     EXPECT_EQ(t.Find(GetParam().chosen), expected);
 }
 
@@ -271,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The file \"DIR/part.01\" is not part of a slice set: choose a slice "
                   "(NAME.001), NAME.bat, NAME.sh or NAME.sha256."},
         ErrorCase{"ChosenFileMissing", [](SetFolder&) {}, "part.001",
-                  "Unable to find \"DIR/part.001\":\nNo such file or directory"},
+                  "Unable to find \"DIR/part.001\":\nNOENT"},
         ErrorCase{"GapBeforeAHigherNumber",
                   [](SetFolder& t) { t.Slices(4), ::unlink((t.dir / "part.002").c_str()); },
                   "part.001", "The slice \"DIR/part.002\" is missing."},

@@ -1,12 +1,18 @@
 #include "SliceWriter.h"
 
 #include "EngineTestUtil.h"
+#include "Links.h"
+#include "PathStyle.h"
 #include "Planning.h"
+#include "SysUtils.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <ostream>
 #include <set>
 #include <sys/stat.h>
@@ -19,7 +25,7 @@ using test::CaughtText;
 using test::RecordingTarget;
 using test::TempDir;
 using Msg = RecordingTarget::Message;
-constexpr std::int64_t MiB = 1048576;
+using test::MiB;
 
 // Every run here goes once through each copy path; both must look the same from outside.
 class WriterTest : public ::testing::TestWithParam<CopyPath> {
@@ -144,10 +150,11 @@ TEST_P(WriterTest, SourceThatShrankGivesShortSlicesWithoutError) {
 TEST_P(WriterTest, SparseSourceBeyondFourGiBUsesWideOffsets) {
     const std::int64_t size = (5LL << 30) + 10;
     std::string path = dir / "sparse.img";
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, "TAIL-BYTES", 10, size - 10), 10);
-    ::close(fd);
+    {
+        // Written only at its end, so that the rest is a hole that costs no disk space.
+        std::ofstream out(test::FsPath(path), std::ios::binary);
+        ASSERT_TRUE(out.seekp(size - 10).write("TAIL-BYTES", 10).flush());
+    }
     test::FillJob(job, path, size, dir / "tail.bin", dir / "tail.bat", &receiver);
     Single(size - 12, size - 1);
     ASSERT_EQ(Run(), "");
@@ -157,6 +164,9 @@ TEST_P(WriterTest, SparseSourceBeyondFourGiBUsesWideOffsets) {
 // Signal dispositions belong to the program: a library that changed one would change it
 // for every thread and child of whoever links it.
 TEST_P(WriterTest, LeavesTheSignalDispositionsAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no signal dispositions of this kind (no SIGXFSZ)";
+#else
     struct sigaction before {};
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
@@ -167,6 +177,7 @@ TEST_P(WriterTest, LeavesTheSignalDispositionsAlone) {
     struct sigaction after {};
     ::sigaction(SIGXFSZ, &before, &after);
     EXPECT_EQ(after.sa_handler, SIG_DFL);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, WriterTest,
@@ -203,13 +214,19 @@ TEST_F(WriterRefusal, EmptyTargetListIs506) {
 }
 
 TEST_F(WriterRefusal, SourceThatIsNotARegularFileIs516WithoutBlocking) {
+#ifdef _WIN32
+    // Windows has no FIFOs in its file system.
+    const std::initializer_list<const char*> names = {"folder", "missing"};
+#else
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-    ::mkdir((dir / "folder").c_str(), 0755);
-    for (const char* name : {"fifo", "folder", "missing"}) {
+    const std::initializer_list<const char*> names = {"fifo", "folder", "missing"};
+#endif
+    std::filesystem::create_directory(test::FsPath(dir / "folder"));
+    for (const char* name : names) {
         FreeTargets(job.targets);
         // A system failure adds the path and the system's reason on a second line.
         std::string reason = name == std::string("missing")
-                                 ? "\n" + (dir / name) + ": No such file or directory"
+                                 ? "\n" + (dir / name) + ": " + SysErrorMessage(ENOENT)
                                  : "";
         EXPECT_EQ(RunCount(dir / name, dir / "p", 2),
                   "Unable to open file selected for splicing." + reason);
@@ -220,7 +237,7 @@ TEST_F(WriterRefusal, SourceThatIsNotARegularFileIs516WithoutBlocking) {
 
 TEST_F(WriterRefusal, BatchFileThatCannotBeCreatedIs517) {
     test::WriteFile(dir / "src", std::string(1000, 'x'));
-    ::mkdir((dir / "p.bat").c_str(), 0755);
+    std::filesystem::create_directory(test::FsPath(dir / "p.bat"));
     EXPECT_EQ(RunCount(dir / "src", dir / "p", 2),
               "Unable to create batch file to reassemble slices.");
     EXPECT_FALSE(test::Exists(dir / "p.001"));
@@ -228,7 +245,8 @@ TEST_F(WriterRefusal, BatchFileThatCannotBeCreatedIs517) {
 
 TEST_F(WriterRefusal, SpecialFileAsSliceIs518BeforeAnythingIsWritten) {
     test::WriteFile(dir / "src", std::string(1000, 'x'));
-    ASSERT_EQ(::mkfifo((dir / "p.002").c_str(), 0644), 0);
+    ASSERT_TRUE(test::MakeFifo(dir / "p.002") || IsSkipped());
+    if (IsSkipped()) return;
     EXPECT_EQ(RunCount(dir / "src", dir / "p", 3), "Unable to create slice file.");
     EXPECT_FALSE(test::Exists(dir / "p.001"));
     EXPECT_FALSE(test::Exists(dir / "p.bat"));
@@ -263,9 +281,11 @@ TEST_P(SameFileAsSource, IsRefusedAndTheSourceStaysWhole) {
     std::string original = test::PatternBytes(1000);
     test::WriteFile(dir / c.source, original);
     c.prepare(dir);
+    if (IsSkipped()) return;
     auto before = Listing();
     std::string error = c.error;
-    if (auto at = error.find("DIR"); at != std::string::npos) error.replace(at, 3, dir.path());
+    if (auto at = error.find("DIR/"); at != std::string::npos)
+        error.replace(at, 4, dir.path() + PreferredSeparator());
     EXPECT_EQ(RunCount(dir / c.source, dir / c.slice, c.count), error);
     EXPECT_EQ(test::ReadFile(dir / c.source), original);
     EXPECT_EQ(Listing(), before);
@@ -279,20 +299,19 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"NumberedSliceIsSource", "big.002", [](const TempDir&) {}, "big", 3,
                      "Unable to create slice file."},
         SameFileCase{"HardLink", "src",
-                     [](const TempDir& d) { ::link((d / "src").c_str(), (d / "out.002").c_str()); },
-                     "out", 2, "Unable to create slice file."},
-        SameFileCase{
-            "SymbolicLink", "src",
-            [](const TempDir& d) { ::symlink((d / "src").c_str(), (d / "out.002").c_str()); },
-            "out", 2,
-            "Unable to create slice file.\n\"DIR/out.002\" is a symbolic link; "
-            "links are not written through."},
+                     [](const TempDir& d) { test::MakeHardLink(d / "src", d / "out.002"); }, "out",
+                     2, "Unable to create slice file."},
+        SameFileCase{"SymbolicLink", "src",
+                     [](const TempDir& d) { test::MakeSymlink(d / "src", d / "out.002"); }, "out",
+                     2,
+                     "Unable to create slice file.\n\"DIR/out.002\" is a symbolic link; "
+                     "links are not written through."},
         SameFileCase{"BatchPathIsSource", "x.bat", [](const TempDir&) {}, "x", 2,
                      "Unable to create batch file to reassemble slices."},
         SameFileCase{"TargetsLinkedToEachOther", "src",
                      [](const TempDir& d) {
                          test::WriteFile(d / "out.001", "old");
-                         ::link((d / "out.001").c_str(), (d / "out.bat").c_str());
+                         test::MakeHardLink(d / "out.001", d / "out.bat");
                      },
                      "out", 3, "Unable to create batch file to reassemble slices."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -303,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WriterRefusal, NameLeadingToAnEarlierSliceIsRefusedBeforeWriting) {
     std::string original = test::PatternBytes(1000);
     test::WriteFile(dir / "src", original);
-    ASSERT_EQ(::symlink((dir / "z.001").c_str(), (dir / "z.002").c_str()), 0);
+    ASSERT_TRUE(test::MakeSymlink(dir / "z.001", dir / "z.002") || IsSkipped());
+    if (IsSkipped()) return;
     EXPECT_EQ(RunCount(dir / "src", dir / "z", 3),
               "Unable to create slice file.\n\"" + (dir / "z.002") +
                   "\" is a symbolic link; links are not written through.");

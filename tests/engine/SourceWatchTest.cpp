@@ -4,12 +4,13 @@
 #include "Planning.h"
 #include "SliceWriter.h"
 
-#include <fcntl.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace parvex {
 namespace {
@@ -34,8 +35,9 @@ TEST_P(SourceChange, IsNotedByTheWriter) {
     test::TempDir dir;
     test::WriteFile(dir / "src", test::PatternBytes(3000));
     // An old modification time, so that a rewrite within the same tick of the clock shows.
-    timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "src").c_str(), old, 0), 0);
+    std::filesystem::last_write_time(test::FsPath(dir / "src"),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(24 * 365 * 10));
     SliceJob job;
     RecordingTarget receiver;
     test::FillJob(job, dir / "src", 3000, dir / "p", dir / "p.bat", &receiver);
@@ -58,26 +60,25 @@ TEST_P(SourceChange, IsNotedByTheWriter) {
 }
 
 void Append(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "more", 4), 4);
-    ::close(fd);
+    std::ofstream out(test::FsPath(path), std::ios::binary | std::ios::app);
+    ASSERT_TRUE(out.write("more", 4).flush());
 }
 
 void RewriteInPlace(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, "XXXX", 4, 2500), 4);
-    ::close(fd);
+    std::fstream out(test::FsPath(path), std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(out.seekp(2500).write("XXXX", 4).flush());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SourceChange,
-    ::testing::Values(
-        ChangeCase{"Unchanged", [](const std::string&) {}, false},
-        ChangeCase{"Grows", Append, true}, ChangeCase{"RewrittenInPlace", RewriteInPlace, true},
-        ChangeCase{"Shrinks",
-                   [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 2500), 0); }, true}),
+    ::testing::Values(ChangeCase{"Unchanged", [](const std::string&) {}, false},
+                      ChangeCase{"Grows", Append, true},
+                      ChangeCase{"RewrittenInPlace", RewriteInPlace, true},
+                      ChangeCase{"Shrinks",
+                                 [](const std::string& p) {
+                                     std::filesystem::resize_file(test::FsPath(p), 2500);
+                                 },
+                                 true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A file that reports no size and has content (as in /proc): its slices would be empty.

@@ -1,6 +1,8 @@
 #include "SpaceCheck.h"
 
 #include "EngineTestUtil.h"
+#include "FileInfo.h"
+#include "PathStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ void PrintTo(const SpaceCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         text.replace(at, what.size(), with);
     return text;
@@ -59,7 +61,7 @@ const std::string kQuestion = "Slicing needs %N bytes of free space in DIR/, but
                               "are free there. Go on anyway?";
 
 std::string Question(const std::string& needed, const std::string& free) {
-    return Replace(Replace(kQuestion, "%N", needed), "%F", free);
+    return Replaced(Replaced(kQuestion, "%N", needed), "%F", free);
 }
 
 TEST_P(SpaceCheckTest, AsksOrRefusesWithTheFigures) {
@@ -74,17 +76,19 @@ TEST_P(SpaceCheckTest, AsksOrRefusesWithTheFigures) {
         return FileSystemInfo{true, 7, c.freeBytes, c.blockSize, c.type};
     };
 
+    // The folder as the check names it, with the system's own separator.
+    const std::string folder = dir.path() + PreferredSeparator();
     EXPECT_EQ(CaughtText([&] { CheckTargetSpace(job, host, probe); }),
-              Replace(c.error, "DIR", dir.path()));
+              Replaced(c.error, "DIR/", folder));
 
     ASSERT_EQ(host.boxes.size(), c.question.empty() ? 0u : 1u);
     if (!c.question.empty()) {
-        EXPECT_EQ(host.boxes[0].text, Replace(c.question, "DIR", dir.path()));
+        EXPECT_EQ(host.boxes[0].text, Replaced(c.question, "DIR/", folder));
         EXPECT_EQ(host.boxes[0].caption, "Warning");
         EXPECT_EQ(host.boxes[0].buttons, MsgButtons::YesNo);
     }
     // One folder, looked at once however many slices it holds.
-    EXPECT_EQ(probed, std::vector<std::string>{dir.path() + "/"});
+    EXPECT_EQ(probed, std::vector<std::string>{folder});
     for (const auto& [name, size] : c.existing)
         EXPECT_EQ(test::ReadFile(dir / name), std::string(size, 'x'));
 }
@@ -189,10 +193,18 @@ TEST(SpaceCheckProbeTest, UnknownFileSystemIsNotChecked) {
 TEST(SpaceCheckProbeTest, RealFiguresOfATemporaryFolder) {
     TempDir dir;
     FileSystemInfo info = ProbeFileSystem(dir.path());
+#ifdef _WIN32
+    // The volume's serial number, which is what a file's identity holds there.
+    FileInfo st;
+    ASSERT_EQ(TargetInfo(dir.path(), st), 0);
+    const std::uint64_t device = st.id.device;
+#else
     struct stat st {};
     ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+    const auto device = static_cast<std::uint64_t>(st.st_dev);
+#endif
     EXPECT_TRUE(info.known);
-    EXPECT_EQ(info.device, static_cast<std::uint64_t>(st.st_dev));
+    EXPECT_EQ(info.device, device);
     EXPECT_GE(info.blockSize, 512u);
     EXPECT_NE(info.type, 0);
     EXPECT_FALSE(ProbeFileSystem(dir / "missing").known);

@@ -18,7 +18,7 @@
 namespace parvex {
 namespace {
 
-constexpr std::size_t kChunk = StreamHasher::kChunkSize;
+constexpr std::size_t kRingChunk = StreamHasher::kChunkSize;
 
 // The step fails with OpenSSL's failure value.
 int FailingUpdate(void*, const void*, std::size_t) {
@@ -46,8 +46,8 @@ TEST_P(StreamHasherFault, FailedDigestIsAJobError) {
         Sha256::Steps().final = &FailingFinal;
     std::string text = test::CaughtText([&] {
         for (int i = 0; i < 2; ++i) {
-            std::memset(hasher.NextBuffer(), i, kChunk);
-            hasher.Submit(kChunk, true);
+            std::memset(hasher.NextBuffer(), i, kRingChunk);
+            hasher.Submit(kRingChunk, true);
         }
         hasher.Finish();
         hasher.TakeSliceDigests();
@@ -180,14 +180,14 @@ TEST_F(StreamHasherFault, AConsumerStillReadingKeepsItsBuffer) {
     {
         StreamHasher hasher(false, 0, {&reader});
         Sha256::Steps().update = &FailingUpdateWhileConsumerReads;
-        std::memset(hasher.NextBuffer(), 1, kChunk);
-        hasher.Submit(kChunk, false);
+        std::memset(hasher.NextBuffer(), 1, kRingChunk);
+        hasher.Submit(kRingChunk, false);
         while (test::CaughtText([&] { hasher.TakeSliceDigests(); }).empty())
             std::this_thread::yield();
-        std::memset(hasher.NextBuffer(), 2, kChunk);
-        hasher.Submit(kChunk, false);
+        std::memset(hasher.NextBuffer(), 2, kRingChunk);
+        hasher.Submit(kRingChunk, false);
     }
-    EXPECT_EQ(reader.first, static_cast<long>(kChunk));
+    EXPECT_EQ(reader.first, static_cast<long>(kRingChunk));
     EXPECT_EQ(reader.second, reader.first);
 }
 

@@ -12,17 +12,17 @@
 namespace parvex {
 namespace {
 
-struct NameCase {
+struct SuggestionCase {
     const char* label;
     std::string source;
     std::string suggested;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
+void PrintTo(const SuggestionCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class SuggestedNameTest : public ::testing::TestWithParam<NameCase> {};
+class SuggestedNameTest : public ::testing::TestWithParam<SuggestionCase> {};
 
 TEST_P(SuggestedNameTest, IsTheSourceWithoutItsExtension) {
     EXPECT_EQ(SuggestedSliceName(GetParam().source), GetParam().suggested);
@@ -43,24 +43,24 @@ TEST_P(SuggestedNameTest, PutsSlicesAndScriptBesideTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SuggestedNameTest,
-    ::testing::Values(NameCase{"WithExtension", "/data/movie.mkv", "/data/movie"},
-                      NameCase{"WithoutExtension", "/data/archive", "/data/archive"},
-                      NameCase{"DottedFolder", "/a.b/file", "/a.b/file"},
-                      NameCase{"DottedFolderAndExtension", "/a.b/file.iso", "/a.b/file"},
-                      NameCase{"TwoExtensions", "/data/backup.tar.gz", "/data/backup.tar"},
-                      NameCase{"HiddenFile", "/data/.hidden", "/data/hidden"},
-                      NameCase{"HiddenFileWithExtension", "/data/.cache.db", "/data/cache"},
-                      NameCase{"TrailingDot", "/data/movie.", "/data/movie"},
-                      NameCase{"BareName", "movie.mkv", "movie"},
-                      NameCase{"BareHiddenName", ".hidden", "hidden"},
-                      NameCase{"DotsOnly", "/data/...", "/data/..."},
-                      NameCase{"ASlice", "/data/movie.001", "/data/movie_001"},
-                      NameCase{"AThousandthSlice", "/data/movie.1000", "/data/movie_1000"},
-                      NameCase{"AScript", "/data/join.bat", "/data/join_bat"},
-                      NameCase{"HiddenSlice", "/data/.cache.002", "/data/cache_002"},
-                      NameCase{"TwoDigits", "/data/track.01", "/data/track"},
-                      NameCase{"CapitalScript", "/data/join.BAT", "/data/join"},
-                      NameCase{"RootFile", "/image.iso", "/image"}),
+    ::testing::Values(SuggestionCase{"WithExtension", "/data/movie.mkv", "/data/movie"},
+                      SuggestionCase{"WithoutExtension", "/data/archive", "/data/archive"},
+                      SuggestionCase{"DottedFolder", "/a.b/file", "/a.b/file"},
+                      SuggestionCase{"DottedFolderAndExtension", "/a.b/file.iso", "/a.b/file"},
+                      SuggestionCase{"TwoExtensions", "/data/backup.tar.gz", "/data/backup.tar"},
+                      SuggestionCase{"HiddenFile", "/data/.hidden", "/data/hidden"},
+                      SuggestionCase{"HiddenFileWithExtension", "/data/.cache.db", "/data/cache"},
+                      SuggestionCase{"TrailingDot", "/data/movie.", "/data/movie"},
+                      SuggestionCase{"BareName", "movie.mkv", "movie"},
+                      SuggestionCase{"BareHiddenName", ".hidden", "hidden"},
+                      SuggestionCase{"DotsOnly", "/data/...", "/data/..."},
+                      SuggestionCase{"ASlice", "/data/movie.001", "/data/movie_001"},
+                      SuggestionCase{"AThousandthSlice", "/data/movie.1000", "/data/movie_1000"},
+                      SuggestionCase{"AScript", "/data/join.bat", "/data/join_bat"},
+                      SuggestionCase{"HiddenSlice", "/data/.cache.002", "/data/cache_002"},
+                      SuggestionCase{"TwoDigits", "/data/track.01", "/data/track"},
+                      SuggestionCase{"CapitalScript", "/data/join.BAT", "/data/join"},
+                      SuggestionCase{"RootFile", "/image.iso", "/image"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SuggestedName, NoSourceGivesNoName) {

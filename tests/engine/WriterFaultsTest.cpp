@@ -18,8 +18,8 @@ namespace parvex {
 namespace {
 
 using test::CaughtText;
+using test::MiB;
 using test::TempDir;
-constexpr std::int64_t MiB = 1048576;
 
 using test::FailingRead;
 using test::FailingWrite;

@@ -13,8 +13,8 @@
 namespace parvex {
 namespace {
 
+using test::MiB;
 using test::TempDir;
-constexpr std::int64_t MiB = 1048576;
 
 int gReads = 0;
 std::int64_t gBytesRead = 0;

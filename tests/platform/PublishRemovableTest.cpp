@@ -18,7 +18,7 @@ using test::ReadFile;
 using test::TestMount;
 using test::WriteFile;
 
-std::vector<std::string> Names(const std::string& folder) {
+std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -47,7 +47,7 @@ TEST_P(PublishRemovable, PublishesWithoutReplacingATakenName) {
 
     PublishText(medium / "taken", "agreed", 0666, PublishFile::Replace::Any);
     EXPECT_EQ(ReadFile(medium / "taken"), "agreed");
-    EXPECT_EQ(Names(medium.path()), (std::vector<std::string>{"joined", "taken"}));
+    EXPECT_EQ(FolderNames(medium.path()), (std::vector<std::string>{"joined", "taken"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, PublishRemovable,

@@ -24,7 +24,7 @@ using test::WriteFile;
 
 const std::string kKey = "Morrowfen/Parvex";
 
-std::vector<std::string> Names(const std::string& folder) {
+std::vector<std::string> StoreNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -156,7 +156,7 @@ TEST_F(SettingsStoreTest, WriteReplacesTheValueAndLeavesNoTemporary) {
     std::string fresh = PatternBytes(532, 3);
     store.WriteBinaryData("Settings", fresh.data(), fresh.size());
     EXPECT_EQ(ReadFile(KeyPath() + "/Settings"), fresh);
-    EXPECT_EQ(Names(KeyPath()), std::vector<std::string>{"Settings"});
+    EXPECT_EQ(StoreNames(KeyPath()), std::vector<std::string>{"Settings"});
 }
 
 TEST_F(SettingsStoreTest, FailedWriteKeepsTheOldValueAndRemovesTheTemporary) {
@@ -175,7 +175,7 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsTheOldValueAndRemovesTheTemporary) {
         EXPECT_EQ(e.code, ENOSPC);
     }
     EXPECT_EQ(ReadFile(KeyPath() + "/Settings"), "old value");
-    EXPECT_EQ(Names(KeyPath()), std::vector<std::string>{"Settings"});
+    EXPECT_EQ(StoreNames(KeyPath()), std::vector<std::string>{"Settings"});
 }
 
 TEST_F(SettingsStoreTest, WriteOverAFolderFailsWithoutATrace) {
@@ -184,7 +184,7 @@ TEST_F(SettingsStoreTest, WriteOverAFolderFailsWithoutATrace) {
     EXPECT_EQ(ThrownBy([&] { store.WriteBinaryData("Settings", "x", 1); }),
               "Failed to set data for 'Settings'");
     EXPECT_TRUE(std::filesystem::is_directory(KeyPath() + "/Settings"));
-    EXPECT_EQ(Names(KeyPath()), std::vector<std::string>{"Settings"});
+    EXPECT_EQ(StoreNames(KeyPath()), std::vector<std::string>{"Settings"});
 }
 
 TEST_F(SettingsStoreTest, WriteWithoutAnOpenKeyFails) {

@@ -17,7 +17,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-const std::string kKey = "Morrowfen/Parvex";
+const std::string kOptionsKey = "Morrowfen/Parvex";
 
 struct ValueCase {
     const char* label;
@@ -32,9 +32,9 @@ class StoredOptionsRead : public ::testing::TestWithParam<ValueCase> {
 };
 
 TEST_P(StoredOptionsRead, GivesTheStoredChoicesOrTheDefaults) {
-    std::filesystem::create_directories(dir / kKey);
-    WriteFile(dir / (kKey + "/Options"), GetParam().stored);
-    EXPECT_EQ(ReadStoredOptions(store, kKey), GetParam().expected);
+    std::filesystem::create_directories(dir / kOptionsKey);
+    WriteFile(dir / (kOptionsKey + "/Options"), GetParam().stored);
+    EXPECT_EQ(ReadStoredOptions(store, kOptionsKey), GetParam().expected);
 }
 
 const StoredOptions kDefaults{true, true};
@@ -75,12 +75,12 @@ class StoredOptionsTest : public ::testing::Test {
 };
 
 TEST_F(StoredOptionsTest, NoKeyNoValueOrAFolderGiveTheDefaults) {
-    EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
-    EXPECT_FALSE(test::Exists(dir / kKey));
-    std::filesystem::create_directories(dir / kKey);
-    EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
-    std::filesystem::create_directories(dir / (kKey + "/Options"));
-    EXPECT_EQ(ReadStoredOptions(store, kKey), kDefaults);
+    EXPECT_EQ(ReadStoredOptions(store, kOptionsKey), kDefaults);
+    EXPECT_FALSE(test::Exists(dir / kOptionsKey));
+    std::filesystem::create_directories(dir / kOptionsKey);
+    EXPECT_EQ(ReadStoredOptions(store, kOptionsKey), kDefaults);
+    std::filesystem::create_directories(dir / (kOptionsKey + "/Options"));
+    EXPECT_EQ(ReadStoredOptions(store, kOptionsKey), kDefaults);
 }
 
 // Written, read back: every combination; the settings record beside it is not touched.
@@ -90,28 +90,28 @@ TEST_F(StoredOptionsTest, WhatIsWrittenIsReadBackAndTheSettingsStay) {
          {StoredOptions{false, false}, StoredOptions{false, true}, StoredOptions{true, false},
           StoredOptions{true, true}, StoredOptions{true, true, true, 2},
           StoredOptions{false, false, true, 5}}) {
-        ASSERT_TRUE(WriteStoredOptions(store, kKey, o));
-        if (!test::Exists(dir / (kKey + "/Settings")))
-            WriteFile(dir / (kKey + "/Settings"), record);
+        ASSERT_TRUE(WriteStoredOptions(store, kOptionsKey, o));
+        if (!test::Exists(dir / (kOptionsKey + "/Settings")))
+            WriteFile(dir / (kOptionsKey + "/Settings"), record);
         SettingsStore fresh(dir.path());
-        EXPECT_EQ(ReadStoredOptions(fresh, kKey), o);
-        EXPECT_EQ(ReadFile(dir / (kKey + "/Options")), FormatStoredOptions(o));
+        EXPECT_EQ(ReadStoredOptions(fresh, kOptionsKey), o);
+        EXPECT_EQ(ReadFile(dir / (kOptionsKey + "/Options")), FormatStoredOptions(o));
     }
-    EXPECT_EQ(ReadFile(dir / (kKey + "/Settings")), record);
+    EXPECT_EQ(ReadFile(dir / (kOptionsKey + "/Settings")), record);
 }
 
 TEST_F(StoredOptionsTest, AFailedWriteSaysSoAndKeepsTheOldValue) {
-    ASSERT_TRUE(WriteStoredOptions(store, kKey, {false, false}));
+    ASSERT_TRUE(WriteStoredOptions(store, kOptionsKey, {false, false}));
     sys::Calls().write = [](int, const void*, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
-    EXPECT_FALSE(WriteStoredOptions(store, kKey, {true, true}));
+    EXPECT_FALSE(WriteStoredOptions(store, kOptionsKey, {true, true}));
     sys::ResetCalls();
-    EXPECT_EQ(ReadStoredOptions(store, kKey), (StoredOptions{false, false}));
+    EXPECT_EQ(ReadStoredOptions(store, kOptionsKey), (StoredOptions{false, false}));
     WriteFile(dir / "not-a-folder", "x");
     SettingsStore nowhere(dir / "not-a-folder");
-    EXPECT_FALSE(WriteStoredOptions(nowhere, kKey, {true, true}));
+    EXPECT_FALSE(WriteStoredOptions(nowhere, kOptionsKey, {true, true}));
 }
 
 } // namespace

@@ -104,13 +104,13 @@ TEST(WindowsFiles, OffsetsPastFourGiB) {
     EXPECT_EQ(std::string(got, 2), "il");
 }
 
-struct NameCase {
+struct FolderNameCase {
     const char* label;
     const char* folder;
     const char* name;
 };
 
-class WindowsNames : public ::testing::TestWithParam<NameCase> {};
+class WindowsNames : public ::testing::TestWithParam<FolderNameCase> {};
 
 // The program's UTF-8 names are the file system's names, in the folder and in the file.
 TEST_P(WindowsNames, Utf8NamesAreTheFilesNames) {
@@ -136,10 +136,10 @@ TEST_P(WindowsNames, Utf8NamesAreTheFilesNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowsNames,
-    ::testing::Values(NameCase{"Ascii", "plain", "file.001"},
-                      NameCase{"Accent", "caf\xC3\xA9", "r\xC3\xA9sum\xC3\xA9.001"},
-                      NameCase{"Chinese", "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD.001"},
-                      NameCase{"Emoji", "\xF0\x9F\x98\x80", "\xF0\x9F\x8E\x89.001"}),
+    ::testing::Values(FolderNameCase{"Ascii", "plain", "file.001"},
+                      FolderNameCase{"Accent", "caf\xC3\xA9", "r\xC3\xA9sum\xC3\xA9.001"},
+                      FolderNameCase{"Chinese", "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD.001"},
+                      FolderNameCase{"Emoji", "\xF0\x9F\x98\x80", "\xF0\x9F\x8E\x89.001"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A name past MAX_PATH is written, read, listed and removed like any other.

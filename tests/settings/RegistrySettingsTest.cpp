@@ -69,11 +69,11 @@ class RegistrySettingsTest : public ::testing::Test {
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::string("Software/ParvexTests/") + info->test_suite_name() + "." + info->name();
-        for (char& c : root)
-            if (c == '\\') c = '_';
-        for (std::size_t at = std::string("Software/ParvexTests/").size(); at < root.size(); ++at)
-            if (root[at] == '/') root[at] = '_';
+        // A key of its own directly below Software and no parent shared with other cases, so
+        // that no case ending in one process removes a key another is making below it.
+        root = std::string("Software/ParvexTest.") + info->test_suite_name() + "." + info->name();
+        for (std::size_t at = std::string("Software/").size(); at < root.size(); ++at)
+            if (root[at] == '/' || root[at] == '\\') root[at] = '_';
         RemoveRoot();
         ASSERT_TRUE(ForceDirectories(src));
         ASSERT_TRUE(ForceDirectories(tgt));
@@ -85,8 +85,6 @@ class RegistrySettingsTest : public ::testing::Test {
             if (c == L'/') c = L'\\';
         ::RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
         ::RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
-        // Gone only once no other case holds a root below it.
-        ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ParvexTests");
     }
     std::wstring KeyPath() const {
         std::wstring path = Wide(root + "/" + kSettingsKey);

@@ -311,6 +311,9 @@ TEST_F(JoinToolUsage, PrintsItsVersion) {
     EXPECT_EQ(r.err, "");
 }
 
+#ifndef _WIN32
+// Signals, and files made without a name, are POSIX's alone.
+
 // 4,096 slices give 4,096 report lines; the test stops reading after the first, so the tool
 // stalls on a full pipe in the middle of the join and the signal lands there.
 class JoinToolSignal : public ::testing::TestWithParam<int>, public JoinToolSet {};
@@ -357,6 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, JoinToolSignal, ::testing::Values(SIGTERM, SIG
                                                 : info.param == SIGINT ? "Interrupt"
                                                                        : "Kill");
                          });
+#endif
 
 } // namespace
 } // namespace parvex::test

@@ -195,6 +195,9 @@ TEST_F(SliceToolQuestionTest, MissingFolderWithYesIsCreated) {
 
 // A slice that reaches the file-size limit ends the job with an error, not a killed tool.
 TEST(SliceToolLimitTest, FileSizeLimitIsAJobError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file-size limit for a process";
+#endif
     TempDir dir;
     WriteFile(dir / "src.bin", PatternBytes(300000));
     ToolResult r =

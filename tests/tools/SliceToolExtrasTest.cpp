@@ -1,6 +1,9 @@
 #include "SliceArgs.h"
 #include "TempDir.h"
 #include "ToolRunner.h"
+#ifdef _WIN32
+#include "SetFiles.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -44,14 +47,25 @@ TEST_P(SliceToolExtras, WritesWhatTheFlagsAskFor) {
     EXPECT_EQ(r.out.find("\n Join script: part.sh\n") != std::string::npos, c.joinScript);
     EXPECT_NE(r.out.find(" Concatenation file: part.bat\n"), std::string::npos);
     if (c.checksums) {
+#ifdef _WIN32
+        // No sha256sum here: the lines it would check, written out.
+        std::string lines;
+        for (const char* slice : {"part.001", "part.002", "part.003"})
+            lines += ChecksumLineOf(ReadFile(dir / slice), slice);
+        EXPECT_EQ(ReadFile(dir / "part.sha256"), lines + ChecksumLineOf(source, "src.bin"));
+#else
         const std::string check = "cd '" + dir.path() + "' && sha256sum --quiet -c part.sha256";
         EXPECT_EQ(std::system(check.c_str()), 0);
+#endif
     }
+#ifndef _WIN32
+    // Windows files have no execute permission.
     if (c.joinScript) {
         struct stat st {};
         ASSERT_EQ(::stat((dir / "part.sh").c_str(), &st), 0);
         EXPECT_NE(st.st_mode & S_IXUSR, 0u);
     }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SliceToolExtras,

@@ -20,14 +20,14 @@
 namespace parvex::test {
 namespace {
 
-constexpr std::size_t kSourceSize = 8u << 20;
-constexpr std::size_t kSliceSize = 2048;
+constexpr std::size_t kLongSourceSize = 8u << 20;
+constexpr std::size_t kShortSliceSize = 2048;
 
 // The tool runs a job of 4,096 slices and stalls on its full report terminal after the
 // first few; what the test does to the source then happens in the middle of the run.
 ToolResult RunAndMeanwhile(const TempDir& dir, bool answerYes,
                            const std::function<void(const std::string&)>& meanwhile) {
-    std::vector<std::string> args{"--size", std::to_string(kSliceSize), dir / "src.bin",
+    std::vector<std::string> args{"--size", std::to_string(kShortSliceSize), dir / "src.bin",
                                   dir / "part"};
     if (answerYes) args.insert(args.begin(), "--yes");
     RunningTool tool(args, Watched::ReportTerminal);
@@ -46,7 +46,7 @@ void Append(const std::string& path) {
 
 class SliceToolSourceTest : public ::testing::Test {
   protected:
-    void SetUp() override { WriteFile(dir / "src.bin", PatternBytes(kSourceSize, 3)); }
+    void SetUp() override { WriteFile(dir / "src.bin", PatternBytes(kLongSourceSize, 3)); }
     TempDir dir;
 };
 
@@ -77,7 +77,7 @@ class SliceToolEarlyEndTest : public SliceToolSourceTest,
 // The source is cut mid-slice while the tool runs: "ended early", then the clean-up. Without
 // --yes the files stay and the warning names the incomplete slice; with it they are gone.
 TEST_P(SliceToolEarlyEndTest, OffersTheCleanUp) {
-    const std::size_t cut = kSourceSize / 2 + 1000;
+    const std::size_t cut = kLongSourceSize / 2 + 1000;
     ToolResult r = RunAndMeanwhile(dir, GetParam().answerYes, [&](const std::string& path) {
         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
     });

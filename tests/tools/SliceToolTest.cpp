@@ -138,8 +138,13 @@ TEST_F(SliceToolTest, WritesTheReassemblyScriptOfAThreeSliceJob) {
 // a command line; it was taken for a folder that is missing.
 TEST_F(SliceToolTest, BareSliceNameIsInTheCurrentFolder) {
     WriteFile(dir / "movie.mkv", PatternBytes(3000));
+#ifdef _WIN32
+    ToolResult r =
+        RunProgramIn(dir.path(), PARVEX_SLICE_PATH, {"--count", "2", "movie.mkv", "part"});
+#else
     ToolResult r = RunProgram("/bin/sh", {"-c", "cd \"$1\" && exec \"$2\" --count 2 movie.mkv part",
                                           "sh", dir.path(), PARVEX_SLICE_PATH});
+#endif
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(dir / "part.001") + ReadFile(dir / "part.002"), PatternBytes(3000));

@@ -3,8 +3,10 @@
 #include "TempDir.h"
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace parvex::test {
 
@@ -16,16 +18,22 @@ struct ToolResult {
 };
 
 // Runs parvex-slice with args and waits for it; its standard output and error are captured
-// through files, its standard input is /dev/null.
+// (through files on POSIX, pipes on Windows), its standard input is the null device.
 ToolResult RunTool(const std::vector<std::string>& args);
-// Runs the tool as RunTool does, under a file-size limit of limitBytes and with SIGXFSZ at
-// its default, which would kill a program that does not ignore it.
+// Runs the tool as RunTool does, under a file-size limit (POSIX alone has one) of limitBytes and
+// with SIGXFSZ at its default, which would kill a program that does not ignore it.
 ToolResult RunToolWithFileSizeLimit(const std::vector<std::string>& args, long limitBytes,
                                     const std::string& program = PARVEX_SLICE_PATH);
 // The same for another program of ours (PARVEX_JOIN_PATH).
 ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+#ifdef _WIN32
+// Runs the program as RunProgram does, started in folder.
+ToolResult RunProgramIn(const std::string& folder, const std::string& program,
+                        const std::vector<std::string>& args);
+#endif
 // Runs the tool with standard input, output and error closed; out and err stay empty.
 ToolResult RunToolWithoutStandardStreams(const std::vector<std::string>& args);
+#ifndef _WIN32
 // Runs the tool with its standard output opened on outPath (a device such as /dev/full);
 // out stays empty.
 ToolResult RunToolWithOutput(const std::vector<std::string>& args, const std::string& outPath);
@@ -71,5 +79,7 @@ class RunningTool {
     pid_t pid_ = -1;
     int watchedFd_ = -1;
 };
+
+#endif
 
 } // namespace parvex::test

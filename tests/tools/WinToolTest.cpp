@@ -1,6 +1,7 @@
 // The Windows tools under Windows (or Wine): bytes a text-mode file would change, offsets past
-// 4 GiB, names beyond ASCII, a target another process holds, a read-only slice, and the .bat
-// joining under cmd.
+// 4 GiB, names beyond ASCII, a target another process holds, a read-only slice, two joins
+// racing for one name, and the .bat joining under cmd.
+#include "ChildProcess.h"
 #include "Utf16.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -174,6 +176,49 @@ TEST(WinTool, ReadOnlySliceJoinsAndStays) {
     ASSERT_EQ(RunIn(Tool(PARVEX_JOIN_PATH, "--quiet part.001"), dir.path()), 0);
     EXPECT_TRUE(ReadAll(dir.path() / "data.bin") == OddBytes());
     EXPECT_EQ(ReadAll(slice), bytes);
+}
+
+// Two joins of one set into one name, started together: exactly one makes the file, the
+// other fails saying the file exists, and no temporary file is left behind.
+TEST(WinTool, TwoJoinsRacingForOneNameLeaveOneWholeFile) {
+    WinFolder dir;
+    std::string bytes = OddBytes();
+    while (bytes.size() < (16u << 20))
+        bytes += bytes;
+    WriteAll(dir.path() / "data.bin", bytes);
+    ASSERT_EQ(
+        RunIn(Tool(PARVEX_SLICE_PATH, "--quiet --count 4 --checksums data.bin part"), dir.path()),
+        0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove(dir.path() / "data.bin");
+        std::set<std::string> before;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            before.insert(entry.path().filename().string());
+        const std::vector<std::string> argv{PARVEX_JOIN_PATH, "--quiet", "part.001"};
+        const std::string folder = dir.path().string();
+        parvex::test::CapturedChild first(argv, folder);
+        parvex::test::CapturedChild second(argv, folder);
+        const int firstExit = first.Wait();
+        const int secondExit = second.Wait();
+        ASSERT_EQ(firstExit + secondExit, 1) << first.err() << second.err();
+        const parvex::test::CapturedChild& loser = firstExit == 0 ? second : first;
+        const parvex::test::CapturedChild& winner = firstExit == 0 ? first : second;
+        EXPECT_EQ(winner.err(), "");
+        // Either it found the other's file at its check, or lost the name when it published.
+        const std::string& err = loser.err();
+        EXPECT_TRUE(err == "Warning: The file \"data.bin\" already exists. Overwrite? No (--yes "
+                           "answers Yes)\nError: Joining canceled by user.\n" ||
+                    (err.starts_with("Error: Unable to create \"data.bin\":\n") &&
+                     err.find("exists") != std::string::npos))
+            << err;
+        EXPECT_TRUE(ReadAll(dir.path() / "data.bin") == bytes);
+        std::set<std::string> after;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            after.insert(entry.path().filename().string());
+        before.insert("data.bin");
+        EXPECT_EQ(after, before);
+    }
 }
 
 struct BatchCase {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace parvex {
@@ -86,7 +89,14 @@ std::vector<PathCase> PathCases() {
     };
 }
 
+// The table writes '/'; the system's own separator stands in its place.
+std::string Native(std::string text) {
+    std::replace(text.begin(), text.end(), '/', PreferredSeparator());
+    return text;
+}
+
 std::string Expand(std::string text, const std::string& root) {
+    text = Native(std::move(text));
     for (auto at = text.find("{T}"); at != std::string::npos; at = text.find("{T}", at))
         text.replace(at, 3, root);
     return text;
@@ -101,15 +111,20 @@ class PathInfoTest : public ::testing::TestWithParam<PathCase> {
         test::WriteFile(dir / "huge.bin", "");
         // Sparse, so the test costs no disk space.
         std::filesystem::resize_file(dir / "huge.bin", static_cast<std::uintmax_t>(kHugeSize));
-        std::filesystem::create_directory_symlink(dir / "Data", dir / "link");
+        // Wine cannot make symbolic links; only the case of the link needs one.
+        std::error_code linkError;
+        std::filesystem::create_directory_symlink(dir / "Data", dir / "link", linkError);
+        linked = !linkError;
     }
     std::string X(const std::string& text) const { return Expand(text, dir.path()); }
 
     TempDir dir;
+    bool linked = false;
 };
 
 TEST_P(PathInfoTest, DescribesThePath) {
     const PathCase& c = GetParam();
+    if (c.label == "LinkToFolder" && !linked) GTEST_SKIP() << "no symbolic link can be made here";
     std::optional<PathInfo> made;
     if (c.input)
         made.emplace(X(*c.input));
@@ -118,18 +133,21 @@ TEST_P(PathInfoTest, DescribesThePath) {
     PathInfo& info = *made;
     if (c.newExtension) info.ChangeExtension(c.newExtension);
 
+    // The test's folder has a drive on Windows: the folder part is what follows it.
+    const std::string driveFolder = X(c.folder);
+    const std::string drive = ExtractFileDrive(driveFolder);
     EXPECT_EQ(info.fullPath, X(c.fullPath));
     EXPECT_EQ(info.length, static_cast<std::int32_t>(info.fullPath.size()));
-    EXPECT_EQ(info.drive, "");
-    EXPECT_EQ(info.folder, X(c.folder));
+    EXPECT_EQ(info.drive, drive);
+    EXPECT_EQ(info.folder, driveFolder.substr(drive.size()));
     EXPECT_EQ(info.name, c.name);
     EXPECT_EQ(info.extension, c.extension);
     EXPECT_EQ(info.nameExt, c.name + c.extension);
-    EXPECT_EQ(info.driveFolder, X(c.folder));
+    EXPECT_EQ(info.driveFolder, driveFolder);
     EXPECT_EQ(info.exists, c.exists);
     EXPECT_EQ(info.isFolder, c.isFolder);
     EXPECT_EQ(info.findData.fileAttributes, c.attributes);
-    EXPECT_EQ(info.findData.fileName, c.fileName);
+    EXPECT_EQ(info.findData.fileName, Native(c.fileName));
     auto found = (std::uint64_t{info.findData.fileSizeHigh} << 32) | info.findData.fileSizeLow;
     EXPECT_EQ(found, static_cast<std::uint64_t>(c.size));
 

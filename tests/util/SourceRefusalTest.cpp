@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace parvex {
 namespace {
@@ -28,14 +29,28 @@ class SourceRefusalTest : public ::testing::TestWithParam<RefusalCase> {
     void SetUp() override {
         test::WriteFile(dir / "file.bin", "abc");
         std::filesystem::create_directory(dir / "folder");
+#ifdef _WIN32
+        // Windows has no FIFOs, and Wine makes no symbolic links.
+        std::error_code error;
+        std::filesystem::create_symlink(dir / "file.bin", dir / "link-to-file", error);
+        if (!error) std::filesystem::create_symlink(dir / "gone", dir / "link-gone", error);
+        links = !error;
+#else
         ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
         std::filesystem::create_symlink(dir / "file.bin", dir / "link-to-file");
         std::filesystem::create_symlink(dir / "gone", dir / "link-gone");
+        pipe = links = true;
+#endif
     }
+    bool pipe = false;
+    bool links = false;
 };
 
 TEST_P(SourceRefusalTest, TakesARegularFileOnly) {
-    const std::string path = dir / GetParam().name;
+    const std::string& name = GetParam().name;
+    if (name == "pipe" && !pipe) GTEST_SKIP() << "no FIFO can be made here";
+    if (name.starts_with("link-") && !links) GTEST_SKIP() << "no symbolic link can be made here";
+    const std::string path = dir / name;
     std::string want = GetParam().refusal;
     if (auto at = want.find("PATH"); at != std::string::npos) want.replace(at, 4, path);
     EXPECT_EQ(SourceRefusal(path), want);

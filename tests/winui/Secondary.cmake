@@ -4,6 +4,7 @@ add_executable(winui_secondary_tests
   ${CMAKE_CURRENT_LIST_DIR}/SecondaryDriver.h
   ${CMAKE_CURRENT_LIST_DIR}/SecondaryHelpTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SecondaryJoinTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OwnDesktop.cpp
 )
 target_link_libraries(winui_secondary_tests PRIVATE parvex_winui GTest::gtest GTest::gtest_main)
 target_include_directories(winui_secondary_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)

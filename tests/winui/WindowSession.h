@@ -12,25 +12,12 @@
 
 namespace parvex::test {
 
-// ctest runs test processes side by side, and a window that one of them activates takes the
-// activation, and with it the keyboard focus, from the others. On a desktop of its own each
-// process keeps its own; the thread has made no window yet when this first runs.
-inline void UseOwnDesktop() {
-    static const bool done = [] {
-        const std::wstring name = L"ParvexTests" + std::to_wstring(::GetCurrentProcessId());
-        HDESK desktop = ::CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-        return desktop && ::SetThreadDesktop(desktop);
-    }();
-    (void)done;
-}
-
 // One start of the Windows window, driven in-process with window messages: its boxes are
 // answered from a queue and recorded, Help and the end of the program are recorded, and its
 // settings live in a key of their own below HKEY_CURRENT_USER.
 class WindowSession {
   public:
     explicit WindowSession(const std::string& settingsRoot) {
-        UseOwnDesktop();
         w.settingsRoot = settingsRoot;
         w.host().answerBox = [this](const HostBox& box) {
             boxes.push_back(box.caption + "|" + box.text);
