@@ -39,18 +39,19 @@ struct JoinRunSeen {
     bool joinEnabled;
     bool verifyEnabled;
     std::size_t reportLines;
+    int quits;
 };
 
 bool operator==(const JoinRunSeen& a, const JoinRunSeen& b) {
     return a.running == b.running && a.busy == b.busy && a.goEnabled == b.goEnabled &&
            a.joinEnabled == b.joinEnabled && a.verifyEnabled == b.verifyEnabled &&
-           a.reportLines == b.reportLines;
+           a.reportLines == b.reportLines && a.quits == b.quits;
 }
 
 void PrintTo(const JoinRunSeen& seen, std::ostream* os) {
     *os << "{running " << seen.running << ", busy " << seen.busy << ", GO " << seen.goEnabled
         << ", Join " << seen.joinEnabled << ", Verify " << seen.verifyEnabled << ", "
-        << seen.reportLines << " report lines}";
+        << seen.reportLines << " report lines, " << seen.quits << " quits}";
 }
 
 std::string SliceOf(const std::string& bytes, std::size_t at, std::size_t size) {
@@ -150,16 +151,19 @@ TEST_P(WinWindowModes, RunsToTheEndWithItsReportAndFiles) {
     EXPECT_EQ(s.joinModes,
               (std::vector<winui::JoinMode>{winui::JoinMode::Join, winui::JoinMode::Verify}));
 
-    // A check of the set in the join window holds the main window's GO, Join and Verify, and
-    // a run asked for meanwhile starts nothing.
+    // A check of the set in the join window holds the main window's GO, Join and Verify; a
+    // run asked for meanwhile starts nothing, and File, Exit ends the program once it is over.
     if (*c.joinFile) {
         std::vector<JoinRunSeen> seen;
         auto watch = [&](UINT msg, WPARAM wParam) {
             if (msg != winui::WM_JOIN_RUN_CHANGED) return;
-            if (wParam) s.Command(winui::idBtnSlice);
+            if (wParam) {
+                s.Command(winui::idBtnSlice);
+                s.Command(winui::idExit1);
+            }
             seen.push_back({wParam != 0, s.w.Busy(), s.Enabled("btnSlice"),
                             s.MenuEnabled(winui::idJoin1), s.MenuEnabled(winui::idVerify1),
-                            s.w.ReportLines().size()});
+                            s.w.ReportLines().size(), s.quits});
         };
         using Watch = decltype(watch);
         const SUBCLASSPROC proc = [](HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -173,8 +177,8 @@ TEST_P(WinWindowModes, RunsToTheEndWithItsReportAndFiles) {
         winui::ShowJoinWindow(s.w.Handle(), winui::Wide(offered), winui::JoinMode::Verify);
         ::SendMessageW(join, WM_COMMAND, MAKEWPARAM(winui::idBtnJoin, BN_CLICKED), 0);
         ::RemoveWindowSubclass(s.w.Handle(), proc, 1);
-        EXPECT_EQ(seen, (std::vector<JoinRunSeen>{{true, true, false, false, false, lines},
-                                                  {false, false, true, true, true, lines}}));
+        EXPECT_EQ(seen, (std::vector<JoinRunSeen>{{true, true, false, false, false, lines, 0},
+                                                  {false, false, true, true, true, lines, 1}}));
         EXPECT_EQ(s.w.ReportLines().back(), kCompletedLine);
     }
     ::DestroyWindow(join);

@@ -46,8 +46,7 @@ std::string WindowVersionLine() {
     return "parvex (Parvex) " PARVEX_VERSION;
 }
 
-std::optional<WindowArgsAnswer> AnswerWindowArgs(const WindowArgs& args,
-                                                 const std::string& usage) {
+std::optional<WindowArgsAnswer> AnswerWindowArgs(const WindowArgs& args, const std::string& usage) {
     switch (args.action) {
     case WindowArgs::Action::Help:
         return WindowArgsAnswer{usage, false, 0};
