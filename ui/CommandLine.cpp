@@ -9,19 +9,17 @@
 
 namespace parvex {
 
-const char* const kWindowUsage =
-    "usage: parvex [FILE]\n"
-    "\n"
-    "Opens the Parvex window, with FILE as the file to slice when one is given.\n"
-    "\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "\n"
-    "Qt's own options, such as -platform or -style, are taken as well.\n";
-
 namespace {
 
-constexpr const char* kTryHelp = "Try 'parvex --help' for more information.\n";
+const std::string kQtUsage = std::string(kWindowUsageText) +
+                             "\n"
+                             "Qt's own options, such as -platform or -style, are taken as well.\n";
+
+} // namespace
+
+const char* const kWindowUsage = kQtUsage.c_str();
+
+namespace {
 
 // The browse dialog hands over absolute paths; a relative one would leave the remembered
 // folder relative to wherever the program was started.
@@ -76,50 +74,17 @@ std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args) 
 }
 
 WindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
-    WindowArgs parsed;
-    std::vector<std::string> files;
-    bool optionsEnd = false;
-    for (const std::string& arg : args) {
-        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
-            files.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help" || arg == "-h") {
-            return {WindowArgs::Action::Help, {}, {}};
-        } else if (arg == "--version") {
-            return {WindowArgs::Action::Version, {}, {}};
-        } else if (parsed.error.empty()) {
-            parsed.error = "unrecognized option '" + arg + "'";
-        }
-    }
-    if (parsed.error.empty() && files.size() > 1) parsed.error = "extra operand '" + files[1] + "'";
-    if (!parsed.error.empty()) {
-        parsed.action = WindowArgs::Action::Usage;
-        return parsed;
-    }
-    if (!files.empty() && !files[0].empty()) parsed.source = AbsolutePath(files[0]);
+    WindowArgs parsed = ReadWindowArgs(args);
+    if (parsed.action == WindowArgs::Action::Open && !parsed.source.empty())
+        parsed.source = AbsolutePath(parsed.source);
     return parsed;
 }
 
-std::string WindowVersionLine() {
-    return "parvex (Parvex) " PARVEX_VERSION;
-}
-
 std::optional<int> AnswerOnTerminal(const WindowArgs& args, std::FILE* out, std::FILE* err) {
-    switch (args.action) {
-    case WindowArgs::Action::Help:
-        std::fputs(kWindowUsage, out);
-        return 0;
-    case WindowArgs::Action::Version:
-        std::fprintf(out, "%s\n", WindowVersionLine().c_str());
-        return 0;
-    case WindowArgs::Action::Usage:
-        std::fprintf(err, "parvex: %s\n%s", args.error.c_str(), kTryHelp);
-        return 2;
-    case WindowArgs::Action::Open:
-        break;
-    }
-    return std::nullopt;
+    const std::optional<WindowArgsAnswer> answer = AnswerWindowArgs(args, kWindowUsage);
+    if (!answer) return std::nullopt;
+    std::fputs(answer->text.c_str(), answer->toErrorStream ? err : out);
+    return answer->status;
 }
 
 } // namespace parvex

@@ -179,8 +179,12 @@ void TfrmJoin::Layout() {
     MoveWindow(gbxJoinedFile, left, y, width, joinedHeight, TRUE);
     row(txtJoinedFile, btnJoinedFile, y + S(24));
     y += joinedHeight + S(4);
-    MoveWindow(chkRepair, left + S(2), y, width - S(4), S(22), TRUE);
-    y += S(22) + S(4) + S(8);
+    // A check writes nothing: the check box is hidden, and its row goes to the report.
+    if (mode_ != JoinMode::Verify) {
+        MoveWindow(chkRepair, left + S(2), y, width - S(4), S(22), TRUE);
+        y += S(22) + S(4);
+    }
+    y += S(8);
     const int buttonWidth = S(75);
     const int buttonHeight = S(25);
     MoveWindow(btnJoin, left + S(2), y, buttonWidth, buttonHeight, TRUE);
@@ -211,6 +215,7 @@ void TfrmJoin::ApplyMode() {
     SetWindowTextW(gbxJoinReport, verify ? L"Verify report:" : L"Join report:");
     ShowWindow(chkRepair, verify ? SW_HIDE : SW_SHOW);
     SetExitButtonRunning(false);
+    Layout();
 }
 
 void TfrmJoin::Open(JoinMode mode, const std::wstring& setFile) {
@@ -435,10 +440,6 @@ void TfrmJoin::OnBtnJoinedFileClick() {
 
 std::string TfrmJoin::OutputPathGiven() const {
     return JoinOutputPath(Utf8(WindowText(txtJoinedFile)), Utf8(SetFolder()));
-}
-
-void ShowJoinWindow(HWND owner, const std::wstring& setFile) {
-    ShowJoinWindow(owner, setFile, JoinMode::Join);
 }
 
 void ShowJoinWindow(HWND owner, const std::wstring& setFile, JoinMode mode) {

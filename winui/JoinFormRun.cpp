@@ -119,6 +119,8 @@ void TfrmJoin::SetRunning(bool running) {
         SendMessageW(JoinStatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L""));
         SetWindowTextW(frmJoin, Wide(ModeTitle()).c_str());
     }
+    // Gone with the window during a run, the owner is told nothing.
+    if (owner_ && IsWindow(owner_)) SendMessageW(owner_, WM_JOIN_RUN_CHANGED, running, 0);
 }
 
 void TfrmJoin::SetExitButtonRunning(bool running) {

@@ -42,7 +42,9 @@ bool IsEnterField(int id) {
 TfrmSlc::TfrmSlc() : idleProgressText(kIdleProgressText) {
     showHelp = [](HWND owner, bool licenceFirst) { ShowHelpWindow(owner, licenceFirst); };
     showAbout = [](HWND owner) { ShowAboutWindow(owner); };
-    showJoin = [](HWND owner, const std::wstring& setFile) { ShowJoinWindow(owner, setFile); };
+    showJoin = [](HWND owner, const std::wstring& setFile, JoinMode mode) {
+        ShowJoinWindow(owner, setFile, mode);
+    };
     quitApplication = [] { ::PostQuitMessage(0); };
     host_.findControl = [this](const std::string& name) { return Control(name); };
     host_.preTranslate = [this](MSG& msg) { return PreTranslate(msg); };
@@ -155,6 +157,9 @@ LRESULT TfrmSlc::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_JOIN_RUN_CHANGED:
+        OnJoinRunChanged(wParam != 0);
+        return 0;
     case WM_MOUSEMOVE:
         ShowHint(nullptr);
         break;
@@ -244,7 +249,9 @@ void TfrmSlc::OnCommand(int id, int code) {
     case idExit1:
         return OnOnFileExit();
     case idJoin1:
-        return OnJoin();
+        return OnJoin(JoinMode::Join);
+    case idVerify1:
+        return OnJoin(JoinMode::Verify);
     case idHelp:
         return OnHelp();
     case idAbout:
@@ -311,9 +318,27 @@ void TfrmSlc::OnAbout() {
 }
 
 // The first slice of the set the slice-name field names, when it is there: what was just
-// sliced is what a user most likely wants to join.
-void TfrmSlc::OnJoin() {
-    showJoin(hwnd_, Wide(SlicedSetFile(WindowTextUtf8(Control("txtSliceName")))));
+// sliced is what a user most likely wants to join or check.
+void TfrmSlc::OnJoin(JoinMode mode) {
+    showJoin(hwnd_, Wide(SlicedSetFile(WindowTextUtf8(Control("txtSliceName")))), mode);
+}
+
+// A run of the join window's holds this window as its own run does: the program is not
+// closed under it, and File, Exit meanwhile ends the program once it is over.
+void TfrmSlc::OnJoinRunChanged(bool running) {
+    busy = running;
+    SetRunControlsEnabled(!running);
+    if (!running) EndIfAskedDuringRun();
+}
+
+void TfrmSlc::EndIfAskedDuringRun() {
+    if (!exitAfterRun_) return;
+    exitAfterRun_ = false;
+    exiting_ = true;
+    if (!quitRequested_) {
+        quitRequested_ = true;
+        quitApplication();
+    }
 }
 
 void TfrmSlc::FormResize() {

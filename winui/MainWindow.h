@@ -4,6 +4,8 @@
 #include "SliceJob.h"
 #include "WinHost.h"
 #include "WriteOptions.h"
+// The engine's headers come first: <windows.h> would take the names of the engine's port.
+#include "Secondary.h"
 
 #include <windows.h>
 
@@ -53,6 +55,7 @@ enum ControlId : int {
     idRecovery,
     idHelp,
     idAbout,
+    idVerify1,
     // One per recovery choice, then one per size preset.
     idRecoveryCount = 300,
     idSizePreset = 400,
@@ -87,7 +90,7 @@ class TfrmSlc {
     // watch them.
     std::function<void(HWND, bool)> showHelp;
     std::function<void(HWND)> showAbout;
-    std::function<void(HWND, const std::wstring&)> showJoin;
+    std::function<void(HWND, const std::wstring&, JoinMode)> showJoin;
     std::function<void()> quitApplication;
 
     // The run state, read only.
@@ -143,7 +146,9 @@ class TfrmSlc {
     void OnOnFileExit();
     void OnHelp();
     void OnAbout();
-    void OnJoin();
+    void OnJoin(JoinMode mode);
+    void OnJoinRunChanged(bool running);
+    void EndIfAskedDuringRun();
     void FormResize();
 
     // Input (MainWindowInput.cpp).

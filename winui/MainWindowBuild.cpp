@@ -189,6 +189,7 @@ void TfrmSlc::BuildMenu() {
     HMENU file = ::CreatePopupMenu();
     ::AppendMenuW(file, MF_STRING, idSelect1, L"&Select\tCtrl+O");
     ::AppendMenuW(file, MF_STRING, idJoin1, L"&Join slices\u2026\tCtrl+J");
+    ::AppendMenuW(file, MF_STRING, idVerify1, L"&Verify slices\u2026");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(file, MF_STRING, idExit1, L"&Exit\tCtrl+Q");
     ::AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");

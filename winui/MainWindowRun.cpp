@@ -25,15 +25,9 @@ void TfrmSlc::OnBtnSliceClick() {
         FailJob(*error);
     busy = false;
     SetRunControlsEnabled(true);
+    AllowJoinStart(true);
     EndRunStatus();
-    if (exitAfterRun_) {
-        exitAfterRun_ = false;
-        exiting_ = true;
-        if (!quitRequested_) {
-            quitRequested_ = true;
-            quitApplication();
-        }
-    }
+    EndIfAskedDuringRun();
 }
 
 void TfrmSlc::RunJob() {
@@ -44,6 +38,8 @@ void TfrmSlc::RunJob() {
     // control; the Cancel button is where the run is stopped.
     ::SetFocus(Control("btnExit"));
     SetRunControlsEnabled(false);
+    // Nor may the join window start one: it would run inside this run's message pump.
+    AllowJoinStart(false);
     cancelRequested = false;
     SetExitButtonRunning(true);
     ResetProgress();
@@ -90,10 +86,11 @@ void TfrmSlc::FailJob(const std::string& text) {
     }
 }
 
-// GO and the options stay off while a run goes; the run read its options at its start.
+// GO and the options stay off while a run goes, this window's or the join window's; the run
+// read its options at its start. No second run starts inside the first one's message pump.
 void TfrmSlc::SetRunControlsEnabled(bool enabled) {
     ::EnableWindow(Control("btnSlice"), enabled);
-    for (int id : {idChecksums, idJoinScript, idRecovery, idJoin1})
+    for (int id : {idChecksums, idJoinScript, idRecovery, idJoin1, idVerify1})
         ::EnableMenuItem(menu_, static_cast<UINT>(id),
                          MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     for (int i = 0; i < ::GetMenuItemCount(recoveryMenu_); ++i)

@@ -1,24 +1,26 @@
 #pragma once
 #include <string>
 #include <windows.h>
+
 namespace parvex::winui {
+
 // Help; with licenceFirst the licence page is shown first (the first start).
 void ShowHelpWindow(HWND owner, bool licenceFirst);
 void ShowAboutWindow(HWND owner);
-// Modeless; setFile may be empty.
-void ShowJoinWindow(HWND owner, const std::wstring& setFile);
-} // namespace parvex::winui
-
-namespace parvex::winui {
 
 // The join window opened for a check of the slices instead of a join.
 enum class JoinMode { Join, Verify };
+// Modeless; setFile may be empty.
 void ShowJoinWindow(HWND owner, const std::wstring& setFile, JoinMode mode);
 // The join window while it is open, else null.
 HWND JoinWindowHandle();
 // False while the main window runs a job of its own: the join window's GO is greyed and
 // refuses.
 void AllowJoinStart(bool allowed);
+// Sent to the join window's owner as a run starts (wParam TRUE) and as it ends (FALSE): the
+// owner starts no run of its own meanwhile, since that would run inside this one's message
+// pump and hold it up until it ended.
+inline constexpr UINT WM_JOIN_RUN_CHANGED = WM_APP + 2001;
 
 // The identifiers of the secondary windows' controls, named after the controls.
 enum SecondaryControlId : int {

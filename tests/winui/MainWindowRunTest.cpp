@@ -1,6 +1,7 @@
-// The Windows window's runs, driven in-process with window messages: a run in each mode, a
-// cancel by ESC with the clean-up question answered both ways, the close refused during a
-// run, and the error box of bad input.
+// The Windows window's runs, driven in-process with window messages: a run in each mode, with
+// the join window's start held while it goes and a check of the set it made holding this
+// window's, a cancel by ESC with the clean-up question answered both ways, the close refused
+// during a run, and the error box of bad input.
 #include "Cleanup.h"
 #include "ParamName.h"
 #include "Report.h"
@@ -22,6 +23,36 @@
 namespace parvex::test {
 
 namespace {
+
+std::vector<std::string> joinBoxes;
+
+int RecordJoinBox(const std::string& text, const std::string& caption, bool yesNo) {
+    joinBoxes.push_back(caption + "|" + text);
+    return yesNo ? mrNo : mrOk;
+}
+
+// What the main window showed once it had been told of a join run's start or end.
+struct JoinRunSeen {
+    bool running;
+    bool busy;
+    bool goEnabled;
+    bool joinEnabled;
+    bool verifyEnabled;
+    std::size_t reportLines;
+    int quits;
+};
+
+bool operator==(const JoinRunSeen& a, const JoinRunSeen& b) {
+    return a.running == b.running && a.busy == b.busy && a.goEnabled == b.goEnabled &&
+           a.joinEnabled == b.joinEnabled && a.verifyEnabled == b.verifyEnabled &&
+           a.reportLines == b.reportLines && a.quits == b.quits;
+}
+
+void PrintTo(const JoinRunSeen& seen, std::ostream* os) {
+    *os << "{running " << seen.running << ", busy " << seen.busy << ", GO " << seen.goEnabled
+        << ", Join " << seen.joinEnabled << ", Verify " << seen.verifyEnabled << ", "
+        << seen.reportLines << " report lines, " << seen.quits << " quits}";
+}
 
 std::string SliceOf(const std::string& bytes, std::size_t at, std::size_t size) {
     return bytes.substr(at, size);
@@ -63,9 +94,33 @@ TEST_P(WinWindowModes, RunsToTheEndWithItsReportAndFiles) {
     ::SendMessageW(s.Control("txtSelect"), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(s.w.CancelRequested());
     std::vector<std::string> titles;
-    s.w.afterProgress = [&](std::intptr_t) { titles.push_back(s.Text("btnExit")); };
+    // The join window opened while the run goes greys its GO and refuses a start, as do the
+    // main window's Join and Verify items.
+    winui::SetMessageBoxHook(RecordJoinBox);
+    joinBoxes.clear();
+    HWND join = nullptr;
+    bool joinGoDuring = true, joinItemDuring = true, verifyItemDuring = true;
+    s.w.afterProgress = [&](std::intptr_t) {
+        titles.push_back(s.Text("btnExit"));
+        if (join) return;
+        winui::ShowJoinWindow(s.w.Handle(), std::wstring(), winui::JoinMode::Join);
+        join = winui::JoinWindowHandle();
+        joinGoDuring = ::IsWindowEnabled(::GetDlgItem(join, winui::idBtnJoin));
+        joinItemDuring = s.MenuEnabled(winui::idJoin1);
+        verifyItemDuring = s.MenuEnabled(winui::idVerify1);
+        // Started, it would ask for a file of the set.
+        ::SendMessageW(join, WM_COMMAND, MAKEWPARAM(winui::idBtnJoin, BN_CLICKED), 0);
+    };
     s.Click("btnSlice");
 
+    ASSERT_NE(join, nullptr);
+    EXPECT_FALSE(joinGoDuring);
+    EXPECT_FALSE(joinItemDuring);
+    EXPECT_FALSE(verifyItemDuring);
+    EXPECT_EQ(joinBoxes, std::vector<std::string>{});
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(join, winui::idBtnJoin)));
+    EXPECT_TRUE(s.MenuEnabled(winui::idJoin1));
+    EXPECT_TRUE(s.MenuEnabled(winui::idVerify1));
     EXPECT_EQ(s.boxes, std::vector<std::string>{});
     for (const auto& [file, at, size] : c.slices)
         EXPECT_EQ(ReadFile(dir / file), SliceOf(source, at, size)) << file;
@@ -90,8 +145,44 @@ TEST_P(WinWindowModes, RunsToTheEndWithItsReportAndFiles) {
     EXPECT_TRUE(s.Enabled("btnSlice"));
     EXPECT_EQ(winui::WindowTextUtf8(s.w.Handle()), "Parvex");
     s.Command(winui::idJoin1);
-    EXPECT_EQ(s.joinCalls,
-              std::vector<std::string>{*c.joinFile ? dir / c.joinFile : std::string()});
+    s.Command(winui::idVerify1);
+    const std::string offered = *c.joinFile ? dir / c.joinFile : std::string();
+    EXPECT_EQ(s.joinCalls, (std::vector<std::string>{offered, offered}));
+    EXPECT_EQ(s.joinModes,
+              (std::vector<winui::JoinMode>{winui::JoinMode::Join, winui::JoinMode::Verify}));
+
+    // A check of the set in the join window holds the main window's GO, Join and Verify; a
+    // run asked for meanwhile starts nothing, and File, Exit ends the program once it is over.
+    if (*c.joinFile) {
+        std::vector<JoinRunSeen> seen;
+        auto watch = [&](UINT msg, WPARAM wParam) {
+            if (msg != winui::WM_JOIN_RUN_CHANGED) return;
+            if (wParam) {
+                s.Command(winui::idBtnSlice);
+                s.Command(winui::idExit1);
+            }
+            seen.push_back({wParam != 0, s.w.Busy(), s.Enabled("btnSlice"),
+                            s.MenuEnabled(winui::idJoin1), s.MenuEnabled(winui::idVerify1),
+                            s.w.ReportLines().size(), s.quits});
+        };
+        using Watch = decltype(watch);
+        const SUBCLASSPROC proc = [](HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR data) -> LRESULT {
+            const LRESULT result = ::DefSubclassProc(window, msg, wParam, lParam);
+            (*reinterpret_cast<Watch*>(data))(msg, wParam);
+            return result;
+        };
+        ::SetWindowSubclass(s.w.Handle(), proc, 1, reinterpret_cast<DWORD_PTR>(&watch));
+        const std::size_t lines = s.w.ReportLines().size();
+        winui::ShowJoinWindow(s.w.Handle(), winui::Wide(offered), winui::JoinMode::Verify);
+        ::SendMessageW(join, WM_COMMAND, MAKEWPARAM(winui::idBtnJoin, BN_CLICKED), 0);
+        ::RemoveWindowSubclass(s.w.Handle(), proc, 1);
+        EXPECT_EQ(seen, (std::vector<JoinRunSeen>{{true, true, false, false, false, lines, 0},
+                                                  {false, false, true, true, true, lines, 1}}));
+        EXPECT_EQ(s.w.ReportLines().back(), kCompletedLine);
+    }
+    ::DestroyWindow(join);
+    winui::SetMessageBoxHook(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

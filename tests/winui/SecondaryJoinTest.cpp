@@ -1,6 +1,7 @@
 // The join window over the engine's join job, driven with window messages: a set the slice
 // job wrote (checksums and recovery files) joined, verified, rebuilt after a slice was lost
-// and written back; the summary line, cancel and Escape.
+// and written back, its owner told of each run, a start refused while the owner runs; the
+// summary line, cancel and Escape.
 // The engine's and the tests' own headers come before the system's, whose macros would take
 // the names of Host's members.
 #include "FakeHost.h"
@@ -88,8 +89,8 @@ class JoinWindowTest : public ::testing::Test {
     std::filesystem::path Folder() const { return std::filesystem::path(dir.path()); }
     std::string Path(const std::string& name) const { return (Folder() / name).string(); }
     std::wstring WPath(const std::string& name) const { return (Folder() / name).wstring(); }
-    HWND Open(JoinMode mode, const std::string& setFile = "part.001") {
-        ShowJoinWindow(nullptr, WPath(setFile), mode);
+    HWND Open(JoinMode mode, const std::string& setFile = "part.001", HWND owner = nullptr) {
+        ShowJoinWindow(owner, WPath(setFile), mode);
         return JoinWindowHandle();
     }
     std::vector<std::wstring> Report() const {
@@ -137,16 +138,42 @@ struct RunCase {
 
 class JoinWindowRunTest : public JoinWindowTest, public ::testing::WithParamInterface<RunCase> {};
 
+// The owner the join window tells of its runs: what it was told, and whether the window's
+// GO was live as it was told.
+std::vector<std::pair<WPARAM, bool>> ownerTold;
+
+LRESULT CALLBACK RecordRunChanged(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR) {
+    if (msg == WM_JOIN_RUN_CHANGED)
+        ownerTold.emplace_back(wParam, IsWindowEnabled(GetDlgItem(JoinWindowHandle(), idBtnJoin)));
+    return DefSubclassProc(window, msg, wParam, lParam);
+}
+
 TEST_P(JoinWindowRunTest, RunsTheEngineJob) {
     const RunCase& c = GetParam();
     const std::string slice = test::ReadFile(Path("part.002"));
     if (c.loseSlice) std::filesystem::remove(Path("part.002"));
-    HWND join = Open(c.mode);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    SetWindowSubclass(owner, RecordRunChanged, 1, 0);
+    ownerTold.clear();
+    HWND join = Open(c.mode, "part.001", owner);
     ASSERT_NE(join, nullptr);
     if (c.press == Press::GoWritingBack)
         SendMessageW(GetDlgItem(join, idChkRepair), BM_SETCHECK, BST_CHECKED, 0);
-    Click(join, c.press == Press::Repair ? idBtnRepair : idBtnJoin);
+    const int button = c.press == Press::Repair ? idBtnRepair : idBtnJoin;
+    // While the owner runs a job of its own, the buttons are grey and a press starts nothing.
+    AllowJoinStart(false);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(join, button)));
+    SendMessageW(join, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    EXPECT_EQ(Report(), std::vector<std::wstring>{L""});
+    EXPECT_TRUE(ownerTold.empty());
+    AllowJoinStart(true);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(join, button)));
+    Click(join, button);
 
+    EXPECT_EQ(ownerTold, (std::vector<std::pair<WPARAM, bool>>{{TRUE, false}, {FALSE, true}}));
     EXPECT_EQ(boxes, std::vector<std::string>{});
     const std::vector<std::wstring> report = Report();
     for (const std::wstring& line : c.reportHas)
@@ -165,6 +192,8 @@ TEST_P(JoinWindowRunTest, RunsTheEngineJob) {
     EXPECT_EQ(TextOf(join), c.mode == JoinMode::Verify ? L"Verify slices" : L"Join slices");
     EXPECT_EQ(TextOf(join, idBtnJoinExit), L"Exit");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(join, idBtnJoin)));
+    DestroyWindow(join);
+    DestroyWindow(owner);
 }
 
 const std::wstring kJoinedOk =
@@ -224,6 +253,28 @@ TEST_F(JoinWindowTest, EscapeCancelsARunThenCloses) {
     test::PumpAll();
     EXPECT_EQ(JoinWindowHandle(), nullptr);
     EXPECT_FALSE(IsWindow(join));
+}
+
+RECT PlaceOf(HWND join, int id) {
+    RECT rect;
+    GetWindowRect(GetDlgItem(join, id), &rect);
+    MapWindowPoints(nullptr, join, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// A check writes nothing back: its hidden check box leaves no gap, the report takes its row.
+TEST_F(JoinWindowTest, ACheckGivesTheCheckBoxRowToTheReport) {
+    HWND join = Open(JoinMode::Join);
+    ASSERT_NE(join, nullptr);
+    const RECT box = PlaceOf(join, idChkRepair);
+    const RECT joinReport = PlaceOf(join, idGbxJoinReport);
+    EXPECT_GE(PlaceOf(join, idBtnJoin).top, box.bottom);
+    Open(JoinMode::Verify);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(join, idChkRepair)));
+    EXPECT_LT(PlaceOf(join, idBtnJoin).top, box.bottom);
+    const RECT verifyReport = PlaceOf(join, idGbxJoinReport);
+    EXPECT_EQ(verifyReport.bottom, joinReport.bottom);
+    EXPECT_GT(verifyReport.bottom - verifyReport.top, joinReport.bottom - joinReport.top);
 }
 
 // Ctrl+W closes the window as it closes a document window.

@@ -31,8 +31,9 @@ class WindowSession {
             helpCalls.push_back({licenceFirst, owner && ::IsWindowVisible(owner) != FALSE});
         };
         w.showAbout = [this](HWND) { ++aboutCalls; };
-        w.showJoin = [this](HWND, const std::wstring& setFile) {
+        w.showJoin = [this](HWND, const std::wstring& setFile, winui::JoinMode mode) {
             joinCalls.push_back(winui::Utf8(setFile));
+            joinModes.push_back(mode);
         };
         w.quitApplication = [this] { ++quits; };
         w.Create(SW_SHOWNORMAL);
@@ -53,6 +54,10 @@ class WindowSession {
         return ::SendMessageW(Control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
     bool Enabled(const std::string& name) const { return ::IsWindowEnabled(Control(name)); }
+    bool MenuEnabled(int id) const {
+        return !(::GetMenuState(::GetMenu(w.Handle()), static_cast<UINT>(id), MF_BYCOMMAND) &
+                 (MF_GRAYED | MF_DISABLED));
+    }
     void Type(const std::string& name, const std::wstring& keys) {
         for (wchar_t c : keys)
             ::SendMessageW(Control(name), WM_CHAR, c, 0);
@@ -71,6 +76,7 @@ class WindowSession {
     std::vector<HelpCall> helpCalls;
     int aboutCalls = 0;
     std::vector<std::string> joinCalls;
+    std::vector<winui::JoinMode> joinModes;
     int quits = 0;
 };
 
