@@ -242,7 +242,7 @@ void TfrmJoin::AllowStart(bool allowed) {
 // Neither a run of this window's nor one of the main window's may be held up by a dialog or
 // a look-up started here: only the Exit/Cancel button stays live.
 void TfrmJoin::UpdateControls() {
-    const BOOL idle = !busy_ && startAllowed_;
+    const BOOL idle = !busy_ && !preparing_ && startAllowed_;
     for (HWND control :
          {btnJoin, btnRepair, txtSetFile, btnSetFile, txtJoinedFile, btnJoinedFile, chkRepair})
         EnableWindow(control, idle);

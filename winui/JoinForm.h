@@ -58,6 +58,7 @@ class TfrmJoin : public MessageTarget {
     void FailJoin(const std::string& text);
     void SetRunning(bool running);
     void SetExitButtonRunning(bool running);
+    void TellOwnerRunning(bool running);
     void ResetProgress();
     void OnJoinProgress(std::intptr_t kind, const JoinSlice& file);
     void SetBarPosition(int position);

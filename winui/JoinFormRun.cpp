@@ -34,6 +34,8 @@ void TfrmJoin::StartRun(bool repairOnly) {
     if (busy_ || preparing_ || !startAllowed_) return;
     preparing_ = true;
     cancelRequested_ = false;
+    UpdateControls();
+    TellOwnerRunning(true);
     if (std::optional<std::string> error =
             RunCatchingJobErrors([this, repairOnly] { RunJoinJob(repairOnly); })) {
         // No to replacing the joined file is the user's own choice: nothing is reported.
@@ -44,6 +46,8 @@ void TfrmJoin::StartRun(bool repairOnly) {
     }
     preparing_ = false;
     if (busy_) SetRunning(false);
+    UpdateControls();
+    TellOwnerRunning(false);
     if (orphaned_) {
         delete this;
         return;
@@ -119,6 +123,11 @@ void TfrmJoin::SetRunning(bool running) {
         SendMessageW(JoinStatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L""));
         SetWindowTextW(frmJoin, Wide(ModeTitle()).c_str());
     }
+}
+
+// From the start on, the set's reading included: the main window must start no run of its
+// own inside this one's pump.
+void TfrmJoin::TellOwnerRunning(bool running) {
     // Gone with the window during a run, the owner is told nothing.
     if (owner_ && IsWindow(owner_)) SendMessageW(owner_, WM_JOIN_RUN_CHANGED, running, 0);
 }
