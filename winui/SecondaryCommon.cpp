@@ -1,5 +1,7 @@
 #include "SecondaryCommon.h"
 
+#include "WinHost.h"
+
 #include <commdlg.h>
 
 #include <algorithm>
@@ -20,22 +22,6 @@ LRESULT CALLBACK DialogKeysProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lPara
     LRESULT result = DefSubclassProc(edit, msg, wParam, lParam);
     if (msg == WM_GETDLGCODE) result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
     return result;
-}
-
-UINT IconOf(MsgIcon icon) {
-    switch (icon) {
-    case MsgIcon::Information:
-        return MB_ICONINFORMATION;
-    case MsgIcon::Warning:
-        return MB_ICONWARNING;
-    case MsgIcon::Error:
-        return MB_ICONERROR;
-    case MsgIcon::Question:
-        return MB_ICONQUESTION;
-    case MsgIcon::None:
-        break;
-    }
-    return 0;
 }
 
 } // namespace
@@ -187,10 +173,8 @@ void RunModal(HWND window, HWND owner, const bool& done) {
 
 int WindowHost::MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                            MsgIcon icon) {
-    const bool yesNo = buttons == MsgButtons::YesNo;
-    if (messageBoxHook) return messageBoxHook(text, caption, yesNo);
-    return MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(),
-                       (yesNo ? MB_YESNO : MB_OK) | IconOf(icon));
+    if (messageBoxHook) return messageBoxHook(text, caption, buttons == MsgButtons::YesNo);
+    return ShowHostBox(window_, text, caption, buttons, icon);
 }
 
 // The join window has no edit box of the main window's names.

@@ -37,6 +37,11 @@ int WinHost::MessageBox(const std::string& text, const std::string& caption, Msg
                         MsgIcon icon) {
     HostBox box{text, caption, buttons, icon};
     if (answerBox) return answerBox(box);
+    return ShowHostBox(owner, text, caption, buttons, icon);
+}
+
+int ShowHostBox(HWND owner, const std::string& text, const std::string& caption, MsgButtons buttons,
+                MsgIcon icon) {
     const bool yesNo = buttons == MsgButtons::YesNo;
     const int pressed = ::MessageBoxW(owner, BoxText(text).c_str(), Wide(caption).c_str(),
                                       (yesNo ? MB_YESNO : MB_OK) | IconFlag(icon));

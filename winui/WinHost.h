@@ -52,6 +52,11 @@ class WindowTarget : public MessageTarget {
     HWND window;
 };
 
+// The engine's question or warning as a system message box owned by the window: MB_YESNO or
+// MB_OK with the icon asked for; mrYes, mrNo or mrOk as the engine counts them.
+int ShowHostBox(HWND owner, const std::string& text, const std::string& caption, MsgButtons buttons,
+                MsgIcon icon);
+
 // One pass of the program's message handling: preTranslate, then TranslateMessage and
 // DispatchMessage.
 void DispatchOne(MSG& msg, const std::function<bool(MSG&)>& preTranslate);
