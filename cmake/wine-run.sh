@@ -18,10 +18,16 @@ mkdir -p "$WINEPREFIX"
   flock 9
   # Nothing started here may inherit the lock (9>&-): Wine's services outlive the prefix's
   # making and would hold it for good. A second wineserver while one is up for this prefix
-  # is harmless: it exits at once.
-  setsid wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
+  # is harmless: it exits at once, with status 2.
+  fresh=0
+  setsid wineserver -p </dev/null >/dev/null 2>&1 9>&- && fresh=1
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i </dev/null >/dev/null 2>&1 9>&-
+  elif [ "$fresh" = 1 ]; then
+    # A new server for a prefix made before (after wineserver -k or a restart): its services
+    # start here, detached, rather than under the first test, whose output pipe they would
+    # hold open until ctest gave up on it.
+    wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
   # The window tests make real windows: Wine's null display driver gives them a desktop
   # without an X server, the same from a terminal, over ssh or under ctest. Programs without

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -108,9 +109,15 @@ class PathInfoTest : public ::testing::TestWithParam<PathCase> {
         std::filesystem::create_directories(dir / "Data");
         std::filesystem::create_directories(dir / "a.b");
         test::WriteFile(dir / "Data/big.iso", test::PatternBytes(1500));
-        test::WriteFile(dir / "huge.bin", "");
-        // Sparse, so the test costs no disk space.
-        std::filesystem::resize_file(dir / "huge.bin", static_cast<std::uintmax_t>(kHugeSize));
+        // Its one byte written past a hole, so that the test costs no disk space: a resize
+        // that grows a file writes the zeros out on Windows.
+        {
+            std::ofstream huge(test::FsPath(dir / "huge.bin"), std::ios::binary);
+            huge.seekp(kHugeSize - 1);
+            huge.put('x');
+        }
+        ASSERT_EQ(std::filesystem::file_size(test::FsPath(dir / "huge.bin")),
+                  static_cast<std::uintmax_t>(kHugeSize));
         // Wine cannot make symbolic links; only the case of the link needs one.
         std::error_code linkError;
         std::filesystem::create_directory_symlink(dir / "Data", dir / "link", linkError);
