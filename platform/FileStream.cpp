@@ -140,21 +140,6 @@ FileStream FileStream::Create(const std::string& path, const ExpectedFile& expec
     return FileStream(fd, path, FileInfoOf(st));
 }
 
-FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiffer) {
-    return Create(path, ExpectedAt(path), mustDiffer);
-}
-
-ExpectedFile ExpectedAt(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return ExpectedFile::Absent();
-        Fail(FileError::Op::Create, path);
-    }
-    if (S_ISLNK(st.st_mode)) Fail(FileError::Op::Create, path, 0, FileError::Reason::Link);
-    if (!S_ISREG(st.st_mode)) Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
-    return ExpectedFile::Existing(FileIdOf(st));
-}
-
 FileStream AdoptDescriptor(int fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -165,30 +150,8 @@ FileStream AdoptDescriptor(int fd, const std::string& path) {
     return FileStream(fd, path, FileInfoOf(st));
 }
 
-int DescriptorOf(const FileStream& stream) {
-    return stream.fd_;
-}
-
-FileStream::FileStream(int fd, std::string path, const FileInfo& info)
-    : fd_(fd), path_(std::move(path)), info_(info) {}
-
-FileStream::FileStream(FileStream&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), info_(other.info_),
-      position_(other.position_) {}
-
-FileStream& FileStream::operator=(FileStream&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) sys::Calls().close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-        info_ = other.info_;
-        position_ = other.position_;
-    }
-    return *this;
-}
-
-FileStream::~FileStream() {
-    if (fd_ >= 0) sys::Calls().close(fd_);
+void FileStream::CloseDescriptor(int fd) {
+    sys::Calls().close(fd);
 }
 
 std::int64_t FileStream::Read(void* buffer, std::int64_t count) {

@@ -96,6 +96,8 @@ class FileStream {
 
   private:
     FileStream(int fd, std::string path, const FileInfo& info);
+    // Closes without a word, for a stream given up or replaced: each system's own call.
+    static void CloseDescriptor(int fd);
     friend FileStream AdoptDescriptor(int fd, const std::string& path);
     friend int DescriptorOf(const FileStream& stream);
     int fd_ = -1;

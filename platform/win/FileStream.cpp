@@ -168,21 +168,6 @@ FileStream FileStream::Create(const std::string& path, const ExpectedFile& expec
     return FileStream(win::DescriptorOfHandle(handle), path, info);
 }
 
-FileStream FileStream::Create(const std::string& path, const FileIdSet* mustDiffer) {
-    return Create(path, ExpectedAt(path), mustDiffer);
-}
-
-ExpectedFile ExpectedAt(const std::string& path) {
-    FileInfo info;
-    if (int code = EntryInfo(path, info)) {
-        if (code == ENOENT) return ExpectedFile::Absent();
-        Fail(FileError::Op::Create, path, code);
-    }
-    if (info.IsLink()) Fail(FileError::Op::Create, path, 0, FileError::Reason::Link);
-    if (!info.IsRegular()) Fail(FileError::Op::Create, path, 0, FileError::Reason::NotRegular);
-    return ExpectedFile::Existing(info.id);
-}
-
 FileStream AdoptDescriptor(int fd, const std::string& path) {
     FileInfo info;
     if (int code = win::InfoOfHandle(HandleOf(fd), info)) {
@@ -192,30 +177,8 @@ FileStream AdoptDescriptor(int fd, const std::string& path) {
     return FileStream(fd, path, info);
 }
 
-int DescriptorOf(const FileStream& stream) {
-    return stream.fd_;
-}
-
-FileStream::FileStream(int fd, std::string path, const FileInfo& info)
-    : fd_(fd), path_(std::move(path)), info_(info) {}
-
-FileStream::FileStream(FileStream&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), info_(other.info_),
-      position_(other.position_) {}
-
-FileStream& FileStream::operator=(FileStream&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::CloseHandle(HandleOf(fd_));
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-        info_ = other.info_;
-        position_ = other.position_;
-    }
-    return *this;
-}
-
-FileStream::~FileStream() {
-    if (fd_ >= 0) ::CloseHandle(HandleOf(fd_));
+void FileStream::CloseDescriptor(int fd) {
+    ::CloseHandle(HandleOf(fd));
 }
 
 std::int64_t FileStream::Read(void* buffer, std::int64_t count) {
