@@ -10,13 +10,6 @@
 
 namespace parvex {
 
-namespace {
-
-const FileLookup gSystemLookup;
-const FileLookup* gLookup = &gSystemLookup;
-
-} // namespace
-
 int FileLookup::Lstat(const std::string& path, FileInfo& info) const {
     return EntryInfo(path, info);
 }
@@ -56,14 +49,6 @@ int FileLookup::WriteAccess(const std::string& path) const {
     if (fd < 0) return errno;
     ::close(fd);
     return 0;
-}
-
-const FileLookup& Lookup() {
-    return *gLookup;
-}
-
-void SetLookup(const FileLookup* lookup) {
-    gLookup = lookup ? lookup : &gSystemLookup;
 }
 
 std::string LookupFolder(const std::string& path) {

@@ -7,9 +7,6 @@ namespace parvex {
 
 namespace {
 
-const FileLookup gSystemLookup;
-const FileLookup* gLookup = &gSystemLookup;
-
 // Not in every SDK's headers yet.
 constexpr ULONG kCaseSensitiveFolder = 0x1; // FILE_CS_FLAG_CASE_SENSITIVE_DIR
 
@@ -63,14 +60,6 @@ int FileLookup::WriteAccess(const std::string& path) const {
     if (handle == INVALID_HANDLE_VALUE) return win::LastCode();
     ::CloseHandle(handle);
     return 0;
-}
-
-const FileLookup& Lookup() {
-    return *gLookup;
-}
-
-void SetLookup(const FileLookup* lookup) {
-    gLookup = lookup ? lookup : &gSystemLookup;
 }
 
 std::string LookupFolder(const std::string& path) {
