@@ -179,11 +179,4 @@ void PublishFile::TakeName(Replace how, const std::optional<FileId>& agreed) {
         Fail(FileError::Op::Create, path_, errno);
 }
 
-void PublishBytes(const std::string& path, const void* data, std::size_t size, FileMode mode,
-                  PublishFile::Replace how) {
-    PublishFile file(path, mode);
-    file.Stream().Write(data, static_cast<std::int64_t>(size));
-    file.Commit(how);
-}
-
 } // namespace parvex
