@@ -1,5 +1,6 @@
 #include "Processes.h"
 
+#include "ArgumentQuoting.h"
 #include "Utf16.h"
 #include "WinCommon.h"
 
@@ -7,33 +8,12 @@
 
 namespace parvex {
 
-namespace {
-
-// One argument as CommandLineToArgvW reads it back: quoted, with the backslashes before a
-// quote (or before the closing quote) doubled.
-std::wstring Quoted(const std::wstring& argument) {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
-} // namespace
-
 int StartDetached(const std::string& program, const std::string& argument) {
     std::optional<std::wstring> wideProgram = win::Utf8ToUtf16(program);
     std::optional<std::wstring> wideArgument = win::Utf8ToUtf16(argument);
     if (!wideProgram || !wideArgument) return win::CodeOf(ERROR_NO_UNICODE_TRANSLATION);
-    std::wstring commandLine = Quoted(*wideProgram) + L" " + Quoted(*wideArgument);
+    std::wstring commandLine =
+        win::QuotedArgument(*wideProgram) + L" " + win::QuotedArgument(*wideArgument);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};

@@ -2,6 +2,9 @@
 
 #ifdef _WIN32
 
+#include "ArgumentQuoting.h"
+#include "Utf16.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -15,39 +18,15 @@ namespace parvex::test {
 // Windows has no fork: a program is started whole, by its command line, and its standard
 // streams are handles the test gives it.
 
+// Test arguments are UTF-8 the test wrote itself.
 inline std::wstring WideText(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                          length);
-    return wide;
-}
-
-// One argument as the C runtime's parser reads it back: quoted when it holds a space, a tab
-// or a quote, with the backslashes before a quote (and before the closing one) doubled.
-inline std::wstring QuotedArgument(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
+    return win::Utf8ToUtf16(utf8).value();
 }
 
 inline std::wstring CommandLineOf(const std::vector<std::string>& argv) {
     std::wstring line;
     for (const std::string& arg : argv)
-        line += (line.empty() ? L"" : L" ") + QuotedArgument(WideText(arg));
+        line += (line.empty() ? L"" : L" ") + win::QuotedArgument(WideText(arg));
     return line;
 }
 
