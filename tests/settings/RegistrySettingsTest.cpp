@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Getsysmsg.h"
+#include "RecordLayout.h"
 #include "SettingsStore.h"
 #include "StoredOptions.h"
 #include "SysUtils.h"
@@ -18,6 +19,10 @@
 
 namespace parvex {
 namespace {
+
+using test::CutCase;
+using test::FieldAt;
+using test::Padded;
 
 using test::TempDir;
 
@@ -105,12 +110,6 @@ class RegistrySettingsTest : public ::testing::Test {
                                    static_cast<DWORD>(bytes.size())),
                   ERROR_SUCCESS);
         ::RegCloseKey(key);
-    }
-    static std::string FieldAt(const std::string& bytes, std::size_t at) {
-        return bytes.substr(at, TSettings::kFolderSize);
-    }
-    static std::string Padded(const std::string& text) {
-        return text + std::string(TSettings::kFolderSize - text.size(), '\0');
     }
     static std::string Int32Bytes(std::int32_t value) {
         std::string out;
@@ -221,16 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Number", REG_DWORD, 4, "", "", false, "Invalid data type for 'Settings'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct CutCase {
-    const char* name;
-    std::string folder;
-    std::size_t kept;
-};
-
-void PrintTo(const CutCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class LongFolder : public RegistrySettingsTest, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(LongFolder, IsCutOnACharacterBoundary) {
@@ -243,19 +232,8 @@ TEST_P(LongFolder, IsCutOnACharacterBoundary) {
     EXPECT_EQ(FieldAt(value->bytes, 4), Padded(text.substr(0, GetParam().kept)));
 }
 
-std::string Repeated(const std::string& piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, LongFolder,
-    // 127 two-byte characters fill 254 bytes; the 128th would reach past 255.
-    ::testing::Values(CutCase{"ThreeHundredCharacters", std::string(300, 'a'), 255},
-                      CutCase{"TwoByteCharacters", Repeated("\xC3\xA4", 150), 254}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LongFolder, ::testing::ValuesIn(test::LongFolderCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegistrySettingsTest, OptionsAreASecondValueBesideTheRecord) {
     SettingsStore store(root);

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "RecordLayout.h"
 #include "SettingsStore.h"
 #include "SysCalls.h"
 #include "TempDir.h"
@@ -15,6 +16,10 @@
 
 namespace parvex {
 namespace {
+
+using test::CutCase;
+using test::FieldAt;
+using test::Padded;
 
 using test::ReadFile;
 using test::TempDir;
@@ -53,17 +58,11 @@ class SettingsTest : public ::testing::Test {
         if (token == "tgt") return tgt;
         return token;
     }
-    static std::string FieldAt(const std::string& bytes, std::size_t at) {
-        return bytes.substr(at, TSettings::kFolderSize);
-    }
     static std::int32_t Int32At(const std::string& bytes, std::size_t at) {
         std::uint32_t v = 0;
         for (int i = 3; i >= 0; --i)
             v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
         return static_cast<std::int32_t>(v);
-    }
-    static std::string Padded(const std::string& text) {
-        return text + std::string(TSettings::kFolderSize - text.size(), '\0');
     }
 };
 
@@ -142,16 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredValueSize,
                                                     "Invalid data type for 'Settings'"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct CutCase {
-    const char* name;
-    std::string folder;
-    std::size_t kept;
-};
-
-void PrintTo(const CutCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class LongFolder : public SettingsTest, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(LongFolder, IsCutOnACharacterBoundary) {
@@ -161,19 +150,8 @@ TEST_P(LongFolder, IsCutOnACharacterBoundary) {
     EXPECT_EQ(FieldAt(ReadFile(ValuePath()), 4), Padded(text.substr(0, GetParam().kept)));
 }
 
-std::string Repeated(const std::string& piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, LongFolder,
-    // 127 two-byte characters fill 254 bytes; the 128th would reach past 255.
-    ::testing::Values(CutCase{"ThreeHundredCharacters", std::string(300, 'a'), 255},
-                      CutCase{"TwoByteCharacters", Repeated("\xC3\xA4", 150), 254}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LongFolder, ::testing::ValuesIn(test::LongFolderCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, DeletedFolderComesBackAsTheDocumentsFolder) {
     SettingsStore store;
